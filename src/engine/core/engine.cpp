@@ -1,0 +1,461 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/scene/scene_loader.h"
+
+namespace engine {
+namespace {
+Engine* g_instance = nullptr;
+constexpr int kMaxFixedStepsPerFrame = 10;
+// Asynchronous loads rise in steps of this much per frame up to 0.9, so progress screens
+// show a moving bar even for a small scene.
+constexpr float kAsyncProgressStep = 0.3f;
+}  // namespace
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      random_(options_.seed),
+      loader_(std::make_unique<SceneLoader>(options_.content_dir)),
+      active_(std::make_unique<Scene>("", -1)),
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
+    active_->engine_ = this;
+    active_->live_ = true;
+    persistent_->engine_ = this;
+    persistent_->live_ = true;
+    updaters_.reserve(4096);
+    late_updaters_.reserve(1024);
+    fixed_updaters_.reserve(1024);
+    starts_.reserve(1024);
+    previous_instance_ = g_instance;
+    g_instance = this;
+}
+
+Engine::~Engine() {
+    // Tear down scenes with callbacks so components release what they hold in modules.
+    if (pending_scene_) pending_scene_.reset();
+    async_loads_.clear();
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        for (const auto& r : s->roots()) destroy_now(*r);
+    }
+    active_.reset();
+    persistent_.reset();
+    if (g_instance == this) g_instance = previous_instance_;
+}
+
+Engine* Engine::instance() { return g_instance; }
+
+PrefStore& Engine::prefs() {
+    if (!prefs_) {
+        // A game run always sets a store; this keeps tests that forget it from crashing.
+        static PrefStore memory(":memory:");
+        log::warning("no preference store set; using a private in-memory store");
+        prefs_ = &memory;
+    }
+    return *prefs_;
+}
+
+void Engine::add_module(EngineModule* m) {
+    if (std::find(modules_.begin(), modules_.end(), m) == modules_.end()) modules_.push_back(m);
+}
+
+void Engine::remove_module(EngineModule* m) { std::erase(modules_, m); }
+
+// Frame loop --------------------------------------------------------------------------------
+
+void Engine::sample_clock() {
+    float real_dt;
+    if (options_.fixed_dt) {
+        real_dt = *options_.fixed_dt;
+    } else {
+        const auto now = std::chrono::steady_clock::now();
+        real_dt = clock_started_ ? std::chrono::duration<float>(now - last_clock_).count() : 0.0f;
+        last_clock_ = now;
+        clock_started_ = true;
+    }
+    real_dt = std::max(0.0f, real_dt);
+    time_.unscaled_delta_time = real_dt;
+    time_.realtime_since_startup += real_dt;
+    const float clamped = std::min(real_dt, time_.maximum_delta_time);
+    time_.delta_time = clamped * std::max(0.0f, time_.time_scale);
+    time_.time += time_.delta_time;
+    ++time_.frame_count;
+    scheduler_.game_time = time_.time;
+    scheduler_.real_time = time_.realtime_since_startup;
+    scheduler_.frame = time_.frame_count;
+}
+
+void Engine::run_starts() {
+    for (size_t i = 0; i < starts_.size(); ++i) {
+        Component* c = starts_[i];
+        if (!c || c->started_ || !c->is_active_and_enabled() || c->destroyed_) continue;
+        c->started_ = true;
+        c->start();
+    }
+    starts_.clear();
+}
+
+void Engine::dispatch(std::vector<Component*>& list, uint32_t, void (Component::*fn)()) {
+    const size_t n = list.size();  // components added during the pass wait for the next frame
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !c->enabled_called_ || !c->started_) continue;
+        (c->*fn)();
+    }
+}
+
+void Engine::run_frame() {
+    sample_clock();
+    for (EngineModule* m : modules_) m->begin_frame(*this);
+    advance_async_loads();
+
+    run_starts();
+    const double step = time_.fixed_delta_time;
+    accumulator_ += time_.delta_time;
+    int steps = 0;
+    const float frame_delta = time_.delta_time;
+    while (accumulator_ + 1e-7 >= step && step > 0.0) {
+        accumulator_ -= step;
+        if (steps++ >= kMaxFixedStepsPerFrame) {
+            accumulator_ = 0.0;  // a long hitch: drop the backlog instead of spiralling
+            break;
+        }
+        time_.in_fixed_step = true;
+        time_.delta_time = static_cast<float>(step);
+        time_.fixed_time += step;
+        dispatch(fixed_updaters_, Component::kFixedUpdate, &Component::fixed_update);
+        for (EngineModule* m : modules_) m->physics_step(*this, static_cast<float>(step));
+        scheduler_.resume_phase(WaitKind::FixedStep);
+        time_.in_fixed_step = false;
+        time_.delta_time = frame_delta;
+        run_starts();
+    }
+
+    run_starts();
+    dispatch(updaters_, Component::kUpdate, &Component::update);
+    scheduler_.resume_phase(WaitKind::GameTime);
+    dispatch(late_updaters_, Component::kLateUpdate, &Component::late_update);
+
+    for (EngineModule* m : modules_) m->render(*this);
+
+    scheduler_.resume_phase(WaitKind::EndOfFrame);
+    flush_destroys();
+    if (pending_scene_) swap_in(std::move(pending_scene_));
+    for (EngineModule* m : modules_) m->end_frame(*this);
+    if (lists_dirty_) compact_lists();
+}
+
+void Engine::dispatch_on_gui() { dispatch(gui_, Component::kOnGui, &Component::on_gui); }
+
+// Component bookkeeping ---------------------------------------------------------------------
+
+void Engine::component_went_live(Component* c) {
+    const uint32_t cb = c->callbacks_;
+    if (cb & Component::kUpdate) updaters_.push_back(c);
+    if (cb & Component::kLateUpdate) late_updaters_.push_back(c);
+    if (cb & Component::kFixedUpdate) fixed_updaters_.push_back(c);
+    if (cb & Component::kOnGui) gui_.push_back(c);
+}
+
+void Engine::component_enabled(Component* c) {
+    if (!c->started_) starts_.push_back(c);
+}
+
+void Engine::queue_destroy(SceneObject* o) { destroy_objects_.push_back(o); }
+void Engine::queue_destroy(Component* c) { destroy_components_.push_back(c); }
+
+void Engine::destroy_now(SceneObject& o) {
+    // Children first go down with their parent; callbacks run parent first like a hide.
+    for (const auto& c : o.components_) {
+        Component* comp = c.get();
+        if (comp->destroyed_) continue;
+        if (comp->enabled_called_) {
+            comp->enabled_called_ = false;
+            scheduler_.stop_all(comp);
+            comp->on_disable();
+        }
+    }
+    for (size_t i = 0; i < o.children_.size(); ++i) destroy_now(*o.children_[i]);
+    for (const auto& c : o.components_) {
+        Component* comp = c.get();
+        if (comp->destroyed_) continue;
+        scheduler_.stop_all(comp);
+        if (comp->awoken_) comp->on_destroy();
+        comp->destroyed_ = true;
+        comp->pending_destroy_ = true;
+    }
+    o.pending_destroy_ = true;
+    o.live_ = false;
+    lists_dirty_ = true;
+}
+
+void Engine::flush_destroys() {
+    // Destroying may queue more destroys (on_destroy handlers); loop until quiet.
+    while (!destroy_components_.empty() || !destroy_objects_.empty()) {
+        std::vector<Component*> comps;
+        comps.swap(destroy_components_);
+        std::vector<SceneObject*> objs;
+        objs.swap(destroy_objects_);
+        for (Component* c : comps) {
+            if (c->destroyed_) continue;
+            if (c->enabled_called_) {
+                c->enabled_called_ = false;
+                scheduler_.stop_all(c);
+                c->on_disable();
+            }
+            scheduler_.stop_all(c);
+            if (c->awoken_) c->on_destroy();
+            c->destroyed_ = true;
+            lists_dirty_ = true;
+        }
+        // Drop objects whose ancestor is also going: the ancestor takes them along.
+        std::vector<SceneObject*> tops;
+        for (SceneObject* o : objs) {
+            bool covered = false;
+            for (SceneObject* p = o->parent(); p && !covered; p = p->parent()) {
+                covered = std::find(objs.begin(), objs.end(), p) != objs.end();
+            }
+            if (!covered) tops.push_back(o);
+        }
+        if (lists_dirty_) compact_lists();
+        for (SceneObject* o : tops) destroy_now(*o);
+        compact_lists();
+        for (Component* c : comps) {
+            bool in_tops = false;
+            for (SceneObject* o : tops) in_tops = in_tops || &c->object() == o || c->object().is_descendant_of(*o);
+            if (!in_tops) c->object().remove_destroyed_components();
+        }
+        for (SceneObject* o : tops) {
+            if (SceneObject* p = o->parent()) {
+                p->detach_child(o);
+            } else if (o->scene()) {
+                o->scene()->detach_root(o);
+            }
+        }
+    }
+}
+
+void Engine::compact_lists() {
+    auto dead = [](Component* c) { return c == nullptr || c->destroyed_; };
+    std::erase_if(updaters_, dead);
+    std::erase_if(late_updaters_, dead);
+    std::erase_if(fixed_updaters_, dead);
+    std::erase_if(gui_, dead);
+    std::erase_if(starts_, dead);
+    lists_dirty_ = false;
+}
+
+// Scenes ----------------------------------------------------------------------------------------
+
+bool Engine::load_build_list() {
+    nlohmann::json doc;
+    std::string err;
+    const std::string path = options_.content_dir + "/build.json";
+    if (!SceneLoader::read_json(path, doc, err)) {
+        log::error(err);
+        return false;
+    }
+    auto it = doc.find("scenes");
+    if (!doc.is_object() || it == doc.end() || !it->is_array()) {
+        log::error(path + ": /scenes: expected an array of scene names");
+        return false;
+    }
+    std::vector<std::string> names;
+    for (size_t i = 0; i < it->size(); ++i) {
+        if (!(*it)[i].is_string()) {
+            log::error(path + ": /scenes/" + std::to_string(i) + ": expected a scene name");
+            return false;
+        }
+        names.push_back((*it)[i].get<std::string>());
+    }
+    build_scenes_ = std::move(names);
+    return true;
+}
+
+int Engine::build_index_of(std::string_view name) const {
+    for (size_t i = 0; i < build_scenes_.size(); ++i) {
+        if (build_scenes_[i] == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::unique_ptr<Scene> Engine::build_scene(std::string_view name, int index) {
+    if (index < 0 && !name.empty()) index = build_index_of(name);
+    if (index < 0 || index >= static_cast<int>(build_scenes_.size())) {
+        log::error("scene '" + std::string(name) + "' (index " + std::to_string(index) + ") is not in the build");
+        return nullptr;
+    }
+    const std::string& scene_name = build_scenes_[index];
+    std::string err;
+    auto s = loader_->build_scene(loader_->scene_path(scene_name), scene_name, index, err);
+    if (!s) {
+        log::error("scene load failed: " + err);
+        return nullptr;
+    }
+    return s;
+}
+
+bool Engine::load_scene(std::string_view name) {
+    auto s = build_scene(name, -1);
+    if (!s) return false;
+    pending_scene_ = std::move(s);
+    return true;
+}
+
+bool Engine::load_scene(int build_index) {
+    auto s = build_scene("", build_index);
+    if (!s) return false;
+    pending_scene_ = std::move(s);
+    return true;
+}
+
+bool Engine::reload_scene() {
+    if (active_->build_index() >= 0) return load_scene(active_->build_index());
+    log::error("the active scene is not in the build and cannot be reloaded");
+    return false;
+}
+
+bool Engine::load_scene_file(const std::string& path, std::string name, int build_index) {
+    std::string err;
+    auto s = loader_->build_scene(path, std::move(name), build_index, err);
+    if (!s) {
+        log::error("scene load failed: " + err);
+        return false;
+    }
+    pending_scene_ = std::move(s);
+    return true;
+}
+
+void Engine::apply_pending_scene() {
+    if (pending_scene_) swap_in(std::move(pending_scene_));
+}
+
+void Engine::swap_in(std::unique_ptr<Scene> next) {
+    // The old scene goes first, with its callbacks; the new one wakes after.
+    for (const auto& r : active_->roots()) destroy_now(*r);
+    compact_lists();
+    active_.reset();
+    active_ = std::move(next);
+    active_->engine_ = this;
+    active_->live_ = true;
+    time_.scene_load_time = time_.time;
+    for (auto& m : modules_) m->scene_changed(*this);
+    // Wake objects in file order. A component may create or destroy objects meanwhile.
+    std::vector<SceneObject*> roots;
+    for (const auto& r : active_->roots()) roots.push_back(r.get());
+    for (SceneObject* r : roots) {
+        r->update_active_in_hierarchy(true);
+        r->activate_components();
+    }
+}
+
+std::shared_ptr<AsyncLoad> Engine::start_async(std::string_view name, int index) {
+    auto op = std::make_shared<AsyncLoad>();
+    auto s = build_scene(name, index);
+    if (!s) {
+        op->failed = true;
+        return op;
+    }
+    async_loads_.push_back(PendingLoad{std::move(s), op, 0});
+    return op;
+}
+
+std::shared_ptr<AsyncLoad> Engine::load_scene_async(std::string_view name) { return start_async(name, -1); }
+std::shared_ptr<AsyncLoad> Engine::load_scene_async(int build_index) { return start_async("", build_index); }
+
+void Engine::advance_async_loads() {
+    for (size_t i = 0; i < async_loads_.size(); ++i) {
+        PendingLoad& p = async_loads_[i];
+        ++p.frames_loading;
+        p.async->progress = std::min(0.9f, p.async->progress + kAsyncProgressStep);
+        if (p.async->progress >= 0.9f && p.async->allow_scene_activation && !pending_scene_) {
+            // Activates at the end of this frame; done from then on.
+            pending_scene_ = std::move(p.scene);
+            auto op = p.async;
+            async_loads_.erase(async_loads_.begin() + static_cast<long>(i));
+            op->progress = 1.0f;
+            op->is_done = true;
+            --i;
+        }
+    }
+}
+
+void Engine::dont_destroy_on_load(SceneObject* obj) {
+    if (!obj) return;
+    SceneObject& root = obj->root();
+    if (root.scene() == persistent_.get()) return;
+    std::unique_ptr<SceneObject> owned = root.scene() ? root.scene()->detach_root(&root) : nullptr;
+    if (!owned) return;
+    persistent_->add_root(std::move(owned));
+}
+
+// Objects ---------------------------------------------------------------------------------------
+
+SceneObject* Engine::create_object(std::string name, SceneObject* parent) {
+    SceneObject* o = active_->create_object(std::move(name), parent);
+    o->live_ = true;
+    return o;
+}
+
+void Engine::activate_tree(SceneObject& obj) {
+    obj.update_active_in_hierarchy(obj.parent() ? obj.parent()->active_in_hierarchy() : true);
+    obj.activate_components();
+}
+
+SceneObject* Engine::instantiate(std::string_view template_name, const glm::vec3& position, const glm::quat& rotation,
+                                 SceneObject* parent) {
+    std::string err;
+    auto obj = loader_->build_template(template_name, active_.get(), err);
+    if (!obj) {
+        log::error("cannot copy template '" + std::string(template_name) + "': " + err);
+        return nullptr;
+    }
+    SceneObject* raw = obj.get();
+    if (parent) {
+        parent->add_child(std::move(obj));
+    } else {
+        active_->add_root(std::move(obj));
+    }
+    raw->transform().set_position(position);
+    raw->transform().set_rotation(rotation);
+    activate_tree(*raw);
+    return raw;
+}
+
+SceneObject* Engine::find_with_tag(std::string_view tag) const {
+    SceneObject* found = nullptr;
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        s->for_each_object([&](SceneObject& o) {
+            if (!found && o.active_in_hierarchy() && !o.pending_destroy() && o.compare_tag(tag)) found = &o;
+        });
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+void Engine::find_all_with_tag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        s->for_each_object([&](SceneObject& o) {
+            if (o.active_in_hierarchy() && !o.pending_destroy() && o.compare_tag(tag)) out.push_back(&o);
+        });
+    }
+}
+
+SceneObject* Engine::find(std::string_view name_or_path) const {
+    if (name_or_path.find('/') != std::string_view::npos) {
+        if (SceneObject* o = active_->find(name_or_path)) return o;
+        return persistent_->find(name_or_path);
+    }
+    SceneObject* found = nullptr;
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        s->for_each_object([&](SceneObject& o) {
+            if (!found && o.active_in_hierarchy() && o.name() == name_or_path) found = &o;
+        });
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+// The engine: frame loop, clocks, routines, the active scene and the objects that survive
+// scene changes, scene loading, and the modules (physics, renderer, input, audio) that
+// plug into the frame.
+//
+// One frame, in order:
+//   1. modules poll input
+//   2. pending starts; fixed steps while the accumulator holds a step: fixed_update,
+//      modules' physics step (trigger and contact events), routines waiting for the step
+//   3. pending starts; update; routines whose wait is over; late_update
+//   4. modules render (will-render, cameras, UI, on_gui)
+//   5. routines waiting for the end of the frame; deferred destroys; a requested scene change
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+class PrefStore;
+class SceneLoader;
+class Engine;
+
+// A subsystem that takes part in every frame.
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+    virtual void begin_frame(Engine&) {}
+    virtual void physics_step(Engine&, float /*dt*/) {}
+    virtual void render(Engine&) {}
+    virtual void end_frame(Engine&) {}
+    // The active scene was replaced (old scene already destroyed).
+    virtual void scene_changed(Engine&) {}
+};
+
+struct EngineOptions {
+    std::string content_dir = "content";
+    std::optional<float> fixed_dt;  // every frame advances game time by exactly this
+    uint64_t seed = 1;
+    bool headless = true;
+    bool dev = false;  // developer keys act
+};
+
+// An asynchronous scene load. Progress rises to 0.9 while loading; with activation held back
+// it stays at 0.9 and never reports done.
+struct AsyncLoad {
+    float progress = 0.0f;
+    bool is_done = false;
+    bool allow_scene_activation = true;
+    bool failed = false;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this process (the most recently created one alive), for static entry points.
+    static Engine* instance();
+
+    const EngineOptions& options() const { return options_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Scheduler& scheduler() { return scheduler_; }
+    Random& random() { return random_; }
+    bool dev() const { return options_.dev; }
+
+    // The preference store (not owned). Game code reads and writes saved state here.
+    PrefStore& prefs();
+    bool has_prefs() const { return prefs_ != nullptr; }
+    void set_prefs(PrefStore* store) { prefs_ = store; }
+
+    // Modules (not owned), in frame order of registration.
+    void add_module(EngineModule* m);
+    void remove_module(EngineModule* m);
+    template <class T>
+    T* module() const {
+        for (EngineModule* m : modules_) {
+            if (auto* t = dynamic_cast<T*>(m)) return t;
+        }
+        return nullptr;
+    }
+
+    // Frame loop -----------------------------------------------------------------------------
+    void run_frame();
+    void request_quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
+    // Scenes ---------------------------------------------------------------------------------
+    Scene& scene() { return *active_; }
+    Scene& persistent() { return *persistent_; }
+    const std::vector<std::string>& build_scenes() const { return build_scenes_; }
+    int build_index_of(std::string_view name) const;
+    // Reads content/build.json; false (logged) on a bad file.
+    bool load_build_list();
+    void set_build_list(std::vector<std::string> names) { build_scenes_ = std::move(names); }
+
+    // Plain loads: the file is read and built now (a broken file fails here, logged, and the
+    // current scene stays); the new scene replaces the current one at the end of the frame.
+    bool load_scene(std::string_view name);
+    bool load_scene(int build_index);
+    bool reload_scene();
+    // Loads a scene file directly (tests, tools). Same rules as load_scene.
+    bool load_scene_file(const std::string& path, std::string name, int build_index = -1);
+    // Activates a pending plain load now instead of at the end of the frame (start-up).
+    void apply_pending_scene();
+    std::shared_ptr<AsyncLoad> load_scene_async(std::string_view name);
+    std::shared_ptr<AsyncLoad> load_scene_async(int build_index);
+    const std::string& active_scene_name() const { return active_->name(); }
+    int active_scene_index() const { return active_->build_index(); }
+
+    // The object survives scene changes (moved to the persistent scene as a root).
+    void dont_destroy_on_load(SceneObject* obj);
+
+    // Objects --------------------------------------------------------------------------------
+    SceneObject* create_object(std::string name, SceneObject* parent = nullptr);
+    // A copy of the template content/templates/NAME.json; nullptr (logged) on failure.
+    SceneObject* instantiate(std::string_view template_name, const glm::vec3& position = {},
+                             const glm::quat& rotation = {1, 0, 0, 0}, SceneObject* parent = nullptr);
+    // Runs callbacks for an object tree built outside a scene load (instantiate does this).
+    void activate_tree(SceneObject& obj);
+
+    // Lookups over the active and persistent scenes; hidden objects are skipped.
+    SceneObject* find_with_tag(std::string_view tag) const;
+    void find_all_with_tag(std::string_view tag, std::vector<SceneObject*>& out) const;
+    SceneObject* find(std::string_view name_or_path) const;
+    template <class T>
+    T* find_first(bool include_hidden = false) const {
+        T* found = nullptr;
+        for (Scene* s : {active_.get(), persistent_.get()}) {
+            for (const auto& r : s->roots()) {
+                found = r->get_component_in_children<T>(include_hidden);
+                if (found) return found;
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    void find_all(std::vector<T*>& out, bool include_hidden = false) const {
+        for (Scene* s : {active_.get(), persistent_.get()}) {
+            for (const auto& r : s->roots()) r->get_components_in_children<T>(out, include_hidden);
+        }
+    }
+
+    // Dispatch (used by modules) ---------------------------------------------------------
+    void dispatch_on_gui();
+
+    // Internals used by SceneObject and Component.
+    void component_went_live(Component* c);
+    void component_enabled(Component* c);
+    void queue_destroy(SceneObject* o);
+    void queue_destroy(Component* c);
+    SceneLoader& loader() { return *loader_; }
+
+private:
+    struct PendingLoad {
+        std::unique_ptr<Scene> scene;
+        std::shared_ptr<AsyncLoad> async;
+        int frames_loading = 0;
+    };
+    void sample_clock();
+    void run_starts();
+    void dispatch(std::vector<Component*>& list, uint32_t flag, void (Component::*fn)());
+    void flush_destroys();
+    void compact_lists();
+    void swap_in(std::unique_ptr<Scene> next);
+    void advance_async_loads();
+    std::unique_ptr<Scene> build_scene(std::string_view name, int index);
+    std::shared_ptr<AsyncLoad> start_async(std::string_view name, int index);
+    void destroy_now(SceneObject& o);
+
+    EngineOptions options_;
+    Time time_;
+    Scheduler scheduler_;
+    Random random_;
+    PrefStore* prefs_ = nullptr;
+    std::vector<EngineModule*> modules_;
+    std::unique_ptr<SceneLoader> loader_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    std::vector<std::string> build_scenes_;
+    std::unique_ptr<Scene> pending_scene_;
+    std::vector<PendingLoad> async_loads_;
+
+    std::vector<Component*> updaters_, late_updaters_, fixed_updaters_, gui_, starts_;
+    std::vector<SceneObject*> destroy_objects_;
+    std::vector<Component*> destroy_components_;
+    bool lists_dirty_ = false;
+    double accumulator_ = 0.0;
+    bool quit_requested_ = false;
+    std::chrono::steady_clock::time_point last_clock_;
+    bool clock_started_ = false;
+    Engine* previous_instance_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#include "engine/core/transform.h"
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+glm::quat euler_to_quat(const glm::vec3& deg) {
+    const glm::vec3 r = glm::radians(deg);
+    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+glm::vec3 quat_to_euler(const glm::quat& qin) {
+    const glm::quat q = glm::normalize(qin);
+    // Inverse of R = Ry * Rx * Rz.
+    const glm::mat3 m = glm::mat3_cast(q);
+    // m[col][row]; element (row r, col c) is m[c][r].
+    const float sx = -m[2][1];
+    float x, y, z;
+    if (std::abs(sx) < 0.99999f) {
+        x = std::asin(std::clamp(sx, -1.0f, 1.0f));
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        x = sx > 0 ? glm::half_pi<float>() : -glm::half_pi<float>();
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.0f;
+    }
+    glm::vec3 d = glm::degrees(glm::vec3(x, y, z));
+    for (int i = 0; i < 3; ++i) {
+        d[i] = std::fmod(d[i], 360.0f);
+        if (d[i] < 0) d[i] += 360.0f;
+        if (d[i] >= 360.0f) d[i] -= 360.0f;
+    }
+    return d;
+}
+
+glm::quat look_rotation(const glm::vec3& forward, const glm::vec3& up) {
+    const float len = glm::length(forward);
+    if (len < 1e-6f) return glm::quat(1, 0, 0, 0);
+    const glm::vec3 f = forward / len;
+    glm::vec3 r = glm::cross(up, f);
+    if (glm::length(r) < 1e-6f) r = glm::cross(glm::vec3(0, 0, 1), f);
+    if (glm::length(r) < 1e-6f) r = glm::vec3(1, 0, 0);
+    r = glm::normalize(r);
+    const glm::vec3 u = glm::cross(f, r);
+    glm::mat3 m(r, u, f);
+    return glm::normalize(glm::quat_cast(m));
+}
+
+glm::mat4 Transform::local_matrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), position_);
+    m *= glm::mat4_cast(rotation_);
+    m = glm::scale(m, scale_);
+    return m;
+}
+
+glm::mat4 Transform::local_to_world() const {
+    glm::mat4 m = local_matrix();
+    for (SceneObject* p = owner_.parent(); p; p = p->parent()) m = p->transform().local_matrix() * m;
+    return m;
+}
+
+glm::vec3 Transform::position() const {
+    SceneObject* p = owner_.parent();
+    if (!p) return position_;
+    return glm::vec3(p->transform().local_to_world() * glm::vec4(position_, 1.0f));
+}
+
+glm::quat Transform::rotation() const {
+    glm::quat q = rotation_;
+    for (SceneObject* p = owner_.parent(); p; p = p->parent()) q = p->transform().rotation_ * q;
+    return q;
+}
+
+glm::vec3 Transform::lossy_scale() const {
+    glm::vec3 s = scale_;
+    for (SceneObject* p = owner_.parent(); p; p = p->parent()) s *= p->transform().scale_;
+    return s;
+}
+
+void Transform::set_position(const glm::vec3& world) {
+    SceneObject* p = owner_.parent();
+    if (!p) {
+        position_ = world;
+        return;
+    }
+    position_ = glm::vec3(p->transform().world_to_local() * glm::vec4(world, 1.0f));
+}
+
+void Transform::set_rotation(const glm::quat& world) {
+    SceneObject* p = owner_.parent();
+    if (!p) {
+        rotation_ = glm::normalize(world);
+        return;
+    }
+    rotation_ = glm::normalize(glm::inverse(p->transform().rotation()) * world);
+}
+
+glm::vec3 Transform::transform_point(const glm::vec3& pt) const {
+    return glm::vec3(local_to_world() * glm::vec4(pt, 1.0f));
+}
+
+glm::vec3 Transform::inverse_transform_point(const glm::vec3& pt) const {
+    return glm::vec3(world_to_local() * glm::vec4(pt, 1.0f));
+}
+
+void Transform::rotate_around(const glm::vec3& point, const glm::vec3& axis, float degrees) {
+    const float len = glm::length(axis);
+    if (len < 1e-9f) return;
+    const glm::quat q = glm::angleAxis(glm::radians(degrees), axis / len);
+    set_position(point + q * (position() - point));
+    set_rotation(q * rotation());
+}
+
+void Transform::look_at(const glm::vec3& target, const glm::vec3& up) {
+    set_rotation(look_rotation(target - position(), up));
+}
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+#include "engine/core/type_registry.h"
+
+#include <cstdio>
+
+#include "engine/core/field_codec.h"
+
+namespace engine {
+
+const char* arg_kind_name(ArgKind k) {
+    switch (k) {
+        case ArgKind::None: return "none";
+        case ArgKind::Int: return "int";
+        case ArgKind::Float: return "float";
+        case ArgKind::Bool: return "bool";
+        case ArgKind::String: return "string";
+        case ArgKind::Object: return "object";
+    }
+    return "?";
+}
+
+const FieldInfo* TypeInfo::find_field(std::string_view n) const {
+    // Later entries win: a derived type may re-register a base field under the same name.
+    for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
+        if (it->name == n) return &*it;
+    }
+    return nullptr;
+}
+
+const OpInfo* TypeInfo::find_op(std::string_view n, ArgKind arg) const {
+    for (const auto& o : ops) {
+        if (o.name == n && o.arg == arg) return &o;
+    }
+    return nullptr;
+}
+
+const OpInfo* TypeInfo::find_op_any(std::string_view n) const {
+    for (const auto& o : ops) {
+        if (o.name == n) return &o;
+    }
+    return nullptr;
+}
+
+TypeRegistry& TypeRegistry::global() {
+    static TypeRegistry r;
+    return r;
+}
+
+TypeInfo& TypeRegistry::insert(TypeInfo info) {
+    auto it = by_name_.find(info.name);
+    if (it != by_name_.end()) {
+        // Registering twice (tests run the registration more than once) replaces the entry.
+        *it->second = std::move(info);
+        by_type_[it->second->type] = it->second.get();
+        return *it->second;
+    }
+    auto p = std::make_unique<TypeInfo>(std::move(info));
+    TypeInfo& ref = *p;
+    by_type_[ref.type] = &ref;
+    by_name_.emplace(ref.name, std::move(p));
+    return ref;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+    auto it = by_name_.find(name);
+    return it == by_name_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeRegistry::find(std::type_index t) const {
+    auto it = by_type_.find(t);
+    return it == by_type_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> TypeRegistry::names() const {
+    std::vector<std::string> out;
+    for (const auto& [n, _] : by_name_) out.push_back(n);
+    return out;
+}
+
+std::unique_ptr<Component> TypeRegistry::create(std::string_view name) const {
+    const TypeInfo* t = find(name);
+    if (!t || !t->create) return nullptr;
+    auto c = t->create();
+    c->type_ = t;
+    c->callbacks_ = t->callbacks;
+    return c;
+}
+
+bool decode_color(const nlohmann::json& j, Color& out, std::string& err) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        unsigned r = 0, g = 0, b = 0, a = 255;
+        const bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) ||
+                        (s.size() == 9 && std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a) == 4);
+        if (!ok) {
+            err = "expected a colour \"#rrggbb\" or \"#rrggbbaa\"";
+            return false;
+        }
+        out = Color{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        return true;
+    }
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
+        err = "expected a colour [r, g, b] or [r, g, b, a]";
+        return false;
+    }
+    float v[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < j.size(); ++i) {
+        double d;
+        if (!codec::number(j[i], d, err)) return false;
+        v[i] = static_cast<float>(d);
+    }
+    out = Color{v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,186 @@
+// The type registry: component types by name, their scene-settable fields and their
+// bindable operations. The scene loader and UI event bindings go through this table only.
+//
+//   reg.add<ParkingBay>("ParkingBay")
+//       .field("length", &ParkingBay::length)
+//       .op("Reset", &ParkingBay::Reset);
+//
+// Field values come from JSON through FieldCodec<M>; specialise it for a new field type.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+class SceneObject;
+
+// Resolves object paths while a scene file or template is being built.
+class RefResolver {
+public:
+    virtual ~RefResolver() = default;
+    // nullptr when the path names nothing.
+    virtual SceneObject* resolve(std::string_view path) = 0;
+};
+
+enum class ArgKind { None, Int, Float, Bool, String, Object };
+const char* arg_kind_name(ArgKind k);
+
+struct OpArg {
+    int i = 0;
+    float f = 0.0f;
+    bool b = false;
+    std::string s;
+    SceneObject* o = nullptr;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string type_label;  // "int", "float", "object", "list<float>" ...
+    // Sets the field from JSON; false with `error` set when the value does not fit.
+    std::function<bool(Component&, const nlohmann::json&, RefResolver&, std::string& error)> set;
+};
+
+struct OpInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component&, const OpArg&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;  // empty for abstract bases
+    uint32_t callbacks = 0;
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+
+    const FieldInfo* find_field(std::string_view n) const;
+    // With arg None any arity matches the first op of that name.
+    const OpInfo* find_op(std::string_view n, ArgKind arg) const;
+    const OpInfo* find_op_any(std::string_view n) const;
+};
+
+template <class M>
+struct FieldCodec;  // bool decode(const json&, M&, RefResolver&, std::string& error); static const char* label;
+
+template <class T>
+class TypeBuilder;
+
+class TypeRegistry {
+public:
+    static TypeRegistry& global();
+
+    template <class T>
+    TypeBuilder<T> add(std::string name);
+
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(std::type_index t) const;
+    template <class T>
+    const TypeInfo* find() const { return find(std::type_index(typeid(T))); }
+    std::vector<std::string> names() const;
+
+    // Builds a component of a registered type; nullptr for unknown or abstract names.
+    std::unique_ptr<Component> create(std::string_view name) const;
+
+    TypeInfo& insert(TypeInfo info);
+
+private:
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
+    std::map<std::type_index, TypeInfo*> by_type_;
+};
+
+template <class A>
+struct ArgTraits;
+template <> struct ArgTraits<int> { static constexpr ArgKind kind = ArgKind::Int; static int get(const OpArg& a) { return a.i; } };
+template <> struct ArgTraits<float> { static constexpr ArgKind kind = ArgKind::Float; static float get(const OpArg& a) { return a.f; } };
+template <> struct ArgTraits<bool> { static constexpr ArgKind kind = ArgKind::Bool; static bool get(const OpArg& a) { return a.b; } };
+template <> struct ArgTraits<std::string> { static constexpr ArgKind kind = ArgKind::String; static std::string get(const OpArg& a) { return a.s; } };
+template <> struct ArgTraits<const std::string&> { static constexpr ArgKind kind = ArgKind::String; static const std::string& get(const OpArg& a) { return a.s; } };
+template <> struct ArgTraits<SceneObject*> { static constexpr ArgKind kind = ArgKind::Object; static SceneObject* get(const OpArg& a) { return a.o; } };
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    // A scene-settable field. C may be a base class of T.
+    template <class M, class C>
+    TypeBuilder& field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.type_label = FieldCodec<M>::label();
+        f.set = [member](Component& c, const nlohmann::json& j, RefResolver& r, std::string& err) {
+            return FieldCodec<M>::decode(j, static_cast<T&>(c).*member, r, err);
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // A field with its own decoder (for values that need conversion or validation).
+    TypeBuilder& field_custom(std::string name, std::string label,
+                              std::function<bool(T&, const nlohmann::json&, RefResolver&, std::string&)> set) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.type_label = std::move(label);
+        f.set = [set = std::move(set)](Component& c, const nlohmann::json& j, RefResolver& r, std::string& err) {
+            return set(static_cast<T&>(c), j, r, err);
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    template <class C>
+    TypeBuilder& op(std::string name, void (C::*fn)()) {
+        static_assert(std::is_base_of_v<C, T>);
+        info_.ops.push_back(OpInfo{std::move(name), ArgKind::None,
+                                   [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+    template <class C, class A>
+    TypeBuilder& op(std::string name, void (C::*fn)(A)) {
+        static_assert(std::is_base_of_v<C, T>);
+        info_.ops.push_back(OpInfo{std::move(name), ArgTraits<A>::kind, [fn](Component& c, const OpArg& a) {
+                                       (static_cast<T&>(c).*fn)(ArgTraits<A>::get(a));
+                                   }});
+        return *this;
+    }
+
+    // Copies the fields and operations of a registered base type.
+    template <class B>
+    TypeBuilder& inherit() {
+        static_assert(std::is_base_of_v<B, T>);
+        if (const TypeInfo* b = TypeRegistry::global().find<B>()) {
+            info_.fields.insert(info_.fields.end(), b->fields.begin(), b->fields.end());
+            info_.ops.insert(info_.ops.end(), b->ops.begin(), b->ops.end());
+        }
+        return *this;
+    }
+
+    TypeInfo& info() { return info_; }
+
+private:
+    TypeInfo& info_;
+};
+
+template <class T>
+TypeBuilder<T> TypeRegistry::add(std::string name) {
+    TypeInfo info;
+    info.name = std::move(name);
+    info.type = std::type_index(typeid(T));
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+        info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        info.callbacks = callback_mask_of<T>();
+    }
+    return TypeBuilder<T>(insert(std::move(info)));
+}
+
+}  // namespace engine

@@ -1,0 +1,547 @@
+#include "engine/prefs/pref_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One row per key. `value` has no declared type on purpose: SQLite then keeps each value
+// exactly as bound (integer, 64-bit real or text) and never coerces it, so -0.0 and every
+// other float survive unchanged. `type` holds the PrefType, so an int stays an int.
+constexpr const char* kCreateSchema =
+    "CREATE TABLE prefs ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type INTEGER NOT NULL CHECK (type IN (0, 1, 2)),"
+    " value"
+    ") WITHOUT ROWID";
+
+struct ExpectedColumn {
+    std::string_view name;
+    std::string_view declared_type;
+    int primary_key_position;
+};
+constexpr ExpectedColumn kColumns[] = {{"key", "TEXT", 1}, {"type", "INTEGER", 0}, {"value", "", 0}};
+
+// A row whose value does not have the storage class its type tag promises.
+constexpr const char* kFindMismatchedRow =
+    "SELECT key FROM prefs WHERE NOT ("
+    " (type = 0 AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647) OR"
+    " (type = 1 AND typeof(value) = 'real') OR"
+    " (type = 2 AND typeof(value) = 'text')) LIMIT 1";
+
+// Files SQLite keeps beside the store; they belong to it and move with it.
+constexpr std::string_view kSidecarSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// How long a write waits for another process (the game and `parkade prefs` at once).
+constexpr int kBusyTimeoutMs = 2000;
+
+bool is_memory_path(const std::string& path) { return path.empty() || path == ":memory:"; }
+
+// Keeps the store readable while a statement is in use and ready for its next use after.
+class StmtUse {
+public:
+    explicit StmtUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~StmtUse() {
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+    StmtUse(const StmtUse&) = delete;
+    StmtUse& operator=(const StmtUse&) = delete;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+void bind_key(sqlite3_stmt* stmt, int index, std::string_view key) {
+    sqlite3_bind_text(stmt, index, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+}
+
+// The value of the row at (type column, value column), or nothing for an unknown tag.
+std::optional<decltype(PrefEntry::value)> column_value(sqlite3_stmt* stmt, int type_col, int value_col) {
+    switch (static_cast<PrefType>(sqlite3_column_int(stmt, type_col))) {
+        case PrefType::Int: {
+            int64_t v = sqlite3_column_int64(stmt, value_col);
+            v = std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+            return decltype(PrefEntry::value){std::in_place_index<0>, static_cast<int32_t>(v)};
+        }
+        case PrefType::Float:
+            return decltype(PrefEntry::value){std::in_place_index<1>,
+                                              static_cast<float>(sqlite3_column_double(stmt, value_col))};
+        case PrefType::String: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, value_col));
+            int bytes = sqlite3_column_bytes(stmt, value_col);
+            return decltype(PrefEntry::value){std::in_place_index<2>, std::string(text ? text : "", text ? bytes : 0)};
+        }
+    }
+    return std::nullopt;
+}
+
+void bind_value(sqlite3_stmt* stmt, int type_index, int value_index, const decltype(PrefEntry::value)& value) {
+    sqlite3_bind_int(stmt, type_index, static_cast<int>(value.index()));
+    struct Binder {
+        sqlite3_stmt* stmt;
+        int index;
+        void operator()(int32_t v) const { sqlite3_bind_int64(stmt, index, v); }
+        // A double holds every float exactly, so the stored value reads back bit for bit.
+        void operator()(float v) const { sqlite3_bind_double(stmt, index, static_cast<double>(v)); }
+        void operator()(const std::string& v) const {
+            sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        }
+    };
+    std::visit(Binder{stmt, value_index}, value);
+}
+
+int32_t float_to_int32(float f) {
+    // Truncates toward zero like a cast, but saturates instead of overflowing.
+    if (!(f >= -2147483648.0f)) return std::numeric_limits<int32_t>::min();
+    if (f >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening: a file is checked read-only first, so a file that turns out not to be ours is set
+// aside with exactly the bytes it had.
+
+enum class Check { Valid, NotAStore, Failed };
+
+struct CheckResult {
+    Check check = Check::Valid;
+    std::string detail;
+};
+
+bool is_not_a_store_code(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+CheckResult failure_of(sqlite3* db, int rc, std::string_view doing) {
+    CheckResult r;
+    r.check = is_not_a_store_code(rc) ? Check::NotAStore : Check::Failed;
+    r.detail = std::string(doing) + ": " + sqlite3_errmsg(db);
+    return r;
+}
+
+// Runs a one-column query and collects its text rows.
+int query_texts(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        rows.emplace_back(text ? text : "");
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+CheckResult check_columns(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", -1,
+                                &stmt, nullptr);
+    if (rc != SQLITE_OK) return failure_of(db, rc, "reading the table layout");
+    std::size_t count = 0;
+    bool matches = true;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (count < std::size(kColumns)) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+            const ExpectedColumn& want = kColumns[count];
+            matches = matches && name && want.name == name && type && want.declared_type == type &&
+                      sqlite3_column_int(stmt, 2) == want.primary_key_position;
+        }
+        ++count;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return failure_of(db, rc, "reading the table layout");
+    if (!matches || count != std::size(kColumns)) return {Check::NotAStore, "its prefs table has other columns"};
+    return {};
+}
+
+CheckResult check_existing_store(sqlite3* db, bool& fresh) {
+    std::vector<std::string> objects;
+    int rc = query_texts(db, "SELECT type || ' ' || name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                         objects);
+    if (rc != SQLITE_OK) return failure_of(db, rc, "reading the schema");
+    fresh = objects.empty();
+    if (fresh) return {};
+    if (objects.size() != 1 || objects[0] != "table prefs") {
+        return {Check::NotAStore, "it holds other tables (" + objects[0] + (objects.size() > 1 ? ", ..." : "") + ")"};
+    }
+    if (CheckResult r = check_columns(db); r.check != Check::Valid) return r;
+
+    std::vector<std::string> problems;
+    rc = query_texts(db, "PRAGMA quick_check", problems);
+    if (rc != SQLITE_OK) return failure_of(db, rc, "checking the file");
+    if (problems.size() != 1 || problems[0] != "ok") {
+        return {Check::NotAStore, "it is damaged (" + (problems.empty() ? std::string("no report") : problems[0]) + ")"};
+    }
+
+    std::vector<std::string> bad_keys;
+    rc = query_texts(db, kFindMismatchedRow, bad_keys);
+    if (rc != SQLITE_OK) return failure_of(db, rc, "reading the keys");
+    if (!bad_keys.empty()) return {Check::NotAStore, "key \"" + bad_keys[0] + "\" holds a value of the wrong type"};
+    return {};
+}
+
+// Makes `db` a ready store: checked (files only), WAL + FULL sync, schema created if new.
+CheckResult prepare_store(sqlite3* db, bool is_file) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    bool fresh = true;
+    if (is_file) {
+        if (CheckResult r = check_existing_store(db, fresh); r.check != Check::Valid) return r;
+        std::vector<std::string> mode;
+        int rc = query_texts(db, "PRAGMA journal_mode=WAL", mode);
+        if (rc != SQLITE_OK) return failure_of(db, rc, "switching to WAL");
+        if (mode.empty() || mode[0] != "wal") {
+            // Still durable with a rollback journal; only concurrent readers lose out.
+            log::warning("prefs: WAL journal not available here, using \"" + (mode.empty() ? std::string("?") : mode[0]) +
+                         "\"");
+        }
+    }
+    int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failure_of(db, rc, "setting synchronous writes");
+    if (fresh) {
+        rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return failure_of(db, rc, "creating the table");
+    }
+    return {};
+}
+
+bool any_exists(const std::string& base) {
+    std::error_code ec;
+    if (fs::exists(base, ec)) return true;
+    for (std::string_view suffix : kSidecarSuffixes) {
+        if (fs::exists(base + std::string(suffix), ec)) return true;
+    }
+    return false;
+}
+
+// Moves the file and its sidecars to the first free "<path>.corrupt-<n>". Returns the new
+// path, or an empty string with `error` set.
+std::string move_aside(const std::string& path, std::string& error) {
+    std::string aside;
+    for (int n = 1;; ++n) {
+        aside = path + ".corrupt-" + std::to_string(n);
+        if (!any_exists(aside)) break;
+    }
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (ec) {
+        error = "cannot rename it to \"" + aside + "\": " + ec.message();
+        return {};
+    }
+    for (std::string_view suffix : kSidecarSuffixes) {
+        std::string from = path + std::string(suffix);
+        if (!fs::exists(from, ec)) continue;
+        // A journal left beside a fresh store would be replayed into it, so failing here
+        // must stop the fresh start too.
+        fs::rename(from, aside + std::string(suffix), ec);
+        if (ec) {
+            error = "cannot move \"" + from + "\" aside: " + ec.message();
+            return {};
+        }
+    }
+    return aside;
+}
+
+constexpr const char* kStatementSql[] = {
+    "SELECT type, value FROM prefs WHERE key = ?1",                      // Get
+    "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)",  // Put
+    "DELETE FROM prefs WHERE key = ?1",                                  // Delete
+    "DELETE FROM prefs",                                                 // DeleteAll
+    "SELECT key, type, value FROM prefs ORDER BY key",                   // List
+    "BEGIN IMMEDIATE",                                                   // Begin
+    "COMMIT",                                                            // Commit
+    "ROLLBACK",                                                          // Rollback
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+PrefStore::PrefStore(const std::string& path) : path_(path) { open(); }
+
+PrefStore::~PrefStore() {
+    if (scope_depth_ > 0) {
+        log::warning("prefs: store closed inside an unfinished scope; its writes are rolled back");
+        rollback_transaction();
+    }
+    close_db();
+}
+
+void PrefStore::open() {
+    const bool is_file = !is_memory_path(path_);
+    bool set_aside_once = false;
+    for (;;) {
+        int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        CheckResult result;
+        if (rc != SQLITE_OK) {
+            result = {Check::Failed, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)};
+        } else {
+            result = prepare_store(db_, is_file);
+        }
+        if (result.check == Check::Valid) return;
+        close_db();
+        if (result.check == Check::Failed || set_aside_once || !is_file) {
+            open_fallback_memory(result.detail);
+            return;
+        }
+        std::string move_error;
+        std::string aside = move_aside(path_, move_error);
+        if (aside.empty()) {
+            open_fallback_memory("it is not a valid preference store (" + result.detail + ") and " + move_error);
+            return;
+        }
+        log::warning("prefs: \"" + path_ + "\" is not a valid preference store (" + result.detail +
+                     "); kept it as \"" + aside + "\" and started a fresh store");
+        set_aside_once = true;
+    }
+}
+
+bool PrefStore::open_fallback_memory(const std::string& reason) {
+    last_error_ = "cannot open preference store \"" + path_ + "\": " + reason;
+    log::error("prefs: " + last_error_ + "; nothing will be saved this session");
+    if (sqlite3_open(":memory:", &db_) == SQLITE_OK && prepare_store(db_, false).check == Check::Valid) return true;
+    close_db();
+    return false;
+}
+
+void PrefStore::close_db() {
+    for (sqlite3_stmt*& stmt : stmts_) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+    }
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+sqlite3_stmt* PrefStore::statement(Stmt which) const {
+    static_assert(std::size(kStatementSql) == static_cast<std::size_t>(Stmt::Count));
+    sqlite3_stmt*& slot = stmts_[static_cast<int>(which)];
+    if (!slot && db_) {
+        int rc = sqlite3_prepare_v3(db_, kStatementSql[static_cast<int>(which)], -1, SQLITE_PREPARE_PERSISTENT,
+                                    &slot, nullptr);
+        if (rc != SQLITE_OK) {
+            report_failure("cannot prepare a query");
+            slot = nullptr;
+        }
+    }
+    return slot;
+}
+
+void PrefStore::report_failure(std::string_view what) const {
+    last_error_ = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "store is not open");
+    log::error("prefs: " + last_error_ + " (" + path_ + ")");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reads
+
+std::optional<PrefStore::Value> PrefStore::read(std::string_view key) const {
+    sqlite3_stmt* stmt = statement(Stmt::Get);
+    if (!stmt) return std::nullopt;
+    StmtUse use(stmt);
+    bind_key(stmt, 1, key);
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return column_value(stmt, 0, 1);
+    if (rc != SQLITE_DONE) report_failure("cannot read \"" + std::string(key) + "\"");
+    return std::nullopt;
+}
+
+int32_t PrefStore::get_int(std::string_view key, int32_t fallback) const {
+    std::optional<Value> v = read(key);
+    if (!v) return fallback;
+    struct ToInt {
+        int32_t operator()(int32_t i) const { return i; }
+        int32_t operator()(float f) const { return float_to_int32(f); }
+        int32_t operator()(const std::string&) const { return 0; }
+    };
+    return std::visit(ToInt{}, *v);
+}
+
+float PrefStore::get_float(std::string_view key, float fallback) const {
+    std::optional<Value> v = read(key);
+    if (!v) return fallback;
+    struct ToFloat {
+        float operator()(int32_t i) const { return static_cast<float>(i); }
+        float operator()(float f) const { return f; }
+        float operator()(const std::string&) const { return 0.0f; }
+    };
+    return std::visit(ToFloat{}, *v);
+}
+
+std::string PrefStore::get_string(std::string_view key, std::string_view fallback) const {
+    std::optional<Value> v = read(key);
+    if (const std::string* s = v ? std::get_if<std::string>(&*v) : nullptr) return *s;
+    return std::string(fallback);
+}
+
+bool PrefStore::has_key(std::string_view key) const { return read(key).has_value(); }
+
+std::optional<PrefType> PrefStore::type_of(std::string_view key) const {
+    std::optional<Value> v = read(key);
+    if (!v) return std::nullopt;
+    return static_cast<PrefType>(v->index());
+}
+
+bool PrefStore::read_entries(std::vector<PrefEntry>& out) const {
+    out.clear();
+    sqlite3_stmt* stmt = statement(Stmt::List);
+    if (!stmt) return false;
+    StmtUse use(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::optional<Value> v = column_value(stmt, 1, 2);
+        if (!v) continue;
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        out.push_back({std::string(key ? key : "", key ? sqlite3_column_bytes(stmt, 0) : 0), std::move(*v)});
+    }
+    if (rc != SQLITE_DONE) {
+        report_failure("cannot list the keys");
+        return false;
+    }
+    return true;
+}
+
+std::vector<PrefEntry> PrefStore::entries() const {
+    std::vector<PrefEntry> out;
+    read_entries(out);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writes: outside a scope each statement is its own committed transaction.
+
+bool PrefStore::run_write(sqlite3_stmt* stmt, std::string_view what) {
+    if (!stmt) {
+        if (scope_depth_ > 0) scope_failed_ = true;
+        return false;
+    }
+    StmtUse use(stmt);
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+        report_failure(what);
+        if (scope_depth_ > 0) scope_failed_ = true;
+        return false;
+    }
+    if (scope_depth_ == 0) last_error_.clear();
+    return true;
+}
+
+void PrefStore::write(std::string_view key, const Value& value) {
+    if (scope_depth_ > 0 && scope_failed_) {
+        log::debug("prefs: \"" + std::string(key) + "\" not written: its action already failed");
+        return;
+    }
+    sqlite3_stmt* stmt = statement(Stmt::Put);
+    if (stmt) {
+        bind_key(stmt, 1, key);
+        bind_value(stmt, 2, 3, value);
+    }
+    run_write(stmt, "cannot save \"" + std::string(key) + "\"");
+}
+
+void PrefStore::set_int(std::string_view key, int32_t value) { write(key, Value{std::in_place_index<0>, value}); }
+
+void PrefStore::set_float(std::string_view key, float value) {
+    if (!std::isfinite(value)) {
+        // Kept out so the store always exports as valid JSON and never feeds NaN back to the game.
+        last_error_ = "refused to save \"" + std::string(key) + "\": the float is not finite";
+        log::error("prefs: " + last_error_);
+        if (scope_depth_ > 0) scope_failed_ = true;
+        return;
+    }
+    write(key, Value{std::in_place_index<1>, value});
+}
+
+void PrefStore::set_string(std::string_view key, std::string_view value) {
+    write(key, Value{std::in_place_index<2>, std::string(value)});
+}
+
+void PrefStore::delete_key(std::string_view key) {
+    if (scope_depth_ > 0 && scope_failed_) return;
+    sqlite3_stmt* stmt = statement(Stmt::Delete);
+    if (stmt) bind_key(stmt, 1, key);
+    run_write(stmt, "cannot delete \"" + std::string(key) + "\"");
+}
+
+void PrefStore::delete_all() {
+    if (scope_depth_ > 0 && scope_failed_) return;
+    run_write(statement(Stmt::DeleteAll), "cannot delete all keys");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scopes
+
+void PrefStore::begin_scope() {
+    if (scope_depth_++ > 0) return;
+    scope_failed_ = false;
+    sqlite3_stmt* stmt = statement(Stmt::Begin);
+    if (!stmt) {
+        scope_failed_ = true;
+        return;
+    }
+    StmtUse use(stmt);
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
+        report_failure("cannot start an action");
+        scope_failed_ = true;
+    }
+}
+
+void PrefStore::rollback_transaction() {
+    if (!db_ || sqlite3_get_autocommit(db_)) return;  // nothing open (or SQLite already undid it)
+    sqlite3_stmt* stmt = statement(Stmt::Rollback);
+    if (!stmt) return;
+    StmtUse use(stmt);
+    if (sqlite3_step(stmt) != SQLITE_DONE) report_failure("cannot roll back an action");
+}
+
+bool PrefStore::end_scope(bool commit) {
+    if (scope_depth_ == 0) {
+        log::warning(commit ? "prefs: commit_scope() without begin_scope()" : "prefs: rollback_scope() without begin_scope()");
+        return false;
+    }
+    if (--scope_depth_ > 0) {
+        // An inner part of the action gave up: the action as a whole must not be kept.
+        if (!commit) scope_failed_ = true;
+        return commit && !scope_failed_;
+    }
+    if (!commit || scope_failed_) {
+        if (commit) log::warning("prefs: an action failed part way; none of its writes were kept");
+        rollback_transaction();
+        scope_failed_ = false;
+        return false;
+    }
+    sqlite3_stmt* stmt = statement(Stmt::Commit);
+    bool ok = false;
+    if (stmt) {
+        StmtUse use(stmt);
+        ok = sqlite3_step(stmt) == SQLITE_DONE;
+        if (!ok) report_failure("cannot save an action");
+    }
+    if (ok) {
+        last_error_.clear();
+    } else {
+        rollback_transaction();  // a failed COMMIT can leave the transaction open
+    }
+    return ok;
+}
+
+void PrefStore::commit_scope() { end_scope(true); }
+void PrefStore::rollback_scope() { end_scope(false); }
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+// The persistent preference store: string keys to 32-bit ints, floats and strings.
+//
+// Backed by SQLite (WAL, synchronous FULL). Every write outside a PrefScope is its own
+// committed transaction, so a game killed at any moment keeps every completed write.
+// A PrefScope groups the writes of one player action into one transaction.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+enum class PrefType { Int, Float, String };
+
+struct PrefEntry {
+    std::string key;
+    std::variant<int32_t, float, std::string> value;
+};
+
+class PrefStore {
+public:
+    // Opens (or creates) the store at `path`; ":memory:" gives a private in-memory store.
+    // A file that is not a valid store is renamed aside (path + ".corrupt-<n>"), logged,
+    // and a fresh store is started in its place. A file that cannot be opened at all
+    // (missing folder, no permission) is left untouched: the error is logged, last_error()
+    // says so, and the game runs this session on an in-memory store that is not saved.
+    explicit PrefStore(const std::string& path);
+    ~PrefStore();
+    PrefStore(const PrefStore&) = delete;
+    PrefStore& operator=(const PrefStore&) = delete;
+
+    // Missing keys read as 0 / 0.0 / "" (or the given fallback). A key stored with
+    // another type reads through a numeric conversion (int<->float); a string reads as 0.
+    int32_t get_int(std::string_view key, int32_t fallback = 0) const;
+    float get_float(std::string_view key, float fallback = 0.0f) const;
+    std::string get_string(std::string_view key, std::string_view fallback = "") const;
+    bool has_key(std::string_view key) const;
+    std::optional<PrefType> type_of(std::string_view key) const;
+
+    // A failed write keeps the last committed value, logs an error and sets last_error().
+    void set_int(std::string_view key, int32_t value);
+    void set_float(std::string_view key, float value);  // NaN and infinities are refused
+    void set_string(std::string_view key, std::string_view value);
+    void delete_key(std::string_view key);
+    void delete_all();
+
+    std::vector<PrefEntry> entries() const;  // sorted by key
+
+    // JSON export/import: {"Coins": {"int": 10000}, "Volume": {"float": 0.5}, "Name": {"string": "x"}}.
+    // Import is one transaction: a malformed file changes nothing. Keys in the file are written
+    // over, keys not in it are kept. Returns false with a one-line `error`.
+    bool export_json(const std::string& file, std::string& error) const;
+    bool import_json(const std::string& file, std::string& error);
+
+    // Last I/O failure (full disk, read-only file...), empty when the last write succeeded.
+    const std::string& last_error() const { return last_error_; }
+    const std::string& path() const { return path_; }
+
+    // Nesting transactions: the outermost scope commits (or rolls back when abandoned).
+    // An action is kept whole or not at all: once an inner scope rolls back or a write
+    // inside fails, the rest of the scope's writes are dropped and the outermost
+    // commit_scope() rolls everything back instead.
+    void begin_scope();
+    void commit_scope();
+    void rollback_scope();
+
+private:
+    // Prepared once, reused for every call; the SQL for each lives in pref_store.cpp.
+    enum class Stmt { Get, Put, Delete, DeleteAll, List, Begin, Commit, Rollback, Count };
+    using Value = decltype(PrefEntry::value);
+
+    void open();
+    bool open_fallback_memory(const std::string& reason);
+    void close_db();
+    sqlite3_stmt* statement(Stmt which) const;
+    std::optional<Value> read(std::string_view key) const;
+    bool read_entries(std::vector<PrefEntry>& out) const;
+    void write(std::string_view key, const Value& value);
+    bool run_write(sqlite3_stmt* stmt, std::string_view what);
+    bool end_scope(bool commit);
+    void rollback_transaction();
+    void report_failure(std::string_view what) const;
+
+    sqlite3* db_ = nullptr;
+    mutable sqlite3_stmt* stmts_[static_cast<int>(Stmt::Count)] = {};
+    std::string path_;
+    mutable std::string last_error_;
+    int scope_depth_ = 0;
+    bool scope_failed_ = false;
+};
+
+// Groups writes of one player action: committed by commit(), rolled back if destroyed first.
+class PrefScope {
+public:
+    explicit PrefScope(PrefStore& store) : store_(store) { store_.begin_scope(); }
+    ~PrefScope() { if (!done_) store_.rollback_scope(); }
+    void commit() { if (!done_) { store_.commit_scope(); done_ = true; } }
+    PrefScope(const PrefScope&) = delete;
+    PrefScope& operator=(const PrefScope&) = delete;
+private:
+    PrefStore& store_;
+    bool done_ = false;
+};
+
+// `parkade prefs [--prefs FILE] get|set|list|export|import|clear ...`; argv starts after "prefs".
+// Returns the process exit status (0 ok, 2 bad usage, 1 failure).
+int run_prefs_command(const std::vector<std::string>& args, const std::string& default_path);
+
+}  // namespace engine

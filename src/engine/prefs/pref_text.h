@@ -1,0 +1,26 @@
+// Text forms of preference values shared by the JSON files and `parkade prefs`:
+// the type tags ("int", "float", "string") and number parsing/printing that round-trips.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/prefs/pref_store.h"
+
+namespace engine {
+
+std::string_view pref_type_name(PrefType type);
+std::optional<PrefType> pref_type_from_name(std::string_view name);
+
+// The whole text must be a number in range; no spaces, no trailing characters.
+bool parse_pref_int(std::string_view text, int32_t& out);
+// Finite floats only: "inf", "nan" and values beyond the float range are refused.
+bool parse_pref_float(std::string_view text, float& out);
+
+// Shortest text that reads back as exactly the same float ("0.1", "-0", "1e+38").
+std::string format_pref_float(float value);
+std::string format_pref_value(const PrefEntry& entry);
+
+}  // namespace engine

@@ -1,0 +1,405 @@
+#include "engine/scene/scene_loader.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/field_codec.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+
+namespace engine {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr int kMaxTemplateNesting = 16;
+
+struct PendingFields {
+    Component* component;
+    const json* spec;      // object of field values
+    std::string file;
+    std::string jpath;
+    SceneObject* ref_root;  // template root for relative references, or nullptr
+    bool skip_reserved;     // component specs carry "type" and "enabled" beside the fields
+};
+
+class Builder {
+public:
+    Builder(SceneLoader& loader, Scene* scene) : loader_(loader), scene_(scene) {}
+
+    std::unique_ptr<SceneObject> build_object(const json& j, const std::string& file, const std::string& jpath,
+                                              SceneObject* ref_root, int nesting);
+    bool apply_fields();
+    void set_roots(const std::vector<SceneObject*>& roots) { roots_ = roots; }
+    std::string error;
+
+private:
+    bool fail(const std::string& file, const std::string& jpath, const std::string& what) {
+        if (error.empty()) error = file + ": " + (jpath.empty() ? "/" : jpath) + ": " + what;
+        return false;
+    }
+    SceneObject* resolve(std::string_view path, SceneObject* self, SceneObject* ref_root);
+    bool apply_transform(SceneObject& o, const json& j, const std::string& file, const std::string& jpath);
+
+    SceneLoader& loader_;
+    Scene* scene_;
+    std::vector<SceneObject*> roots_;  // roots built by this load (not yet in the scene)
+    std::vector<PendingFields> pending_;
+    std::vector<std::unique_ptr<json>> keep_;  // override specs outlive the build
+};
+
+class PathResolver final : public RefResolver {
+public:
+    PathResolver(std::function<SceneObject*(std::string_view)> f) : f_(std::move(f)) {}
+    SceneObject* resolve(std::string_view path) override { return f_(path); }
+
+private:
+    std::function<SceneObject*(std::string_view)> f_;
+};
+
+SceneObject* Builder::resolve(std::string_view path, SceneObject* self, SceneObject* ref_root) {
+    if (path == ".") return self;
+    if (path == "~") return ref_root ? ref_root : nullptr;
+    const bool absolute = !path.empty() && path.front() == '/';
+    if (absolute) path.remove_prefix(1);
+    if (!absolute && ref_root) {
+        if (SceneObject* o = ref_root->find_child(path)) return o;
+    }
+    if (path.empty()) return nullptr;
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (SceneObject* r : roots_) {
+        if (r->name() == head) {
+            if (SceneObject* o = r->find_child(rest)) return o;
+        }
+    }
+    if (scene_) return scene_->find(path);
+    return nullptr;
+}
+
+bool Builder::apply_transform(SceneObject& o, const json& j, const std::string& file, const std::string& jpath) {
+    std::string err;
+    PathResolver none([](std::string_view) { return nullptr; });
+    if (auto it = j.find("position"); it != j.end()) {
+        glm::vec3 v;
+        if (!FieldCodec<glm::vec3>::decode(*it, v, none, err)) return fail(file, jpath + "/position", err);
+        o.transform().set_local_position(v);
+    }
+    if (auto it = j.find("rotation"); it != j.end()) {
+        glm::vec3 v;
+        if (!FieldCodec<glm::vec3>::decode(*it, v, none, err)) return fail(file, jpath + "/rotation", err);
+        o.transform().set_local_euler_angles(v);
+    }
+    if (auto it = j.find("scale"); it != j.end()) {
+        glm::vec3 v;
+        if (!FieldCodec<glm::vec3>::decode(*it, v, none, err)) return fail(file, jpath + "/scale", err);
+        o.transform().set_local_scale(v);
+    }
+    return true;
+}
+
+std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::string& file, const std::string& jpath,
+                                                   SceneObject* ref_root, int nesting) {
+    static const char* kKeys[] = {"name",     "tag",        "layer",    "active",   "position", "rotation",
+                                  "scale",    "template",   "components", "children", "overrides"};
+    if (!j.is_object()) {
+        fail(file, jpath, "expected an object");
+        return nullptr;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        for (const char* k : kKeys) known = known || it.key() == k;
+        if (!known) {
+            fail(file, jpath + "/" + it.key(), "unknown key '" + it.key() + "'");
+            return nullptr;
+        }
+    }
+
+    std::unique_ptr<SceneObject> obj;
+    SceneObject* my_ref_root = ref_root;
+    if (auto t = j.find("template"); t != j.end()) {
+        if (!t->is_string()) {
+            fail(file, jpath + "/template", "expected a template name");
+            return nullptr;
+        }
+        if (nesting >= kMaxTemplateNesting) {
+            fail(file, jpath + "/template", "templates nest too deeply (a template that includes itself?)");
+            return nullptr;
+        }
+        const std::string tname = t->get<std::string>();
+        std::string terr;
+        nlohmann::json tdoc;
+        const std::string tfile = loader_.template_path(tname);
+        if (!SceneLoader::read_json(tfile, tdoc, terr)) {
+            fail(file, jpath + "/template", terr);
+            return nullptr;
+        }
+        keep_.push_back(std::make_unique<json>(std::move(tdoc)));
+        obj = build_object(*keep_.back(), tfile, "", nullptr, nesting + 1);
+        if (!obj) return nullptr;
+    } else {
+        obj = std::make_unique<SceneObject>("Object");
+    }
+    // The root of a template file anchors the relative references inside that file.
+    if (nesting > 0 && jpath.empty()) my_ref_root = obj.get();
+
+    if (auto it = j.find("name"); it != j.end()) {
+        if (!it->is_string()) {
+            fail(file, jpath + "/name", "expected a string");
+            return nullptr;
+        }
+        obj->set_name(it->get<std::string>());
+    }
+    if (auto it = j.find("tag"); it != j.end()) {
+        if (!it->is_string()) {
+            fail(file, jpath + "/tag", "expected a string");
+            return nullptr;
+        }
+        obj->set_tag(it->get<std::string>());
+    }
+    if (auto it = j.find("layer"); it != j.end()) {
+        int layer = -1;
+        if (it->is_string()) {
+            layer = layers::from_name(it->get<std::string>());
+        } else if (it->is_number_integer()) {
+            layer = it->get<int>();
+        }
+        if (layer < 0 || layer >= layers::kCount) {
+            fail(file, jpath + "/layer", "unknown layer " + it->dump());
+            return nullptr;
+        }
+        obj->set_layer(layer);
+    }
+    if (auto it = j.find("active"); it != j.end()) {
+        if (!it->is_boolean()) {
+            fail(file, jpath + "/active", "expected true or false");
+            return nullptr;
+        }
+        obj->set_active(it->get<bool>());
+    }
+    if (!apply_transform(*obj, j, file, jpath)) return nullptr;
+
+    if (auto it = j.find("components"); it != j.end()) {
+        if (!it->is_array()) {
+            fail(file, jpath + "/components", "expected an array");
+            return nullptr;
+        }
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& cj = (*it)[i];
+            const std::string cpath = jpath + "/components/" + std::to_string(i);
+            if (!cj.is_object()) {
+                fail(file, cpath, "expected an object");
+                return nullptr;
+            }
+            auto type = cj.find("type");
+            if (type == cj.end() || !type->is_string()) {
+                fail(file, cpath + "/type", "missing component type");
+                return nullptr;
+            }
+            auto comp = TypeRegistry::global().create(type->get<std::string>());
+            if (!comp) {
+                fail(file, cpath + "/type", "unknown component type '" + type->get<std::string>() + "'");
+                return nullptr;
+            }
+            if (auto en = cj.find("enabled"); en != cj.end()) {
+                if (!en->is_boolean()) {
+                    fail(file, cpath + "/enabled", "expected true or false");
+                    return nullptr;
+                }
+                comp->set_enabled(en->get<bool>());
+            }
+            Component* raw = comp.get();
+            obj->attach_component(std::move(comp));
+            pending_.push_back(PendingFields{raw, &cj, file, cpath, my_ref_root, true});
+        }
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array()) {
+            fail(file, jpath + "/children", "expected an array");
+            return nullptr;
+        }
+        for (size_t i = 0; i < it->size(); ++i) {
+            auto child = build_object((*it)[i], file, jpath + "/children/" + std::to_string(i), my_ref_root, nesting);
+            if (!child) return nullptr;
+            obj->add_child(std::move(child));
+        }
+    }
+    if (auto it = j.find("overrides"); it != j.end()) {
+        // {"Child/Path": {"ComponentType": {"field": value}}}; "" is the object itself.
+        if (!it->is_object()) {
+            fail(file, jpath + "/overrides", "expected an object");
+            return nullptr;
+        }
+        for (auto p = it->begin(); p != it->end(); ++p) {
+            const std::string opath = jpath + "/overrides/" + p.key();
+            SceneObject* target = obj->find_child(p.key());
+            if (!target) {
+                fail(file, opath, "no object '" + p.key() + "' in this object");
+                return nullptr;
+            }
+            if (!p->is_object()) {
+                fail(file, opath, "expected an object of component types");
+                return nullptr;
+            }
+            for (auto c = p->begin(); c != p->end(); ++c) {
+                Component* comp = nullptr;
+                for (const auto& cc : target->components()) {
+                    if (cc->type_name() == c.key()) {
+                        comp = cc.get();
+                        break;
+                    }
+                }
+                if (!comp) {
+                    fail(file, opath + "/" + c.key(), "object has no component '" + c.key() + "'");
+                    return nullptr;
+                }
+                if (!c->is_object()) {
+                    fail(file, opath + "/" + c.key(), "expected an object of field values");
+                    return nullptr;
+                }
+                pending_.push_back(PendingFields{comp, &*c, file, opath + "/" + c.key(), my_ref_root, false});
+            }
+        }
+    }
+    return obj;
+}
+
+bool Builder::apply_fields() {
+    for (const PendingFields& p : pending_) {
+        const TypeInfo* info = p.component->type();
+        SceneObject* self = &p.component->object();
+        PathResolver resolver([&](std::string_view path) { return resolve(path, self, p.ref_root); });
+        for (auto it = p.spec->begin(); it != p.spec->end(); ++it) {
+            if (p.skip_reserved && (it.key() == "type" || it.key() == "enabled")) continue;
+            const FieldInfo* f = info ? info->find_field(it.key()) : nullptr;
+            if (!f) {
+                return fail(p.file, p.jpath + "/" + it.key(),
+                            "unknown field '" + it.key() + "' of " + p.component->type_name());
+            }
+            std::string err;
+            if (!f->set(*p.component, *it, resolver, err)) return fail(p.file, p.jpath + "/" + it.key(), err);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+SceneLoader::SceneLoader(std::string content_dir) : content_dir_(std::move(content_dir)) {}
+
+std::string SceneLoader::scene_path(std::string_view name) const {
+    return content_dir_ + "/scenes/" + std::string(name) + ".json";
+}
+
+std::string SceneLoader::template_path(std::string_view name) const {
+    return content_dir_ + "/templates/" + std::string(name) + ".json";
+}
+
+bool SceneLoader::parse_json(const std::string& text, const std::string& file, json& out, std::string& error) {
+    bool too_deep = false;
+    json::parser_callback_t limit = [&](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxDepth) too_deep = true;
+        return !too_deep;
+    };
+    try {
+        out = json::parse(text, limit);
+    } catch (const json::exception& e) {
+        error = file + ": " + e.what();
+        return false;
+    }
+    if (too_deep) {
+        error = file + ": nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
+    return true;
+}
+
+bool SceneLoader::read_json(const std::string& path, json& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parse_json(ss.str(), path, out, error);
+}
+
+std::unique_ptr<Scene> SceneLoader::build_scene(const std::string& path, std::string name, int build_index,
+                                                std::string& error) {
+    json doc;
+    if (!read_json(path, doc, error)) return nullptr;
+    return build_scene_from_json(doc, path, std::move(name), build_index, error);
+}
+
+std::unique_ptr<Scene> SceneLoader::build_scene_from_json(const json& doc, const std::string& file, std::string name,
+                                                          int build_index, std::string& error) {
+    if (!doc.is_object()) {
+        error = file + ": /: expected an object with \"objects\"";
+        return nullptr;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.key() != "objects" && it.key() != "comment") {
+            error = file + ": /" + it.key() + ": unknown key '" + it.key() + "'";
+            return nullptr;
+        }
+    }
+    auto objs = doc.find("objects");
+    if (objs == doc.end() || !objs->is_array()) {
+        error = file + ": /objects: expected an array";
+        return nullptr;
+    }
+    auto scene = std::make_unique<Scene>(std::move(name), build_index);
+    Builder b(*this, scene.get());
+    std::vector<std::unique_ptr<SceneObject>> built;
+    std::vector<SceneObject*> roots;
+    for (size_t i = 0; i < objs->size(); ++i) {
+        auto o = b.build_object((*objs)[i], file, "/objects/" + std::to_string(i), nullptr, 0);
+        if (!o) {
+            error = b.error;
+            return nullptr;
+        }
+        roots.push_back(o.get());
+        built.push_back(std::move(o));
+    }
+    b.set_roots(roots);
+    for (auto& o : built) scene->add_root(std::move(o));
+    if (!b.apply_fields()) {
+        error = b.error;
+        return nullptr;
+    }
+    return scene;
+}
+
+std::unique_ptr<SceneObject> SceneLoader::build_template(std::string_view name, Scene* context, std::string& error) {
+    const std::string file = template_path(name);
+    const json* doc = template_json(name, error);
+    if (!doc) return nullptr;
+    Builder b(*this, context);
+    auto obj = b.build_object(*doc, file, "", nullptr, 1);
+    if (!obj) {
+        error = b.error;
+        return nullptr;
+    }
+    b.set_roots({obj.get()});
+    obj->set_scene_recursive(context);
+    if (!b.apply_fields()) {
+        error = b.error;
+        return nullptr;
+    }
+    obj->update_active_in_hierarchy(true);
+    return obj;
+}
+
+const json* SceneLoader::template_json(std::string_view name, std::string& error) {
+    auto it = templates_.find(name);
+    if (it != templates_.end()) return &it->second;
+    json doc;
+    if (!read_json(template_path(name), doc, error)) return nullptr;
+    return &templates_.emplace(std::string(name), std::move(doc)).first->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+// Builds scenes and template copies from the JSON files under content/.
+// See docs/scene-format.md. A load is all or nothing: the first error (file name and JSON
+// path) is returned and nothing that was built is kept.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+class SceneLoader {
+public:
+    explicit SceneLoader(std::string content_dir);
+
+    const std::string& content_dir() const { return content_dir_; }
+    std::string scene_path(std::string_view name) const;
+    std::string template_path(std::string_view name) const;
+
+    // Reads a JSON file with a nesting limit. False with "FILE: reason" in `error`.
+    static bool read_json(const std::string& path, nlohmann::json& out, std::string& error);
+    static bool parse_json(const std::string& text, const std::string& file, nlohmann::json& out,
+                           std::string& error);
+
+    // A complete scene, not yet live. nullptr with `error` set on failure.
+    std::unique_ptr<Scene> build_scene(const std::string& path, std::string name, int build_index,
+                                       std::string& error);
+    std::unique_ptr<Scene> build_scene_from_json(const nlohmann::json& doc, const std::string& file,
+                                                 std::string name, int build_index, std::string& error);
+    // A copy of a template, not yet live; absolute references ("/Path") resolve in `context`.
+    std::unique_ptr<SceneObject> build_template(std::string_view name, Scene* context, std::string& error);
+
+    static constexpr int kMaxDepth = 64;
+
+private:
+    const nlohmann::json* template_json(std::string_view name, std::string& error);
+    std::map<std::string, nlohmann::json, std::less<>> templates_;
+    std::string content_dir_;
+};
+
+}  // namespace engine

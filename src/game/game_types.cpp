@@ -1,0 +1,21 @@
+#include "game/game_types.h"
+
+#include "engine/core/type_registry.h"
+#include "engine/engine_types.h"
+
+namespace game {
+
+void register_game_types() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::register_engine_types();
+    engine::TypeRegistry& reg = engine::TypeRegistry::global();
+    register_game_state_types(reg);
+    register_parking_types(reg);
+    register_progression_types(reg);
+    register_vehicle_types(reg);
+    register_camera_types(reg);
+}
+
+}  // namespace game

@@ -1,0 +1,96 @@
+#include "prefs_test_support.h"
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace engine::test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "parkade-prefs-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::string& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+namespace {
+
+// The real file's methods with write and sync swapped; `methods` comes first so the file's
+// method pointer leads back to the originals.
+struct PatchedMethods {
+    sqlite3_io_methods methods;
+    const sqlite3_io_methods* original;
+};
+
+FaultyDisk::Fault g_fault = FaultyDisk::Fault::None;
+sqlite3_vfs g_vfs;
+sqlite3_vfs* g_real = nullptr;
+std::deque<PatchedMethods> g_patched;  // one per distinct method table the real layer uses
+
+const sqlite3_io_methods* original_of(sqlite3_file* file) {
+    return reinterpret_cast<const PatchedMethods*>(file->pMethods)->original;
+}
+
+int faulty_write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+    if (g_fault == FaultyDisk::Fault::DiskFull) return SQLITE_FULL;
+    return original_of(file)->xWrite(file, data, amount, offset);
+}
+
+int faulty_sync(sqlite3_file* file, int flags) {
+    if (g_fault == FaultyDisk::Fault::SyncFails) return SQLITE_IOERR_FSYNC;
+    return original_of(file)->xSync(file, flags);
+}
+
+int faulty_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
+    int rc = g_real->xOpen(g_real, name, file, flags, out_flags);
+    if (rc != SQLITE_OK || !file->pMethods) return rc;
+    PatchedMethods* patched = nullptr;
+    for (PatchedMethods& p : g_patched) {
+        if (p.original == file->pMethods) patched = &p;
+    }
+    if (!patched) {
+        patched = &g_patched.emplace_back(PatchedMethods{*file->pMethods, file->pMethods});
+        patched->methods.xWrite = faulty_write;
+        patched->methods.xSync = faulty_sync;
+    }
+    file->pMethods = &patched->methods;
+    return rc;
+}
+
+}  // namespace
+
+FaultyDisk::FaultyDisk() {
+    g_real = sqlite3_vfs_find(nullptr);
+    g_vfs = *g_real;
+    g_vfs.zName = "parkade-faulty-disk";
+    g_vfs.xOpen = faulty_open;
+    g_fault = Fault::None;
+    sqlite3_vfs_register(&g_vfs, 1);
+}
+
+FaultyDisk::~FaultyDisk() {
+    g_fault = Fault::None;
+    sqlite3_vfs_unregister(&g_vfs);
+    sqlite3_vfs_register(g_real, 1);
+}
+
+void FaultyDisk::set(Fault fault) { g_fault = fault; }
+
+}  // namespace engine::test

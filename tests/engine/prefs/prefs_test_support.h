@@ -1,0 +1,38 @@
+// Helpers for the preference store tests: a private folder, raw file bytes, and a disk
+// that fails on demand.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace engine::test {
+
+// A fresh folder under the system temp dir, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_bytes(const std::string& file);
+void write_bytes(const std::string& file, const std::string& bytes);
+
+// While alive, every SQLite file opened by default goes through a layer that can make writes
+// fail as a full disk does, or make fsync fail as a dying disk does.
+class FaultyDisk {
+public:
+    enum class Fault { None, DiskFull, SyncFails };
+    FaultyDisk();
+    ~FaultyDisk();
+    FaultyDisk(const FaultyDisk&) = delete;
+    FaultyDisk& operator=(const FaultyDisk&) = delete;
+    void set(Fault fault);
+};
+
+}  // namespace engine::test
