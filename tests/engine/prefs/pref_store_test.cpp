@@ -1,0 +1,361 @@
+#include "engine/prefs/pref_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+
+#include "engine/core/log.h"
+#include "prefs_test_support.h"
+
+namespace engine {
+namespace {
+
+using test::FaultyDisk;
+using test::TempDir;
+
+TEST(PrefStore, MissingKeysReadAsZeroOrTheFallback) {
+    PrefStore store(":memory:");
+    EXPECT_EQ(store.get_int("Coins"), 0);
+    EXPECT_EQ(store.get_float("Volume"), 0.0f);
+    EXPECT_EQ(store.get_string("Name"), "");
+    EXPECT_EQ(store.get_int("Coins", 7), 7);
+    EXPECT_EQ(store.get_float("Volume", 0.5f), 0.5f);
+    EXPECT_EQ(store.get_string("Name", "Guest"), "Guest");
+    EXPECT_FALSE(store.has_key("Coins"));
+    EXPECT_FALSE(store.type_of("Coins"));
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_TRUE(store.last_error().empty());
+}
+
+TEST(PrefStore, EveryValueRoundTripsExactlyAndSurvivesReopening) {
+    const int32_t ints[] = {0, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+    const float floats[] = {0.1f, -0.0f, 1.0f / 3.0f, std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 16777217.0f};
+    const std::string strings[] = {"", "Ann", "caf\xC3\xA9 \xF0\x9F\x9A\x97", std::string("nul\0inside", 10),
+                                   "'); DROP TABLE prefs; --"};
+    TempDir dir;
+    const std::string file = dir.file("prefs.db");
+    auto key = [](const char* kind, std::size_t i) { return std::string(kind) + " \"" + std::to_string(i) + "'"; };
+    auto check = [&](const PrefStore& store) {
+        for (std::size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(store.get_int(key("int", i)), ints[i]) << i;
+        for (std::size_t i = 0; i < std::size(floats); ++i) {
+            // Bit patterns, so -0.0 and the last bit of every float are checked too.
+            EXPECT_EQ(std::bit_cast<uint32_t>(store.get_float(key("float", i))), std::bit_cast<uint32_t>(floats[i]))
+                << i;
+            EXPECT_EQ(store.type_of(key("float", i)), PrefType::Float);
+        }
+        for (std::size_t i = 0; i < std::size(strings); ++i) EXPECT_EQ(store.get_string(key("str", i)), strings[i]) << i;
+        EXPECT_EQ(store.type_of(key("int", 0)), PrefType::Int);
+        EXPECT_EQ(store.type_of(key("str", 0)), PrefType::String);
+    };
+    {
+        PrefStore store(file);
+        for (std::size_t i = 0; i < std::size(ints); ++i) store.set_int(key("int", i), ints[i]);
+        for (std::size_t i = 0; i < std::size(floats); ++i) store.set_float(key("float", i), floats[i]);
+        for (std::size_t i = 0; i < std::size(strings); ++i) store.set_string(key("str", i), strings[i]);
+        EXPECT_TRUE(store.last_error().empty()) << store.last_error();
+        check(store);
+    }
+    PrefStore reopened(file);
+    check(reopened);
+    EXPECT_EQ(reopened.entries().size(), std::size(ints) + std::size(floats) + std::size(strings));
+}
+
+TEST(PrefStore, ReadingAsAnotherTypeConvertsNumbersAndStringsReadAsZero) {
+    PrefStore store(":memory:");
+    store.set_int("Coins", 42);
+    store.set_float("Speed", -3.9f);
+    store.set_float("Huge", 1e20f);
+    store.set_string("Name", "12");
+    EXPECT_EQ(store.get_float("Coins"), 42.0f);
+    EXPECT_EQ(store.get_int("Speed"), -3);  // truncated like a cast
+    EXPECT_EQ(store.get_int("Huge"), std::numeric_limits<int32_t>::max());  // saturated, not undefined
+    EXPECT_EQ(store.get_int("Name", 5), 0);
+    EXPECT_EQ(store.get_float("Name", 5.0f), 0.0f);
+    EXPECT_EQ(store.get_string("Coins", "none"), "none");
+
+    // Writing a key with another type replaces its type as well.
+    store.set_string("Coins", "many");
+    EXPECT_EQ(store.type_of("Coins"), PrefType::String);
+    EXPECT_EQ(store.get_int("Coins"), 0);
+}
+
+TEST(PrefStore, NonFiniteFloatsAreRefusedAndTheOldValueKept) {
+    PrefStore store(":memory:");
+    store.set_float("Volume", 0.5f);
+    log::Capture capture;
+    capture.silence(true);
+    for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        store.set_float("Volume", bad);
+        EXPECT_EQ(store.get_float("Volume"), 0.5f);
+        EXPECT_FALSE(store.last_error().empty());
+    }
+    EXPECT_TRUE(capture.contains("Volume"));
+}
+
+TEST(PrefStore, DeletingOneKeyOrAllKeysLastsAcrossReopening) {
+    TempDir dir;
+    const std::string file = dir.file("prefs.db");
+    {
+        PrefStore store(file);
+        store.set_int("Coins", 10);
+        store.set_int("Level", 3);
+        store.set_string("Name", "Ann");
+        store.delete_key("Level");
+        store.delete_key("NeverSet");  // deleting a missing key is harmless
+        EXPECT_TRUE(store.last_error().empty());
+    }
+    {
+        PrefStore store(file);
+        EXPECT_FALSE(store.has_key("Level"));
+        EXPECT_EQ(store.get_int("Coins"), 10);
+        EXPECT_EQ(store.get_string("Name"), "Ann");
+        store.delete_all();
+    }
+    PrefStore store(file);
+    EXPECT_TRUE(store.entries().empty());
+    store.set_int("Coins", 1);  // still a working store after delete_all
+    EXPECT_EQ(store.get_int("Coins"), 1);
+}
+
+TEST(PrefStore, EntriesAreSortedByKey) {
+    PrefStore store(":memory:");
+    store.set_int("b", 2);
+    store.set_string("C", "x");
+    store.set_float("a", 1.5f);
+    std::vector<PrefEntry> list = store.entries();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].key, "C");
+    EXPECT_EQ(list[1].key, "a");
+    EXPECT_EQ(std::get<float>(list[1].value), 1.5f);
+    EXPECT_EQ(list[2].key, "b");
+    EXPECT_EQ(std::get<int32_t>(list[2].value), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files that are not a valid store
+
+void make_sqlite_file(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST(PrefStore, AFileThatIsNotAStoreIsKeptAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& file)> make;
+    };
+    const Case cases[] = {
+        {"garbage bytes", [](const std::string& f) { test::write_bytes(f, std::string(3000, '\x5a') + "not sqlite"); }},
+        {"truncated header", [](const std::string& f) { test::write_bytes(f, "SQLite format 3"); }},
+        {"another program's database",
+         [](const std::string& f) { make_sqlite_file(f, "CREATE TABLE scores (name TEXT, points INTEGER)"); }},
+        {"prefs table with other columns",
+         [](const std::string& f) { make_sqlite_file(f, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value)"); }},
+        {"a value that does not match its type",
+         [](const std::string& f) {
+             make_sqlite_file(f, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
+                                 " WITHOUT ROWID; INSERT INTO prefs VALUES ('Coins', 0, 'lots')");
+         }},
+        {"damaged page",
+         [](const std::string& f) {
+             make_sqlite_file(f, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
+                                 " WITHOUT ROWID; INSERT INTO prefs VALUES ('Coins', 0, 5)");
+             std::string bytes = test::read_bytes(f);
+             // Page 2 holds the table's rows; overwrite its b-tree header.
+             for (std::size_t i = 4096; i < 4096 + 16 && i < bytes.size(); ++i) bytes[i] = '\xff';
+             test::write_bytes(f, bytes);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.file("prefs.db");
+        c.make(file);
+        // A journal beside the bad file belongs to it and must go with it.
+        test::write_bytes(file + "-wal", "journal of the old file");
+        // The first free number is taken.
+        test::write_bytes(file + ".corrupt-1", "an earlier bad file");
+        const std::string old_bytes = test::read_bytes(file);
+        const std::string aside = file + ".corrupt-2";
+
+        log::Capture capture;
+        capture.silence(true);
+        {
+            PrefStore store(file);
+            EXPECT_TRUE(store.last_error().empty()) << store.last_error();
+            EXPECT_FALSE(store.has_key("Coins"));
+            store.set_int("Coins", 25);
+            EXPECT_EQ(store.get_int("Coins"), 25);
+        }
+        EXPECT_EQ(test::read_bytes(aside), old_bytes);
+        EXPECT_EQ(test::read_bytes(aside + "-wal"), "journal of the old file");
+        EXPECT_EQ(test::read_bytes(file + ".corrupt-1"), "an earlier bad file");
+        ASSERT_EQ(capture.lines().size(), 1u);
+        const std::string& line = capture.lines()[0];
+        EXPECT_NE(line.find(file + "\""), std::string::npos) << line;
+        EXPECT_NE(line.find(aside), std::string::npos) << line;
+
+        // The fresh store is a real one: it reopens without being set aside again.
+        capture.clear();
+        PrefStore reopened(file);
+        EXPECT_EQ(reopened.get_int("Coins"), 25);
+        EXPECT_TRUE(capture.lines().empty());
+        EXPECT_FALSE(std::filesystem::exists(file + ".corrupt-3"));
+    }
+}
+
+TEST(PrefStore, AnEmptyFileIsAFreshStoreNotACorruptOne) {
+    TempDir dir;
+    const std::string file = dir.file("prefs.db");
+    test::write_bytes(file, "");
+    log::Capture capture;
+    PrefStore store(file);
+    store.set_int("Coins", 1);
+    EXPECT_EQ(store.get_int("Coins"), 1);
+    EXPECT_FALSE(std::filesystem::exists(file + ".corrupt-1"));
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST(PrefStore, AFolderThatCannotHoldTheFileLeavesAWorkingUnsavedStore) {
+    TempDir dir;
+    const std::string file = dir.file("missing-folder/prefs.db");
+    log::Capture capture;
+    capture.silence(true);
+    PrefStore store(file);
+    EXPECT_NE(store.last_error().find("missing-folder"), std::string::npos) << store.last_error();
+    EXPECT_TRUE(capture.contains("missing-folder"));
+    store.set_int("Coins", 3);  // the session still plays
+    EXPECT_EQ(store.get_int("Coins"), 3);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing-folder")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scopes: one player action is kept whole or not at all
+
+TEST(PrefScope, AnActionIsKeptWholeOrNotAtAll) {
+    struct Case {
+        const char* name;
+        std::function<void(PrefStore&)> action;
+        bool kept;
+    };
+    auto buy = [](PrefStore& s) {
+        s.set_int("Coins", 400);
+        s.set_int("OwnedCar3", 1);
+    };
+    const Case cases[] = {
+        {"committed", [&](PrefStore& s) { PrefScope scope(s); buy(s); scope.commit(); }, true},
+        {"abandoned", [&](PrefStore& s) { PrefScope scope(s); buy(s); }, false},
+        {"inner committed, outer abandoned",
+         [&](PrefStore& s) {
+             PrefScope outer(s);
+             {
+                 PrefScope inner(s);
+                 buy(s);
+                 inner.commit();
+             }
+         },
+         false},
+        {"inner abandoned, outer committed",
+         [&](PrefStore& s) {
+             PrefScope outer(s);
+             s.set_int("Coins", 400);
+             { PrefScope inner(s); s.set_int("OwnedCar3", 1); }
+             outer.commit();
+         },
+         false},
+        {"a refused write inside",
+         [&](PrefStore& s) {
+             PrefScope scope(s);
+             buy(s);
+             s.set_float("Paint", std::nanf(""));
+             scope.commit();
+         },
+         false},
+        {"delete_all then abandoned", [&](PrefStore& s) { PrefScope scope(s); s.delete_all(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.file("prefs.db");
+        log::Capture capture;
+        capture.silence(true);
+        {
+            PrefStore store(file);
+            store.set_int("Coins", 1000);
+            c.action(store);
+            // Plain writes after the action are their own transactions again.
+            store.set_int("AfterAction", 1);
+        }
+        PrefStore reopened(file);
+        EXPECT_EQ(reopened.get_int("Coins"), c.kept ? 400 : 1000);
+        EXPECT_EQ(reopened.has_key("OwnedCar3"), c.kept);
+        EXPECT_EQ(reopened.get_int("AfterAction"), 1);
+    }
+}
+
+TEST(PrefScope, AnOpenActionIsInvisibleToOtherReadersUntilCommitted) {
+    TempDir dir;
+    const std::string file = dir.file("prefs.db");
+    PrefStore game(file);
+    PrefStore tool(file);
+    PrefScope scope(game);
+    game.set_int("Coins", 400);
+    EXPECT_EQ(game.get_int("Coins"), 400);  // the action sees its own writes
+    EXPECT_FALSE(tool.has_key("Coins"));
+    scope.commit();
+    EXPECT_EQ(tool.get_int("Coins"), 400);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Disk failures
+
+TEST(PrefStore, AFailingDiskKeepsTheLastCommittedStateAndSaysSo) {
+    for (FaultyDisk::Fault fault : {FaultyDisk::Fault::DiskFull, FaultyDisk::Fault::SyncFails}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        TempDir dir;
+        const std::string file = dir.file("prefs.db");
+        FaultyDisk disk;
+        log::Capture capture;
+        capture.silence(true);
+        {
+            PrefStore store(file);
+            store.set_int("Coins", 100);
+            disk.set(fault);
+
+            store.set_int("Coins", 200);
+            EXPECT_EQ(store.get_int("Coins"), 100);
+            EXPECT_FALSE(store.last_error().empty());
+            EXPECT_TRUE(capture.contains("Coins"));
+
+            {
+                PrefScope purchase(store);
+                store.set_int("Coins", 0);
+                store.set_int("OwnedCar3", 1);
+                purchase.commit();
+            }
+            EXPECT_EQ(store.get_int("Coins"), 100);
+            EXPECT_FALSE(store.has_key("OwnedCar3"));
+            EXPECT_FALSE(store.last_error().empty());
+
+            disk.set(FaultyDisk::Fault::None);
+            store.set_int("Level", 2);
+            EXPECT_TRUE(store.last_error().empty()) << store.last_error();
+        }
+        PrefStore reopened(file);
+        EXPECT_EQ(reopened.get_int("Coins"), 100);
+        EXPECT_FALSE(reopened.has_key("OwnedCar3"));
+        EXPECT_EQ(reopened.get_int("Level"), 2);
+    }
+}
+
+}  // namespace
+}  // namespace engine
