@@ -1,12 +1,16 @@
 #include "engine/core/component.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/pool.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 
 namespace engine {
 
 Component::~Component() { HandleTable::remove(id_); }
+
+void* Component::operator new(std::size_t size) { return component_pool().allocate(size); }
+void Component::operator delete(void* p, std::size_t size) noexcept { component_pool().deallocate(p, size); }
 
 Transform& Component::transform() const { return object_->transform(); }
 

@@ -1,6 +1,7 @@
 // Components: behaviour attached to a scene object. Override only the callbacks you need.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +27,10 @@ public:
     virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
+
+    // Components come from their own pool (see pool.h); the size is the dynamic type's.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     ObjectId id() const { return id_; }
     SceneObject& object() const { return *object_; }

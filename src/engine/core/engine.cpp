@@ -99,7 +99,9 @@ void Engine::run_starts() {
 
 void Engine::dispatch(std::vector<Component*>& list, uint32_t, void (Component::*fn)()) {
     const size_t n = list.size();  // components added during the pass wait for the next frame
+    constexpr size_t kAhead = 8;  // components live apart in memory: fetch a few ahead
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(list[i + kAhead]);
         Component* c = list[i];
         if (!c || !c->enabled_called_ || !c->started_) continue;
         (c->*fn)();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/pool.h"
 #include "engine/core/type_registry.h"
 #include "engine/scene/scene.h"
 
@@ -11,6 +12,9 @@ namespace engine {
 SceneObject::SceneObject(std::string name) : name_(std::move(name)), transform_(*this) {
     id_ = HandleTable::add(this);
 }
+
+void* SceneObject::operator new(std::size_t size) { return object_pool().allocate(size); }
+void SceneObject::operator delete(void* p, std::size_t size) noexcept { object_pool().deallocate(p, size); }
 
 SceneObject::~SceneObject() {
     children_.clear();

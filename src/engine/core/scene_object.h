@@ -21,6 +21,8 @@ public:
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     ObjectId id() const { return id_; }
     Handle<SceneObject> handle() { return Handle<SceneObject>(this); }

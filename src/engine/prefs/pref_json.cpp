@@ -89,7 +89,7 @@ bool float_from_json(const json& j, Value& out, std::string& why) {
         return false;
     }
     double d = j.get<double>();
-    if (!fits_float(d)) {
+    if (!std::isfinite(d)) {
         why = "float value " + j.dump() + " is not a finite 32-bit float";
         return false;
     }
@@ -139,6 +139,9 @@ bool parse_prefs_file(const std::string& text, std::vector<PrefEntry>& entries, 
         switch (event) {
             case json::parse_event_t::object_start:
             case json::parse_event_t::array_start:
+                if (depth == 0 && event == json::parse_event_t::array_start) {
+                    throw ShapeError{"expected an object of keys at the top level, found a list"};
+                }
                 // The format is two levels deep; stopping here also bounds the parser's nesting.
                 if (depth >= 2) {
                     throw ShapeError{(current_key.empty() ? "" : json_quoted(current_key) + ": ") +

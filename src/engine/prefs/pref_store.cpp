@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <system_error>
@@ -178,7 +180,7 @@ CheckResult check_existing_store(sqlite3* db, bool& fresh) {
     fresh = objects.empty();
     if (fresh) return {};
     if (objects.size() != 1 || objects[0] != "table prefs") {
-        return {Check::NotAStore, "it holds other tables (" + objects[0] + (objects.size() > 1 ? ", ..." : "") + ")"};
+        return {Check::NotAStore, "it holds other data: " + objects[0] + (objects.size() > 1 ? ", ..." : "")};
     }
     if (CheckResult r = check_columns(db); r.check != Check::Valid) return r;
 
@@ -219,6 +221,50 @@ CheckResult prepare_store(sqlite3* db, bool is_file) {
         if (rc != SQLITE_OK) return failure_of(db, rc, "creating the table");
     }
     return {};
+}
+
+// Looks at the file before SQLite does. SQLite treats a journal beside a file as its own and
+// would delete one it cannot use, so a file that is plainly not a database must be set
+// aside, journal and all, before SQLite ever opens it.
+std::optional<std::string> header_problem(const std::string& path) {
+    static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with its terminating zero
+    constexpr std::size_t kHeaderSize = 100;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return std::nullopt;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;  // let SQLite report what is wrong with it
+    if (size == 0) {
+        // SQLite writes the header before the first journal, so this journal is not from us.
+        if (fs::exists(path + "-wal", ec)) return "it is empty but has a journal beside it";
+        return std::nullopt;
+    }
+    char header[sizeof kMagic] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(header, sizeof header);
+    if (size < kHeaderSize || !in || std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+        return "it is not an SQLite database";
+    }
+    return std::nullopt;
+}
+
+// Opens `path` into `db` as a ready store, or leaves `db` null and says why not.
+CheckResult open_store(const std::string& path, bool is_file, sqlite3*& db) {
+    db = nullptr;
+    if (is_file) {
+        if (std::optional<std::string> problem = header_problem(path)) return {Check::NotAStore, *problem};
+    }
+    CheckResult result;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        result = {Check::Failed, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    } else {
+        result = prepare_store(db, is_file);
+    }
+    if (result.check != Check::Valid) {
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    return result;
 }
 
 bool any_exists(const std::string& base) {
@@ -285,21 +331,8 @@ PrefStore::~PrefStore() {
 
 void PrefStore::open() {
     const bool is_file = !is_memory_path(path_);
-    bool set_aside_once = false;
-    for (;;) {
-        int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        CheckResult result;
-        if (rc != SQLITE_OK) {
-            result = {Check::Failed, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)};
-        } else {
-            result = prepare_store(db_, is_file);
-        }
-        if (result.check == Check::Valid) return;
-        close_db();
-        if (result.check == Check::Failed || set_aside_once || !is_file) {
-            open_fallback_memory(result.detail);
-            return;
-        }
+    CheckResult result = open_store(path_, is_file, db_);
+    if (result.check == Check::NotAStore) {
         std::string move_error;
         std::string aside = move_aside(path_, move_error);
         if (aside.empty()) {
@@ -308,16 +341,17 @@ void PrefStore::open() {
         }
         log::warning("prefs: \"" + path_ + "\" is not a valid preference store (" + result.detail +
                      "); kept it as \"" + aside + "\" and started a fresh store");
-        set_aside_once = true;
+        result = open_store(path_, is_file, db_);
     }
+    if (result.check != Check::Valid) open_fallback_memory(result.detail);
 }
 
-bool PrefStore::open_fallback_memory(const std::string& reason) {
+void PrefStore::open_fallback_memory(const std::string& reason) {
     last_error_ = "cannot open preference store \"" + path_ + "\": " + reason;
     log::error("prefs: " + last_error_ + "; nothing will be saved this session");
-    if (sqlite3_open(":memory:", &db_) == SQLITE_OK && prepare_store(db_, false).check == Check::Valid) return true;
-    close_db();
-    return false;
+    // Without even memory the store stays closed: every read gives its fallback, every
+    // write fails and reports it.
+    open_store(":memory:", false, db_);
 }
 
 void PrefStore::close_db() {

@@ -77,7 +77,7 @@ private:
     using Value = decltype(PrefEntry::value);
 
     void open();
-    bool open_fallback_memory(const std::string& reason);
+    void open_fallback_memory(const std::string& reason);
     void close_db();
     sqlite3_stmt* statement(Stmt which) const;
     std::optional<Value> read(std::string_view key) const;

@@ -105,7 +105,7 @@ TEST(PrefJson, AMalformedFileIsRejectedWithOneLineAndChangesNothing) {
     EXPECT_NE(error.find("missing.json"), std::string::npos) << error;
 }
 
-TEST(PrefJson, ImportIsOneTransactionOnDisk) {
+TEST(PrefJson, AnImportInsideAnAbandonedActionGoesWithIt) {
     TempDir dir;
     const std::string db = dir.file("prefs.db");
     const std::string json_file = dir.file("save.json");

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/prefs/pref_store.h"
+#include "prefs_test_support.h"
+
+namespace engine {
+namespace {
+
+struct Step {
+    std::vector<std::string> args;  // "{other}" and "{json}" stand for files in the test folder
+    int status;
+    std::string out;           // exact stdout
+    std::string err_prefix;    // stderr starts with this ("" = stderr is empty)
+};
+
+TEST(PrefsCommand, VerbsReadAndWriteTheStore) {
+    const std::string usage = "parkade prefs: ";
+    const Step steps[] = {
+        {{"get", "Coins"}, 0, "0\n", ""},
+        {{"set", "Coins", "10000"}, 0, "", ""},
+        {{"get", "Coins"}, 0, "10000\n", ""},
+        {{"set", "Debt", "-2147483648"}, 0, "", ""},
+        {{"set", "Volume", "0.1", "--float"}, 0, "", ""},
+        {{"get", "Volume"}, 0, "0.1\n", ""},
+        {{"set", "Third", "0.33333334", "--float"}, 0, "", ""},
+        {{"get", "Third"}, 0, "0.33333334\n", ""},
+        {{"set", "--string", "Name", "Ann Lee"}, 0, "", ""},
+        {{"set", "--string", "--", "Dash", "--float"}, 0, "", ""},  // after "--", flag-like words are operands
+        {{"list"}, 0,
+         "Coins\tint\t10000\nDash\tstring\t--float\nDebt\tint\t-2147483648\nName\tstring\tAnn Lee\n"
+         "Third\tfloat\t0.33333334\nVolume\tfloat\t0.1\n",
+         ""},
+        {{"--prefs", "{other}", "set", "Coins", "5"}, 0, "", ""},
+        {{"--prefs", "{other}", "get", "Coins"}, 0, "5\n", ""},
+        {{"export", "{json}"}, 0, "", ""},
+        {{"clear"}, 0, "", ""},
+        {{"list"}, 0, "", ""},
+        {{"import", "{json}"}, 0, "", ""},
+        {{"get", "Third"}, 0, "0.33333334\n", ""},
+        {{"get", "Name"}, 0, "Ann Lee\n", ""},
+        // Bad values: nothing is written.
+        {{"set", "Coins", "abc"}, 2, "", usage},
+        {{"set", "Coins", "12abc"}, 2, "", usage},
+        {{"set", "Coins", "2147483648"}, 2, "", usage},
+        {{"set", "Coins", "1.5"}, 2, "", usage},
+        {{"set", "Volume", "nan", "--float"}, 2, "", usage},
+        {{"set", "Volume", "1e39", "--float"}, 2, "", usage},
+        {{"get", "Coins"}, 0, "10000\n", ""},
+        // Bad usage.
+        {{}, 2, "", usage},
+        {{"fly"}, 2, "", usage},
+        {{"get"}, 2, "", usage},
+        {{"get", "A", "B"}, 2, "", usage},
+        {{"set", "Coins"}, 2, "", usage},
+        {{"set", "Coins", "1", "--float", "--string"}, 2, "", usage},
+        {{"list", "--float"}, 2, "", usage},
+        {{"--prefs"}, 2, "", usage},
+        {{"--verbose", "list"}, 2, "", usage},
+        // Failures of the files themselves.
+        {{"import", "{missing}"}, 1, "", usage},
+        {{"export", "{nofolder}"}, 1, "", usage},
+    };
+
+    test::TempDir dir;
+    const std::string db = dir.file("prefs.db");
+    auto expand = [&](std::string arg) {
+        const std::pair<const char*, std::string> files[] = {{"{other}", dir.file("other.db")},
+                                                             {"{json}", dir.file("save.json")},
+                                                             {"{missing}", dir.file("missing.json")},
+                                                             {"{nofolder}", dir.file("no/such/folder.json")}};
+        for (const auto& [name, path] : files) {
+            if (arg == name) return path;
+        }
+        return arg;
+    };
+    log::Capture capture;
+    capture.silence(true);
+    for (const Step& step : steps) {
+        std::vector<std::string> args;
+        std::string shown;
+        for (const std::string& a : step.args) {
+            args.push_back(expand(a));
+            shown += " " + a;
+        }
+        SCOPED_TRACE("prefs" + shown);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = run_prefs_command(args, db);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, step.status);
+        EXPECT_EQ(out, step.out);
+        if (step.err_prefix.empty()) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_TRUE(err.starts_with(step.err_prefix)) << err;
+            // One line: the message and its newline.
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace engine
