@@ -75,7 +75,9 @@ constexpr TypeCommands kTypeCommands[] = {
 };
 static_assert(std::size(kTypeCommands) == std::variant_size_v<Value>);
 
-const TypeCommands& commands_for(PrefType type) { return kTypeCommands[static_cast<int>(type)]; }
+const TypeCommands& commands_for(PrefType type) {
+    return kTypeCommands[static_cast<int>(type)];
+}
 
 int run_get(PrefStore& store, const Invocation& call) {
     const std::string& key = call.operands[0];
@@ -144,6 +146,10 @@ constexpr Verb kVerbs[] = {
     {"clear", 0, false, "clear", run_clear},
 };
 
+std::string usage_of(const Verb& verb) {
+    return std::string("usage: parkade prefs [--prefs FILE] ") + verb.usage;
+}
+
 const Verb* find_verb(std::string_view name) {
     for (const Verb& v : kVerbs) {
         if (v.name == name) return &v;
@@ -179,15 +185,15 @@ int run_prefs_command(const std::vector<std::string>& args, const std::string& d
             call.operands.push_back(arg);
             continue;
         }
-        std::optional<PrefType> flag = verb->takes_type ? pref_type_from_name(std::string_view(arg).substr(2))
-                                                        : std::nullopt;
-        if (!flag) return fail("unknown option \"" + arg + "\"; usage: parkade prefs " + verb->usage, kExitUsage);
+        std::optional<PrefType> flag =
+            verb->takes_type ? pref_type_from_name(std::string_view(arg).substr(2)) : std::nullopt;
+        if (!flag) return fail("unknown option \"" + arg + "\"; " + usage_of(*verb), kExitUsage);
         if (type_given && *flag != type) return fail("give only one of --int, --float, --string", kExitUsage);
         type = *flag;
         type_given = true;
     }
     if (call.operands.size() != verb->operand_count) {
-        return fail(std::string("usage: parkade prefs [--prefs FILE] ") + verb->usage, kExitUsage);
+        return fail(usage_of(*verb), kExitUsage);
     }
     if (verb->takes_type) {
         const std::string& text = call.operands[1];

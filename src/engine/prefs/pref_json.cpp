@@ -26,7 +26,7 @@ struct ShapeError {
 };
 
 // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; players and
-// content authors only need the part that says where and what.
+// content authors only need what follows: where and what went wrong.
 std::string without_exception_id(const char* what) {
     std::string_view text = what;
     if (!text.empty() && text.front() == '[') {
@@ -61,7 +61,9 @@ json value_to_json(const Value& value) {
 }
 
 // A key as JSON writes it: quoted, with control characters escaped, so errors stay one line.
-std::string json_quoted(const std::string& key) { return json(key).dump(); }
+std::string json_quoted(const std::string& key) {
+    return json(key).dump();
+}
 
 // Each converter checks one tagged value; `why` says what is wrong with it.
 using Converter = bool (*)(const json& j, Value& out, std::string& why);
@@ -89,7 +91,7 @@ bool float_from_json(const json& j, Value& out, std::string& why) {
         return false;
     }
     double d = j.get<double>();
-    if (!std::isfinite(d)) {
+    if (!fits_float(d)) {
         why = "float value " + j.dump() + " is not a finite 32-bit float";
         return false;
     }
@@ -156,8 +158,9 @@ bool parse_prefs_file(const std::string& text, std::vector<PrefEntry>& entries, 
                 const auto& name = parsed.get_ref<const std::string&>();
                 if (depth == 1) current_key = name;
                 if (!open_objects.empty() && !open_objects.back().insert(name).second) {
-                    throw ShapeError{depth == 1 ? json_quoted(name) + " appears twice"
-                                                : json_quoted(current_key) + ": " + json_quoted(name) + " appears twice"};
+                    throw ShapeError{depth == 1
+                                         ? json_quoted(name) + " appears twice"
+                                         : json_quoted(current_key) + ": " + json_quoted(name) + " appears twice"};
                 }
                 break;
             }
@@ -213,7 +216,7 @@ bool write_whole_file(const std::string& file, const std::string& text, std::str
         if (out) out << text;
         out.flush();
         if (!out) {
-            error = "cannot write \"" + temp + "\": " + std::strerror(errno);
+            error = "cannot write \"" + file + "\": " + std::strerror(errno);
             std::error_code ignored;
             std::filesystem::remove(temp, ignored);
             return false;
@@ -273,7 +276,8 @@ bool PrefStore::import_json(const std::string& file, std::string& error) {
     begin_scope();
     for (const PrefEntry& e : parsed) write(e.key, e.value);
     if (!end_scope(true)) {
-        error = file + ": not imported: " + (last_error_.empty() ? std::string("the enclosing action failed") : last_error_);
+        error = file +
+                ": not imported: " + (last_error_.empty() ? std::string("the enclosing action failed") : last_error_);
         return false;
     }
     return true;

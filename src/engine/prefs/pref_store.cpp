@@ -17,12 +17,14 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using Value = decltype(PrefEntry::value);
 
 // One row per key. `value` has no declared type on purpose: SQLite then keeps each value
 // exactly as bound (integer, 64-bit real or text) and never coerces it, so -0.0 and every
 // other float survive unchanged. `type` holds the PrefType, so an int stays an int.
+// IF NOT EXISTS because the game and `parkade prefs` may both create a new file at once.
 constexpr const char* kCreateSchema =
-    "CREATE TABLE prefs ("
+    "CREATE TABLE IF NOT EXISTS prefs ("
     " key TEXT PRIMARY KEY NOT NULL,"
     " type INTEGER NOT NULL CHECK (type IN (0, 1, 2)),"
     " value"
@@ -48,9 +50,12 @@ constexpr std::string_view kSidecarSuffixes[] = {"-wal", "-shm", "-journal"};
 // How long a write waits for another process (the game and `parkade prefs` at once).
 constexpr int kBusyTimeoutMs = 2000;
 
-bool is_memory_path(const std::string& path) { return path.empty() || path == ":memory:"; }
+bool is_memory_path(const std::string& path) {
+    return path.empty() || path == ":memory:";
+}
 
-// Keeps the store readable while a statement is in use and ready for its next use after.
+// Resets a cached statement when a call is done with it, so no read stays open between
+// calls (it would pin the WAL) and the statement is ready for its next use.
 class StmtUse {
 public:
     explicit StmtUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
@@ -72,26 +77,26 @@ void bind_key(sqlite3_stmt* stmt, int index, std::string_view key) {
 }
 
 // The value of the row at (type column, value column), or nothing for an unknown tag.
-std::optional<decltype(PrefEntry::value)> column_value(sqlite3_stmt* stmt, int type_col, int value_col) {
+std::optional<Value> column_value(sqlite3_stmt* stmt, int type_col, int value_col) {
     switch (static_cast<PrefType>(sqlite3_column_int(stmt, type_col))) {
         case PrefType::Int: {
             int64_t v = sqlite3_column_int64(stmt, value_col);
             v = std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-            return decltype(PrefEntry::value){std::in_place_index<0>, static_cast<int32_t>(v)};
+            return std::optional<Value>(std::in_place, std::in_place_index<0>, static_cast<int32_t>(v));
         }
         case PrefType::Float:
-            return decltype(PrefEntry::value){std::in_place_index<1>,
-                                              static_cast<float>(sqlite3_column_double(stmt, value_col))};
+            return std::optional<Value>(std::in_place, std::in_place_index<1>,
+                                        static_cast<float>(sqlite3_column_double(stmt, value_col)));
         case PrefType::String: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, value_col));
             int bytes = sqlite3_column_bytes(stmt, value_col);
-            return decltype(PrefEntry::value){std::in_place_index<2>, std::string(text ? text : "", text ? bytes : 0)};
+            return std::optional<Value>(std::in_place, std::in_place_index<2>, text ? text : "", text ? bytes : 0);
         }
     }
     return std::nullopt;
 }
 
-void bind_value(sqlite3_stmt* stmt, int type_index, int value_index, const decltype(PrefEntry::value)& value) {
+void bind_value(sqlite3_stmt* stmt, int type_index, int value_index, const Value& value) {
     sqlite3_bind_int(stmt, type_index, static_cast<int>(value.index()));
     struct Binder {
         sqlite3_stmt* stmt;
@@ -151,8 +156,8 @@ int query_texts(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
 
 CheckResult check_columns(sqlite3* db) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", -1,
-                                &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &stmt,
+                                nullptr);
     if (rc != SQLITE_OK) return failure_of(db, rc, "reading the table layout");
     std::size_t count = 0;
     bool matches = true;
@@ -174,8 +179,8 @@ CheckResult check_columns(sqlite3* db) {
 
 CheckResult check_existing_store(sqlite3* db, bool& fresh) {
     std::vector<std::string> objects;
-    int rc = query_texts(db, "SELECT type || ' ' || name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                         objects);
+    int rc = query_texts(
+        db, "SELECT type || ' ' || name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", objects);
     if (rc != SQLITE_OK) return failure_of(db, rc, "reading the schema");
     fresh = objects.empty();
     if (fresh) return {};
@@ -188,7 +193,9 @@ CheckResult check_existing_store(sqlite3* db, bool& fresh) {
     rc = query_texts(db, "PRAGMA quick_check", problems);
     if (rc != SQLITE_OK) return failure_of(db, rc, "checking the file");
     if (problems.size() != 1 || problems[0] != "ok") {
-        return {Check::NotAStore, "it is damaged (" + (problems.empty() ? std::string("no report") : problems[0]) + ")"};
+        std::string first = problems.empty() ? std::string("no report") : problems[0];
+        std::replace(first.begin(), first.end(), '\n', ' ');  // the log line stays one line
+        return {Check::NotAStore, "it is damaged (" + first + ")"};
     }
 
     std::vector<std::string> bad_keys;
@@ -210,8 +217,8 @@ CheckResult prepare_store(sqlite3* db, bool is_file) {
         if (rc != SQLITE_OK) return failure_of(db, rc, "switching to WAL");
         if (mode.empty() || mode[0] != "wal") {
             // Still durable with a rollback journal; only concurrent readers lose out.
-            log::warning("prefs: WAL journal not available here, using \"" + (mode.empty() ? std::string("?") : mode[0]) +
-                         "\"");
+            log::warning("prefs: WAL journal not available here, using \"" +
+                         (mode.empty() ? std::string("?") : mode[0]) + "\"");
         }
     }
     int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
@@ -305,21 +312,23 @@ std::string move_aside(const std::string& path, std::string& error) {
 }
 
 constexpr const char* kStatementSql[] = {
-    "SELECT type, value FROM prefs WHERE key = ?1",                      // Get
+    "SELECT type, value FROM prefs WHERE key = ?1",                         // Get
     "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)",  // Put
-    "DELETE FROM prefs WHERE key = ?1",                                  // Delete
-    "DELETE FROM prefs",                                                 // DeleteAll
-    "SELECT key, type, value FROM prefs ORDER BY key",                   // List
-    "BEGIN IMMEDIATE",                                                   // Begin
-    "COMMIT",                                                            // Commit
-    "ROLLBACK",                                                          // Rollback
+    "DELETE FROM prefs WHERE key = ?1",                                     // Delete
+    "DELETE FROM prefs",                                                    // DeleteAll
+    "SELECT key, type, value FROM prefs ORDER BY key",                      // List
+    "BEGIN IMMEDIATE",                                                      // Begin
+    "COMMIT",                                                               // Commit
+    "ROLLBACK",                                                             // Rollback
 };
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-PrefStore::PrefStore(const std::string& path) : path_(path) { open(); }
+PrefStore::PrefStore(const std::string& path) : path_(path) {
+    open();
+}
 
 PrefStore::~PrefStore() {
     if (scope_depth_ > 0) {
@@ -339,8 +348,8 @@ void PrefStore::open() {
             open_fallback_memory("it is not a valid preference store (" + result.detail + ") and " + move_error);
             return;
         }
-        log::warning("prefs: \"" + path_ + "\" is not a valid preference store (" + result.detail +
-                     "); kept it as \"" + aside + "\" and started a fresh store");
+        log::warning("prefs: \"" + path_ + "\" is not a valid preference store (" + result.detail + "); kept it as \"" +
+                     aside + "\" and started a fresh store");
         result = open_store(path_, is_file, db_);
     }
     if (result.check != Check::Valid) open_fallback_memory(result.detail);
@@ -367,8 +376,8 @@ sqlite3_stmt* PrefStore::statement(Stmt which) const {
     static_assert(std::size(kStatementSql) == static_cast<std::size_t>(Stmt::Count));
     sqlite3_stmt*& slot = stmts_[static_cast<int>(which)];
     if (!slot && db_) {
-        int rc = sqlite3_prepare_v3(db_, kStatementSql[static_cast<int>(which)], -1, SQLITE_PREPARE_PERSISTENT,
-                                    &slot, nullptr);
+        int rc = sqlite3_prepare_v3(db_, kStatementSql[static_cast<int>(which)], -1, SQLITE_PREPARE_PERSISTENT, &slot,
+                                    nullptr);
         if (rc != SQLITE_OK) {
             report_failure("cannot prepare a query");
             slot = nullptr;
@@ -424,7 +433,9 @@ std::string PrefStore::get_string(std::string_view key, std::string_view fallbac
     return std::string(fallback);
 }
 
-bool PrefStore::has_key(std::string_view key) const { return read(key).has_value(); }
+bool PrefStore::has_key(std::string_view key) const {
+    return read(key).has_value();
+}
 
 std::optional<PrefType> PrefStore::type_of(std::string_view key) const {
     std::optional<Value> v = read(key);
@@ -489,7 +500,9 @@ void PrefStore::write(std::string_view key, const Value& value) {
     run_write(stmt, "cannot save \"" + std::string(key) + "\"");
 }
 
-void PrefStore::set_int(std::string_view key, int32_t value) { write(key, Value{std::in_place_index<0>, value}); }
+void PrefStore::set_int(std::string_view key, int32_t value) {
+    write(key, Value{std::in_place_index<0>, value});
+}
 
 void PrefStore::set_float(std::string_view key, float value) {
     if (!std::isfinite(value)) {
@@ -546,16 +559,17 @@ void PrefStore::rollback_transaction() {
 
 bool PrefStore::end_scope(bool commit) {
     if (scope_depth_ == 0) {
-        log::warning(commit ? "prefs: commit_scope() without begin_scope()" : "prefs: rollback_scope() without begin_scope()");
+        log::warning(commit ? "prefs: commit_scope() without begin_scope()"
+                            : "prefs: rollback_scope() without begin_scope()");
         return false;
     }
     if (--scope_depth_ > 0) {
-        // An inner part of the action gave up: the action as a whole must not be kept.
+        // An inner step of the action gave up: the action as a whole must not be kept.
         if (!commit) scope_failed_ = true;
         return commit && !scope_failed_;
     }
     if (!commit || scope_failed_) {
-        if (commit) log::warning("prefs: an action failed part way; none of its writes were kept");
+        if (commit) log::warning("prefs: an action failed before it ended; none of its writes were kept");
         rollback_transaction();
         scope_failed_ = false;
         return false;
@@ -575,7 +589,11 @@ bool PrefStore::end_scope(bool commit) {
     return ok;
 }
 
-void PrefStore::commit_scope() { end_scope(true); }
-void PrefStore::rollback_scope() { end_scope(false); }
+void PrefStore::commit_scope() {
+    end_scope(true);
+}
+void PrefStore::rollback_scope() {
+    end_scope(false);
+}
 
 }  // namespace engine

@@ -37,7 +37,8 @@ public:
     PrefStore& operator=(const PrefStore&) = delete;
 
     // Missing keys read as 0 / 0.0 / "" (or the given fallback). A key stored with
-    // another type reads through a numeric conversion (int<->float); a string reads as 0.
+    // another type reads through a numeric conversion (int<->float, saturating); a string
+    // reads as 0, and a number read as a string gives the fallback.
     int32_t get_int(std::string_view key, int32_t fallback = 0) const;
     float get_float(std::string_view key, float fallback = 0.0f) const;
     std::string get_string(std::string_view key, std::string_view fallback = "") const;
@@ -100,17 +101,28 @@ private:
 class PrefScope {
 public:
     explicit PrefScope(PrefStore& store) : store_(store) { store_.begin_scope(); }
-    ~PrefScope() { if (!done_) store_.rollback_scope(); }
-    void commit() { if (!done_) { store_.commit_scope(); done_ = true; } }
+    ~PrefScope() {
+        if (!done_) store_.rollback_scope();
+    }
+    void commit() {
+        if (!done_) {
+            store_.commit_scope();
+            done_ = true;
+        }
+    }
     PrefScope(const PrefScope&) = delete;
     PrefScope& operator=(const PrefScope&) = delete;
+
 private:
     PrefStore& store_;
     bool done_ = false;
 };
 
 // `parkade prefs [--prefs FILE] get|set|list|export|import|clear ...`; argv starts after "prefs".
-// Returns the process exit status (0 ok, 2 bad usage, 1 failure).
+// `get` prints the value alone (a missing key prints 0), `list` prints KEY<TAB>TYPE<TAB>VALUE
+// lines sorted by key; floats print as the shortest text that reads back as the same float.
+// `set KEY VALUE` stores an int unless --float or --string is given.
+// Returns the process exit status (0 ok, 2 bad usage or a bad VALUE, 1 failure).
 int run_prefs_command(const std::vector<std::string>& args, const std::string& default_path);
 
 }  // namespace engine

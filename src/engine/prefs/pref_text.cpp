@@ -11,8 +11,7 @@ namespace {
 
 // Indexed by PrefType, which is also the index of the type in PrefEntry::value.
 constexpr std::string_view kTypeNames[] = {"int", "float", "string"};
-static_assert(std::size(kTypeNames) ==
-              std::variant_size_v<decltype(PrefEntry::value)>);
+static_assert(std::size(kTypeNames) == std::variant_size_v<decltype(PrefEntry::value)>);
 
 template <typename T>
 bool parse_whole(std::string_view text, T& out) {
@@ -31,7 +30,9 @@ bool parse_whole(std::string_view text, T& out) {
 
 }  // namespace
 
-std::string_view pref_type_name(PrefType type) { return kTypeNames[static_cast<int>(type)]; }
+std::string_view pref_type_name(PrefType type) {
+    return kTypeNames[static_cast<int>(type)];
+}
 
 std::optional<PrefType> pref_type_from_name(std::string_view name) {
     for (std::size_t i = 0; i < std::size(kTypeNames); ++i) {
@@ -40,7 +41,9 @@ std::optional<PrefType> pref_type_from_name(std::string_view name) {
     return std::nullopt;
 }
 
-bool parse_pref_int(std::string_view text, int32_t& out) { return parse_whole(text, out); }
+bool parse_pref_int(std::string_view text, int32_t& out) {
+    return parse_whole(text, out);
+}
 
 bool parse_pref_float(std::string_view text, float& out) {
     float value = 0.0f;

@@ -11,14 +11,14 @@ namespace engine {
 namespace {
 
 struct Step {
-    std::vector<std::string> args;  // "{other}" and "{json}" stand for files in the test folder
+    std::vector<std::string> args;  // "{other}", "{json}"... stand for files in the test folder
     int status;
-    std::string out;           // exact stdout
-    std::string err_prefix;    // stderr starts with this ("" = stderr is empty)
+    std::string out;         // exact stdout
+    std::string err_prefix;  // stderr starts with this ("" = stderr is empty)
 };
 
 TEST(PrefsCommand, VerbsReadAndWriteTheStore) {
-    const std::string usage = "parkade prefs: ";
+    const std::string complaint = "parkade prefs: ";
     const Step steps[] = {
         {{"get", "Coins"}, 0, "0\n", ""},
         {{"set", "Coins", "10000"}, 0, "", ""},
@@ -30,7 +30,8 @@ TEST(PrefsCommand, VerbsReadAndWriteTheStore) {
         {{"get", "Third"}, 0, "0.33333334\n", ""},
         {{"set", "--string", "Name", "Ann Lee"}, 0, "", ""},
         {{"set", "--string", "--", "Dash", "--float"}, 0, "", ""},  // after "--", flag-like words are operands
-        {{"list"}, 0,
+        {{"list"},
+         0,
          "Coins\tint\t10000\nDash\tstring\t--float\nDebt\tint\t-2147483648\nName\tstring\tAnn Lee\n"
          "Third\tfloat\t0.33333334\nVolume\tfloat\t0.1\n",
          ""},
@@ -43,29 +44,29 @@ TEST(PrefsCommand, VerbsReadAndWriteTheStore) {
         {{"get", "Third"}, 0, "0.33333334\n", ""},
         {{"get", "Name"}, 0, "Ann Lee\n", ""},
         // Bad values: nothing is written.
-        {{"set", "Coins", "abc"}, 2, "", usage},
-        {{"set", "Coins", "12abc"}, 2, "", usage},
-        {{"set", "Coins", "2147483648"}, 2, "", usage},
-        {{"set", "Coins", "1.5"}, 2, "", usage},
-        {{"set", "Volume", "nan", "--float"}, 2, "", usage},
-        {{"set", "Volume", "1e39", "--float"}, 2, "", usage},
+        {{"set", "Coins", "abc"}, 2, "", complaint},
+        {{"set", "Coins", "12abc"}, 2, "", complaint},
+        {{"set", "Coins", "2147483648"}, 2, "", complaint},
+        {{"set", "Coins", "1.5"}, 2, "", complaint},
+        {{"set", "Volume", "nan", "--float"}, 2, "", complaint},
+        {{"set", "Volume", "1e39", "--float"}, 2, "", complaint},
         {{"get", "Coins"}, 0, "10000\n", ""},
         // Bad usage.
-        {{}, 2, "", usage},
-        {{"fly"}, 2, "", usage},
-        {{"get"}, 2, "", usage},
-        {{"get", "A", "B"}, 2, "", usage},
-        {{"set", "Coins"}, 2, "", usage},
-        {{"set", "Coins", "1", "--float", "--string"}, 2, "", usage},
-        {{"list", "--float"}, 2, "", usage},
-        {{"--prefs"}, 2, "", usage},
-        {{"--verbose", "list"}, 2, "", usage},
+        {{}, 2, "", complaint},
+        {{"fly"}, 2, "", complaint},
+        {{"get"}, 2, "", complaint},
+        {{"get", "A", "B"}, 2, "", complaint},
+        {{"set", "Coins"}, 2, "", complaint},
+        {{"set", "Coins", "1", "--float", "--string"}, 2, "", complaint},
+        {{"list", "--float"}, 2, "", complaint},
+        {{"--prefs"}, 2, "", complaint},
+        {{"--verbose", "list"}, 2, "", complaint},
         // Failures of the files themselves.
-        {{"import", "{missing}"}, 1, "", usage},
-        {{"export", "{nofolder}"}, 1, "", usage},
+        {{"import", "{missing}"}, 1, "", complaint},
+        {{"export", "{nofolder}"}, 1, "", complaint},
     };
 
-    test::TempDir dir;
+    prefs_test::TempDir dir;
     const std::string db = dir.file("prefs.db");
     auto expand = [&](std::string arg) {
         const std::pair<const char*, std::string> files[] = {{"{other}", dir.file("other.db")},

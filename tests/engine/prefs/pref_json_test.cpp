@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-using test::TempDir;
+using prefs_test::TempDir;
 
 // Entries compared with floats by bit pattern, so "round trip" means exactly that.
 void expect_same_entries(const std::vector<PrefEntry>& got, const std::vector<PrefEntry>& want) {
@@ -42,14 +42,14 @@ TEST(PrefJson, ExportThenImportGivesBackEveryValueExactly) {
     ASSERT_TRUE(source.export_json(json_file, error)) << error;
 
     // The file is the documented shape, with short numbers a person can edit.
-    nlohmann::json doc = nlohmann::json::parse(test::read_bytes(json_file));
+    nlohmann::json doc = nlohmann::json::parse(prefs_test::read_bytes(json_file));
     EXPECT_EQ(doc["Coins"], nlohmann::json({{"int", 10000}}));
     EXPECT_EQ(doc["Name"]["string"], "Ann \"the driver\"\n\xC3\xA9");
-    EXPECT_NE(test::read_bytes(json_file).find("\"float\": 0.1\n"), std::string::npos);
+    EXPECT_NE(prefs_test::read_bytes(json_file).find("\"float\": 0.1\n"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(json_file + ".tmp"));
 
     PrefStore target(":memory:");
-    target.set_int("Coins", 5);          // overwritten by the file
+    target.set_int("Coins", 5);           // overwritten by the file
     target.set_string("Unrelated", "y");  // not in the file: kept
     ASSERT_TRUE(target.import_json(json_file, error)) << error;
     EXPECT_EQ(target.get_string("Unrelated"), "y");
@@ -92,7 +92,7 @@ TEST(PrefJson, AMalformedFileIsRejectedWithOneLineAndChangesNothing) {
     const std::vector<PrefEntry> before = store.entries();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::write_bytes(json_file, c.text);
+        prefs_test::write_bytes(json_file, c.text);
         std::string error;
         EXPECT_FALSE(store.import_json(json_file, error));
         EXPECT_NE(error.find(c.error_mentions), std::string::npos) << error;
@@ -109,7 +109,7 @@ TEST(PrefJson, AnImportInsideAnAbandonedActionGoesWithIt) {
     TempDir dir;
     const std::string db = dir.file("prefs.db");
     const std::string json_file = dir.file("save.json");
-    test::write_bytes(json_file, R"({"Coins": {"int": 400}, "OwnedCar3": {"int": 1}})");
+    prefs_test::write_bytes(json_file, R"({"Coins": {"int": 400}, "OwnedCar3": {"int": 1}})");
     PrefStore store(db);
     store.set_int("Coins", 1000);
     {

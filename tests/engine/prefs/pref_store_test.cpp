@@ -16,8 +16,8 @@
 namespace engine {
 namespace {
 
-using test::FaultyDisk;
-using test::TempDir;
+using prefs_test::FaultyDisk;
+using prefs_test::TempDir;
 
 TEST(PrefStore, MissingKeysReadAsZeroOrTheFallback) {
     PrefStore store(":memory:");
@@ -35,8 +35,13 @@ TEST(PrefStore, MissingKeysReadAsZeroOrTheFallback) {
 
 TEST(PrefStore, EveryValueRoundTripsExactlyAndSurvivesReopening) {
     const int32_t ints[] = {0, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
-    const float floats[] = {0.1f, -0.0f, 1.0f / 3.0f, std::numeric_limits<float>::denorm_min(),
-                            std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 16777217.0f};
+    const float floats[] = {0.1f,
+                            -0.0f,
+                            1.0f / 3.0f,
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max(),
+                            16777217.0f};
     const std::string strings[] = {"", "Ann", "caf\xC3\xA9 \xF0\x9F\x9A\x97", std::string("nul\0inside", 10),
                                    "'); DROP TABLE prefs; --"};
     TempDir dir;
@@ -50,7 +55,8 @@ TEST(PrefStore, EveryValueRoundTripsExactlyAndSurvivesReopening) {
                 << i;
             EXPECT_EQ(store.type_of(key("float", i)), PrefType::Float);
         }
-        for (std::size_t i = 0; i < std::size(strings); ++i) EXPECT_EQ(store.get_string(key("str", i)), strings[i]) << i;
+        for (std::size_t i = 0; i < std::size(strings); ++i)
+            EXPECT_EQ(store.get_string(key("str", i)), strings[i]) << i;
         EXPECT_EQ(store.type_of(key("int", 0)), PrefType::Int);
         EXPECT_EQ(store.type_of(key("str", 0)), PrefType::String);
     };
@@ -74,7 +80,7 @@ TEST(PrefStore, ReadingAsAnotherTypeConvertsNumbersAndStringsReadAsZero) {
     store.set_float("Huge", 1e20f);
     store.set_string("Name", "12");
     EXPECT_EQ(store.get_float("Coins"), 42.0f);
-    EXPECT_EQ(store.get_int("Speed"), -3);  // truncated like a cast
+    EXPECT_EQ(store.get_int("Speed"), -3);                                  // truncated like a cast
     EXPECT_EQ(store.get_int("Huge"), std::numeric_limits<int32_t>::max());  // saturated, not undefined
     EXPECT_EQ(store.get_int("Name", 5), 0);
     EXPECT_EQ(store.get_float("Name", 5.0f), 0.0f);
@@ -155,26 +161,28 @@ TEST(PrefStore, AFileThatIsNotAStoreIsKeptAsideAndAFreshStoreStarts) {
         bool with_journal = false;  // a stray "-wal" beside the file, which must move with it
     };
     const Case cases[] = {
-        {"garbage bytes", [](const std::string& f) { test::write_bytes(f, std::string(3000, '\x5a')); }, true},
-        {"truncated header", [](const std::string& f) { test::write_bytes(f, "SQLite format 3"); }, true},
-        {"empty file with a journal", [](const std::string& f) { test::write_bytes(f, ""); }, true},
+        {"garbage bytes", [](const std::string& f) { prefs_test::write_bytes(f, std::string(3000, '\x5a')); }, true},
+        {"truncated header", [](const std::string& f) { prefs_test::write_bytes(f, "SQLite format 3"); }, true},
+        {"empty file with a journal", [](const std::string& f) { prefs_test::write_bytes(f, ""); }, true},
         {"another program's database",
          [](const std::string& f) { make_sqlite_file(f, "CREATE TABLE scores (name TEXT, points INTEGER)"); }},
         {"prefs table with other columns",
          [](const std::string& f) { make_sqlite_file(f, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value)"); }},
         {"a value that does not match its type",
          [](const std::string& f) {
-             make_sqlite_file(f, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
-                                 " WITHOUT ROWID; INSERT INTO prefs VALUES ('Coins', 0, 'lots')");
+             make_sqlite_file(f,
+                              "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
+                              " WITHOUT ROWID; INSERT INTO prefs VALUES ('Coins', 0, 'lots')");
          }},
         {"damaged page",
          [](const std::string& f) {
-             make_sqlite_file(f, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
-                                 " WITHOUT ROWID; INSERT INTO prefs VALUES ('Coins', 0, 5)");
-             std::string bytes = test::read_bytes(f);
+             make_sqlite_file(f,
+                              "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"
+                              " WITHOUT ROWID; INSERT INTO prefs VALUES ('Coins', 0, 5)");
+             std::string bytes = prefs_test::read_bytes(f);
              // Page 2 holds the table's rows; overwrite its b-tree header.
              for (std::size_t i = 4096; i < 4096 + 16 && i < bytes.size(); ++i) bytes[i] = '\xff';
-             test::write_bytes(f, bytes);
+             prefs_test::write_bytes(f, bytes);
          }},
     };
     for (const Case& c : cases) {
@@ -182,10 +190,10 @@ TEST(PrefStore, AFileThatIsNotAStoreIsKeptAsideAndAFreshStoreStarts) {
         TempDir dir;
         const std::string file = dir.file("prefs.db");
         c.make(file);
-        if (c.with_journal) test::write_bytes(file + "-wal", "journal of the old file");
+        if (c.with_journal) prefs_test::write_bytes(file + "-wal", "journal of the old file");
         // The first free number is taken.
-        test::write_bytes(file + ".corrupt-1", "an earlier bad file");
-        const std::string old_bytes = test::read_bytes(file);
+        prefs_test::write_bytes(file + ".corrupt-1", "an earlier bad file");
+        const std::string old_bytes = prefs_test::read_bytes(file);
         const std::string aside = file + ".corrupt-2";
 
         log::Capture capture;
@@ -197,11 +205,11 @@ TEST(PrefStore, AFileThatIsNotAStoreIsKeptAsideAndAFreshStoreStarts) {
             store.set_int("Coins", 25);
             EXPECT_EQ(store.get_int("Coins"), 25);
         }
-        EXPECT_EQ(test::read_bytes(aside), old_bytes);
+        EXPECT_EQ(prefs_test::read_bytes(aside), old_bytes);
         if (c.with_journal) {
-            EXPECT_EQ(test::read_bytes(aside + "-wal"), "journal of the old file");
+            EXPECT_EQ(prefs_test::read_bytes(aside + "-wal"), "journal of the old file");
         }
-        EXPECT_EQ(test::read_bytes(file + ".corrupt-1"), "an earlier bad file");
+        EXPECT_EQ(prefs_test::read_bytes(file + ".corrupt-1"), "an earlier bad file");
         ASSERT_EQ(capture.lines().size(), 1u);
         const std::string& line = capture.lines()[0];
         EXPECT_NE(line.find(file + "\""), std::string::npos) << line;
@@ -219,7 +227,7 @@ TEST(PrefStore, AFileThatIsNotAStoreIsKeptAsideAndAFreshStoreStarts) {
 TEST(PrefStore, AnEmptyFileIsAFreshStoreNotACorruptOne) {
     TempDir dir;
     const std::string file = dir.file("prefs.db");
-    test::write_bytes(file, "");
+    prefs_test::write_bytes(file, "");
     log::Capture capture;
     PrefStore store(file);
     store.set_int("Coins", 1);
@@ -255,8 +263,19 @@ TEST(PrefScope, AnActionIsKeptWholeOrNotAtAll) {
         s.set_int("OwnedCar3", 1);
     };
     const Case cases[] = {
-        {"committed", [&](PrefStore& s) { PrefScope scope(s); buy(s); scope.commit(); }, true},
-        {"abandoned", [&](PrefStore& s) { PrefScope scope(s); buy(s); }, false},
+        {"committed",
+         [&](PrefStore& s) {
+             PrefScope scope(s);
+             buy(s);
+             scope.commit();
+         },
+         true},
+        {"abandoned",
+         [&](PrefStore& s) {
+             PrefScope scope(s);
+             buy(s);
+         },
+         false},
         {"inner committed, outer abandoned",
          [&](PrefStore& s) {
              PrefScope outer(s);
@@ -271,7 +290,10 @@ TEST(PrefScope, AnActionIsKeptWholeOrNotAtAll) {
          [&](PrefStore& s) {
              PrefScope outer(s);
              s.set_int("Coins", 400);
-             { PrefScope inner(s); s.set_int("OwnedCar3", 1); }
+             {
+                 PrefScope inner(s);
+                 s.set_int("OwnedCar3", 1);
+             }
              outer.commit();
          },
          false},
@@ -283,7 +305,12 @@ TEST(PrefScope, AnActionIsKeptWholeOrNotAtAll) {
              scope.commit();
          },
          false},
-        {"delete_all then abandoned", [&](PrefStore& s) { PrefScope scope(s); s.delete_all(); }, false},
+        {"delete_all then abandoned",
+         [&](PrefStore& s) {
+             PrefScope scope(s);
+             s.delete_all();
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,7 +349,8 @@ TEST(PrefScope, AnOpenActionIsInvisibleToOtherReadersUntilCommitted) {
 // Disk failures
 
 TEST(PrefStore, AFailingDiskKeepsTheLastCommittedStateAndSaysSo) {
-    for (FaultyDisk::Fault fault : {FaultyDisk::Fault::DiskFull, FaultyDisk::Fault::SyncFails}) {
+    for (FaultyDisk::Fault fault :
+         {FaultyDisk::Fault::DiskFull, FaultyDisk::Fault::WriteFails, FaultyDisk::Fault::SyncFails}) {
         SCOPED_TRACE(static_cast<int>(fault));
         TempDir dir;
         const std::string file = dir.file("prefs.db");
@@ -358,6 +386,32 @@ TEST(PrefStore, AFailingDiskKeepsTheLastCommittedStateAndSaysSo) {
         EXPECT_FALSE(reopened.has_key("OwnedCar3"));
         EXPECT_EQ(reopened.get_int("Level"), 2);
     }
+}
+
+TEST(PrefStore, ADiskFailurePartWayThroughAnActionDropsTheRestOfIt) {
+    TempDir dir;
+    const std::string file = dir.file("prefs.db");
+    FaultyDisk disk;
+    log::Capture capture;
+    capture.silence(true);
+    {
+        PrefStore store(file);
+        store.set_int("Coins", 1000);
+        PrefScope purchase(store);
+        store.set_int("Coins", 400);
+        disk.set(FaultyDisk::Fault::WriteFails);
+        // Too big for the page cache, so it reaches the disk before the action ends; SQLite
+        // gives up the whole transaction when that write fails.
+        store.set_string("Replay", std::string(8 << 20, 'r'));
+        disk.set(FaultyDisk::Fault::None);
+        store.set_int("OwnedCar3", 1);  // must not slip through as a write of its own
+        purchase.commit();
+        EXPECT_FALSE(store.last_error().empty());
+    }
+    PrefStore reopened(file);
+    EXPECT_EQ(reopened.get_int("Coins"), 1000);
+    EXPECT_FALSE(reopened.has_key("OwnedCar3"));
+    EXPECT_FALSE(reopened.has_key("Replay"));
 }
 
 }  // namespace

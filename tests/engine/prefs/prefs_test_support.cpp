@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace engine::test {
+namespace engine::prefs_test {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "parkade-prefs-XXXXXX").string();
@@ -50,6 +50,7 @@ const sqlite3_io_methods* original_of(sqlite3_file* file) {
 
 int faulty_write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     if (g_fault == FaultyDisk::Fault::DiskFull) return SQLITE_FULL;
+    if (g_fault == FaultyDisk::Fault::WriteFails) return SQLITE_IOERR_WRITE;
     return original_of(file)->xWrite(file, data, amount, offset);
 }
 
@@ -91,6 +92,8 @@ FaultyDisk::~FaultyDisk() {
     sqlite3_vfs_register(g_real, 1);
 }
 
-void FaultyDisk::set(Fault fault) { g_fault = fault; }
+void FaultyDisk::set(Fault fault) {
+    g_fault = fault;
+}
 
-}  // namespace engine::test
+}  // namespace engine::prefs_test

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace engine::test {
+namespace engine::prefs_test {
 
 // A fresh folder under the system temp dir, removed with everything in it.
 class TempDir {
@@ -24,10 +24,10 @@ std::string read_bytes(const std::string& file);
 void write_bytes(const std::string& file, const std::string& bytes);
 
 // While alive, every SQLite file opened by default goes through a layer that can make writes
-// fail as a full disk does, or make fsync fail as a dying disk does.
+// fail as a full or dying disk does, or make fsync fail.
 class FaultyDisk {
 public:
-    enum class Fault { None, DiskFull, SyncFails };
+    enum class Fault { None, DiskFull, WriteFails, SyncFails };
     FaultyDisk();
     ~FaultyDisk();
     FaultyDisk(const FaultyDisk&) = delete;
@@ -35,4 +35,4 @@ public:
     void set(Fault fault);
 };
 
-}  // namespace engine::test
+}  // namespace engine::prefs_test
