@@ -1,8 +1,46 @@
+#include <string>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/field_codec.h"
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
 
 namespace engine {
 
-void register_audio_types(TypeRegistry& /*reg*/) {}
+void register_audio_types(TypeRegistry& reg) {
+    reg.add<AudioSource>("AudioSource")
+        .field_custom("clip", "string",
+                      [](AudioSource& s, const nlohmann::json& j, RefResolver&, std::string& err) {
+                          if (!j.is_string()) {
+                              err = "expected a clip name, got " + std::string(j.type_name());
+                              return false;
+                          }
+                          const std::string name = j.get<std::string>();
+                          if (!name.empty() && !AudioClip::is_synth_name(name)) {
+                              std::string known;
+                              for (std::string_view n : AudioClip::synth_names()) {
+                                  known += known.empty() ? "" : ", ";
+                                  known += n;
+                              }
+                              err = "unknown clip '" + name + "' (clips: " + known + ")";
+                              return false;
+                          }
+                          s.clip = name;
+                          return true;
+                      })
+        .field("volume", &AudioSource::volume)
+        .field("loop", &AudioSource::loop)
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .field("spatialBlend", &AudioSource::spatialBlend)
+        .field("pitch", &AudioSource::pitch)
+        .field("minDistance", &AudioSource::minDistance)
+        .field("maxDistance", &AudioSource::maxDistance)
+        .op("Play", &AudioSource::Play)
+        .op("Stop", &AudioSource::Stop)
+        .op("PlayOneShot", &AudioSource::PlayOneShot);
+    reg.add<AudioListener>("AudioListener");
+}
 
 }  // namespace engine

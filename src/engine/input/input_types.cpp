@@ -3,6 +3,7 @@
 
 namespace engine {
 
+// Input has no scene components: components read it through Input::get().
 void register_input_types(TypeRegistry& /*reg*/) {}
 
 }  // namespace engine
