@@ -1,0 +1,154 @@
+#include "engine/render/forward_shader.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+namespace engine {
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_view_proj;
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_clip;
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_normal = u_normal_matrix * a_normal;
+    v_uv = a_uv;
+    v_clip = u_view_proj * world;
+    gl_Position = v_clip;
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_clip;
+uniform vec3 u_eye;
+uniform vec4 u_color;
+uniform vec3 u_emission;
+uniform int u_flags;
+uniform vec3 u_ambient_sky;
+uniform vec3 u_ambient_ground;
+uniform vec4 u_fog;
+uniform int u_light_count;
+uniform vec4 u_light_position[8];
+uniform vec4 u_light_direction[8];
+uniform vec4 u_light_color[8];
+uniform sampler2D u_reflection;
+out vec4 frag_color;
+
+void main() {
+    vec4 base = u_color;
+    if ((u_flags & 2) != 0) {
+        // The reflection was drawn from the mirrored eye with the same framing, so the
+        // surface samples it where it lands on screen.
+        vec2 screen = v_clip.xy / v_clip.w * 0.5 + 0.5;
+        base.rgb *= texture(u_reflection, screen).rgb;
+    }
+    vec3 rgb;
+    if ((u_flags & 1) != 0) {
+        rgb = base.rgb + u_emission;
+    } else {
+        vec3 n = normalize(v_normal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 to_eye = normalize(u_eye - v_world);
+        vec3 light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5) * base.rgb;
+        for (int i = 0; i < u_light_count; ++i) {
+            vec4 pt = u_light_position[i];
+            vec4 cr = u_light_color[i];
+            vec3 l;
+            float atten = 1.0;
+            if (pt.w < 0.5) {
+                l = -normalize(pt.xyz);
+            } else {
+                vec3 d = pt.xyz - v_world;
+                float dist = length(d);
+                l = d / max(dist, 1e-4);
+                float t = dist / max(cr.w, 1e-4);
+                float window = clamp(1.0 - t * t * t * t, 0.0, 1.0);
+                atten = window * window / (1.0 + 9.0 * t * t);
+                if (pt.w > 1.5) {
+                    vec4 dc = u_light_direction[i];
+                    float c = dot(-l, normalize(dc.xyz));
+                    atten *= smoothstep(dc.w, mix(dc.w, 1.0, 0.25), c);
+                }
+            }
+            float diffuse = max(dot(n, l), 0.0);
+            if (diffuse <= 0.0 || atten <= 0.0) continue;
+            vec3 h = normalize(l + to_eye);
+            float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.3;
+            light += (base.rgb * diffuse + vec3(spec)) * cr.rgb * atten;
+        }
+        rgb = light + u_emission;
+    }
+    if (u_fog.a > 0.0) {
+        float f = u_fog.a * length(u_eye - v_world);
+        rgb = mix(u_fog.rgb, rgb, exp(-f * f));
+    }
+    frag_color = vec4(pow(max(rgb, vec3(0.0)), vec3(1.0 / 2.2)), base.a);
+}
+)";
+
+}  // namespace
+
+const char* ForwardShader::vertex_source() { return kVertex; }
+const char* ForwardShader::fragment_source() { return kFragment; }
+
+bool ForwardShader::build(std::string& error) {
+    if (!program_.build(kVertex, kFragment, error)) return false;
+    const auto& p = program_;
+    loc_.view_proj = p.uniform("u_view_proj");
+    loc_.model = p.uniform("u_model");
+    loc_.normal_matrix = p.uniform("u_normal_matrix");
+    loc_.eye = p.uniform("u_eye");
+    loc_.color = p.uniform("u_color");
+    loc_.emission = p.uniform("u_emission");
+    loc_.flags = p.uniform("u_flags");
+    loc_.ambient_sky = p.uniform("u_ambient_sky");
+    loc_.ambient_ground = p.uniform("u_ambient_ground");
+    loc_.fog = p.uniform("u_fog");
+    loc_.light_count = p.uniform("u_light_count");
+    loc_.light_position = p.uniform("u_light_position");
+    loc_.light_direction = p.uniform("u_light_direction");
+    loc_.light_color = p.uniform("u_light_color");
+    loc_.reflection = p.uniform("u_reflection");
+    program_.use();
+    glUniform1i(loc_.reflection, 0);
+    return true;
+}
+
+void ForwardShader::set_frame(const ForwardFrame& f) const {
+    glUniformMatrix4fv(loc_.view_proj, 1, GL_FALSE, glm::value_ptr(f.view_proj));
+    glUniform3fv(loc_.eye, 1, glm::value_ptr(f.eye));
+    glUniform3fv(loc_.ambient_sky, 1, glm::value_ptr(f.ambient_sky));
+    glUniform3fv(loc_.ambient_ground, 1, glm::value_ptr(f.ambient_ground));
+    glUniform4f(loc_.fog, f.fog_color.r, f.fog_color.g, f.fog_color.b, f.fog_density);
+}
+
+void ForwardShader::set_lights(const ForwardLights& l) const {
+    glUniform1i(loc_.light_count, l.count);
+    if (l.count <= 0) return;
+    glUniform4fv(loc_.light_position, l.count, glm::value_ptr(l.position_type[0]));
+    glUniform4fv(loc_.light_direction, l.count, glm::value_ptr(l.direction_cone[0]));
+    glUniform4fv(loc_.light_color, l.count, glm::value_ptr(l.color_range[0]));
+}
+
+void ForwardShader::set_object(const glm::mat4& model, const glm::mat3& normal_matrix, const glm::vec4& color,
+                               const glm::vec3& emission, int flags) const {
+    glUniformMatrix4fv(loc_.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(loc_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+    glUniform4fv(loc_.color, 1, glm::value_ptr(color));
+    glUniform3fv(loc_.emission, 1, glm::value_ptr(emission));
+    glUniform1i(loc_.flags, flags);
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+// The one lit shader of the forward renderer: up to eight directional, point or spot lights,
+// hemispheric ambient, a soft specular highlight, emission, optional planar reflection, fog,
+// and gamma-encoded output. Uniform locations are looked up once at build.
+//
+// Vertex layout: location 0 position (vec3), 1 normal (vec3), 2 uv (vec2).
+#pragma once
+
+#include <array>
+#include <glm/glm.hpp>
+#include <string>
+
+#include "engine/render/gl_util.h"
+
+namespace engine {
+
+struct ForwardFrame {
+    glm::mat4 view_proj{1.0f};
+    glm::vec3 eye{0.0f};
+    glm::vec3 ambient_sky{0.4f};
+    glm::vec3 ambient_ground{0.2f};
+    glm::vec3 fog_color{0.0f};
+    float fog_density = 0.0f;  // 0: no fog
+};
+
+struct ForwardLights {
+    static constexpr int kMax = 8;
+    int count = 0;
+    // xyz: position, or for a directional light the direction it shines; w: light type.
+    std::array<glm::vec4, kMax> position_type{};
+    // xyz: spot axis; w: cosine of the cone's half angle.
+    std::array<glm::vec4, kMax> direction_cone{};
+    // rgb: colour times intensity (linear); w: range.
+    std::array<glm::vec4, kMax> color_range{};
+};
+
+class ForwardShader {
+public:
+    enum Flags : int { kUnlit = 1, kReflection = 2 };
+
+    struct Locations {
+        GLint view_proj = -1, model = -1, normal_matrix = -1, eye = -1;
+        GLint color = -1, emission = -1, flags = -1;
+        GLint ambient_sky = -1, ambient_ground = -1, fog = -1;
+        GLint light_count = -1, light_position = -1, light_direction = -1, light_color = -1;
+        GLint reflection = -1;
+    };
+
+    bool build(std::string& error);
+    void reset() { program_.reset(); }
+    explicit operator bool() const { return static_cast<bool>(program_); }
+    void use() const { program_.use(); }
+    const Locations& loc() const { return loc_; }
+
+    void set_frame(const ForwardFrame& f) const;
+    void set_lights(const ForwardLights& l) const;
+    // color and emission are linear; flags a mask of Flags.
+    void set_object(const glm::mat4& model, const glm::mat3& normal_matrix, const glm::vec4& color,
+                    const glm::vec3& emission, int flags) const;
+
+    static const char* vertex_source();
+    static const char* fragment_source();
+
+private:
+    gl::ShaderProgram program_;
+    Locations loc_;
+};
+
+}  // namespace engine

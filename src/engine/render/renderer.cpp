@@ -1,0 +1,700 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/screenshot.h"
+#include "engine/render/skybox.h"
+
+namespace engine {
+
+namespace {
+
+Renderer*& instance() {
+    static Renderer* r = nullptr;
+    return r;
+}
+
+const std::vector<QualityLevel> kQualityLevels = {
+    {"Very Low", 1}, {"Low", 2}, {"Medium", 4}, {"High", 6}, {"Very High", 8}, {"Ultra", 8},
+};
+
+// Common window sizes offered in the resolution list; entries larger than the desktop are left out.
+constexpr glm::ivec2 kCommonSizes[] = {
+    {640, 480},   {800, 600},   {1024, 768},  {1280, 720},  {1280, 800},  {1366, 768},
+    {1600, 900},  {1920, 1080}, {2560, 1440}, {3840, 2160},
+};
+
+constexpr int kMaxScreenSize = 16384;
+
+const char* kSkyVertex = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+out vec4 frag_color;
+void main() {
+    vec4 far_point = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+    vec4 near_point = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
+    vec3 dir = normalize(far_point.xyz / far_point.w - near_point.xyz / near_point.w);
+    vec3 rgb = dir.y >= 0.0 ? mix(u_horizon, u_top, pow(dir.y, 0.5))
+                            : mix(u_horizon, u_ground, pow(min(-dir.y * 4.0, 1.0), 0.5));
+    frag_color = vec4(pow(rgb, vec3(1.0 / 2.2)), 1.0);
+}
+)";
+
+glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+float to_srgb(float linear) { return std::pow(std::clamp(linear, 0.0f, 1.0f), 1.0f / 2.2f); }
+
+glm::ivec4 viewport_in(const glm::vec4& rect, glm::ivec2 size) {
+    const float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
+    const float x1 = std::clamp(rect.x + rect.z, 0.0f, 1.0f), y1 = std::clamp(rect.y + rect.w, 0.0f, 1.0f);
+    const int px = static_cast<int>(std::lround(x0 * size.x)), py = static_cast<int>(std::lround(y0 * size.y));
+    return {px, py, std::max(1, static_cast<int>(std::lround(x1 * size.x)) - px),
+            std::max(1, static_cast<int>(std::lround(y1 * size.y)) - py)};
+}
+
+// The six planes of a view-projection matrix, each (n, d) with n pointing inside.
+void frustum_planes(const glm::mat4& m, glm::vec4 (&planes)[6]) {
+    const glm::mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+    for (auto& p : planes) {
+        const float len = glm::length(glm::vec3(p));
+        if (len > 0.0f) p /= len;
+    }
+}
+
+bool sphere_visible(const glm::vec4 (&planes)[6], const glm::vec3& c, float r) {
+    for (const auto& p : planes) {
+        if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    }
+    return true;
+}
+
+// Stable and allocation-free (std::stable_sort takes a heap buffer): for the short camera and
+// light lists sorted every frame.
+template <class T, class Less>
+void insertion_sort(std::vector<T>& v, Less less) {
+    for (size_t i = 1; i < v.size(); ++i) {
+        T x = v[i];
+        size_t j = i;
+        for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+        v[j] = x;
+    }
+}
+
+struct NestingGuard {
+    int& depth;
+    explicit NestingGuard(int& d) : depth(d) { ++depth; }
+    ~NestingGuard() { --depth; }
+};
+
+}  // namespace
+
+// --- life ------------------------------------------------------------------------------------
+
+Renderer::Renderer(Window* window) : window_(window), previous_(instance()) {
+    instance() = this;
+    for (auto& l : lists_) {
+        l.visible.reserve(1024);
+        l.items.reserve(1024);
+        l.lights.reserve(64);
+    }
+    cameras_.reserve(32);
+    set_quality_level(quality_level_, true);
+    if (window_) gl_ready_ = init_gl();
+}
+
+Renderer::~Renderer() {
+    release_gl();
+    if (instance() == this) instance() = previous_;
+}
+
+Renderer* Renderer::get() { return instance(); }
+
+glm::ivec2 Renderer::screen_size() {
+    const Renderer* r = instance();
+    if (!r) return {1280, 720};
+    return r->window_ ? r->window_->size() : r->headless_size_;
+}
+
+bool Renderer::init_gl() {
+    if (!gl::has_context()) {
+        log::error("renderer: no OpenGL context; nothing will be drawn");
+        return false;
+    }
+    std::string error;
+    if (!forward_.build(error)) {
+        log::error("renderer: forward shader: " + error);
+        return false;
+    }
+    if (!sky_.build(kSkyVertex, kSkyFragment, error)) {
+        log::error("renderer: sky shader: " + error);
+        return false;
+    }
+    sky_inv_vp_ = sky_.uniform("u_inv_view_proj");
+    sky_top_ = sky_.uniform("u_top");
+    sky_horizon_ = sky_.uniform("u_horizon");
+    sky_ground_ = sky_.uniform("u_ground");
+    glGenVertexArrays(1, &empty_vao_);
+    return gl::check_errors("renderer start-up");
+}
+
+void Renderer::release_gl() {
+    if (!gl::has_context()) return;
+    for (auto& m : meshes_) free_mesh(m);
+    for (auto& [data, m] : custom_meshes_) free_mesh(m);
+    custom_meshes_.clear();
+    if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
+    if (scaled_fbo_) glDeleteFramebuffers(1, &scaled_fbo_);
+    if (scaled_color_) glDeleteTextures(1, &scaled_color_);
+    if (scaled_depth_) glDeleteRenderbuffers(1, &scaled_depth_);
+    empty_vao_ = scaled_fbo_ = scaled_color_ = scaled_depth_ = 0;
+    forward_.reset();
+    sky_.reset();
+    gl_ready_ = false;
+}
+
+// --- meshes ----------------------------------------------------------------------------------
+
+void Renderer::upload(GpuMesh& g, const MeshData& data) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glBindVertexArray(0);
+    g.index_count = static_cast<GLsizei>(data.indices.size());
+}
+
+void Renderer::free_mesh(GpuMesh& g) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    g = GpuMesh{};
+}
+
+const Renderer::GpuMesh* Renderer::gpu_mesh(const MeshRenderer& r) {
+    if (const auto& custom = r.custom_mesh()) {
+        for (auto& [data, g] : custom_meshes_) {
+            if (!data.owner_before(custom) && !custom.owner_before(data)) return &g;
+        }
+        if (custom->indices.empty()) return nullptr;
+        custom_meshes_.emplace_back(custom, GpuMesh{});
+        upload(custom_meshes_.back().second, *custom);
+        return &custom_meshes_.back().second;
+    }
+    const auto i = static_cast<size_t>(r.mesh_kind());
+    if (i >= meshes_.size()) return nullptr;
+    GpuMesh& g = meshes_[i];
+    if (!g.vao) upload(g, procedural_mesh(r.mesh_kind()));
+    return &g;
+}
+
+// --- frame -----------------------------------------------------------------------------------
+
+void Renderer::render(Engine&) {
+    if (!gl_ready_) return;
+    stats_ = {};
+    for (auto it = custom_meshes_.begin(); it != custom_meshes_.end();) {
+        if (it->first.expired()) {
+            free_mesh(it->second);
+            it = custom_meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    cameras_.clear();
+    for (Camera* c : Camera::all()) {
+        if (c->is_active_and_enabled()) cameras_.push_back(c);
+    }
+    insertion_sort(cameras_, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+    const glm::ivec2 screen = window_->size();
+    drawing_scaled_ = std::abs(render_scale_ - 1.0f) > 1e-3f;
+    if (drawing_scaled_) ensure_scaled_target();
+
+    // Whatever no camera covers shows black, not last frame's picture.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screen.x, screen.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (drawing_scaled_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo_);
+        glViewport(0, 0, scaled_size_.x, scaled_size_.y);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // A camera enabled by a will-render handler waits for the next frame: this list is fixed.
+    for (Camera* c : cameras_) {
+        render_camera(*c);
+        ++stats_.cameras;
+    }
+    if (drawing_scaled_) present_scaled_target();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screen.x, screen.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void Renderer::end_frame(Engine& engine) {
+    if (!gl_ready_) return;
+    if (!screenshots_.empty()) take_screenshots(engine.time().frame_count);
+    window_->swap();
+}
+
+void Renderer::bind_target(Camera& camera, glm::ivec4& viewport) {
+    glm::ivec2 size;
+    GLuint fbo = 0;
+    if (RenderTexture* t = camera.target_texture()) {
+        fbo = t->framebuffer();
+        size = {t->width, t->height};
+    } else if (drawing_scaled_) {
+        fbo = scaled_fbo_;
+        size = scaled_size_;
+    } else {
+        size = window_->size();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    viewport = viewport_in(camera.rect, size);
+    glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+}
+
+void Renderer::render_camera(Camera& camera) {
+    if (!gl_ready_) return;
+    if (nesting_ >= kMaxNesting) {
+        static bool told = false;
+        if (!told) log::warning("renderer: cameras rendering inside cameras nest too deep; the innermost is skipped");
+        told = true;
+        return;
+    }
+    RenderTexture* target = camera.target_texture();
+    if (target && !target->create()) return;  // never spill a texture's view onto the screen
+
+    DrawList& list = lists_[static_cast<size_t>(nesting_)];
+    NestingGuard guard(nesting_);
+    Camera* outer = Camera::current();
+    Camera::set_current(&camera);
+
+    // What the camera sees: layer mask, then the view volume.
+    glm::vec4 planes[6];
+    frustum_planes(camera.projection_matrix() * camera.world_to_camera_matrix(), planes);
+    list.visible.clear();
+    for (MeshRenderer* r : MeshRenderer::all()) {
+        if (!r->is_active_and_enabled()) continue;
+        const SceneObject& o = r->object();
+        if ((camera.cullingMask & layers::bit(o.layer() & 31)) == 0) continue;
+        const MeshData& data = r->mesh_data();
+        const Transform& t = o.transform();
+        const glm::vec3 s = glm::abs(t.lossy_scale());
+        const float radius = data.bounds_radius * std::max({s.x, s.y, s.z});
+        if (!sphere_visible(planes, t.transform_point(data.bounds_center), radius)) {
+            ++stats_.culled;
+            continue;
+        }
+        list.visible.push_back(r);
+    }
+
+    // Will-render handlers may draw other cameras (mirrors); those use the next list down.
+    for (MeshRenderer* r : list.visible) {
+        const auto& comps = r->object().components();
+        for (size_t i = 0; i < comps.size(); ++i) {
+            Component* c = comps[i].get();
+            if (c->is_active_and_enabled() && !c->pending_destroy()) c->on_will_render(camera);
+        }
+    }
+
+    // Matrices are read after the handlers, which may have moved things.
+    const glm::mat4 view = camera.world_to_camera_matrix();
+    const glm::mat4 proj = camera.projection_matrix();
+    const glm::vec3 eye = camera.eye_position();
+
+    list.items.clear();
+    for (MeshRenderer* r : list.visible) {
+        if (r->materials().empty()) continue;
+        const GpuMesh* mesh = gpu_mesh(*r);
+        if (!mesh) continue;
+        DrawItem item{r, mesh, r->transform().local_to_world(), 0.0f, r->materials().front().color.a < 0.999f};
+        const glm::vec3 d = glm::vec3(item.model[3]) - eye;
+        item.distance = glm::dot(d, d);
+        list.items.push_back(item);
+    }
+    const auto first_transparent = std::partition(list.items.begin(), list.items.end(),
+                                                  [](const DrawItem& i) { return !i.transparent; });
+    std::sort(list.items.begin(), first_transparent, [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    std::sort(first_transparent, list.items.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+
+    collect_lights(list, eye);
+
+    glm::ivec4 viewport;
+    bind_target(camera, viewport);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+    glDepthMask(GL_TRUE);
+    switch (camera.clearFlags) {
+        case Camera::kClearSolidColor: {
+            const Color& c = camera.backgroundColor;
+            glClearColor(to_srgb(c.r), to_srgb(c.g), to_srgb(c.b), c.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case Camera::kClearDepth: glClear(GL_DEPTH_BUFFER_BIT); break;
+        case Camera::kClearNothing: break;
+        default:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            draw_sky(camera, view, proj);
+            break;
+    }
+    glDisable(GL_SCISSOR_TEST);
+
+    const RenderSettings& settings = RenderSettings::current();
+    ForwardFrame frame;
+    frame.view_proj = proj * view;
+    frame.eye = eye;
+    frame.ambient_sky = rgb(settings.ambientColor);
+    frame.ambient_ground = rgb(settings.ambientGroundColor);
+    frame.fog_color = rgb(settings.fogColor);
+    frame.fog_density = settings.fog ? std::max(settings.fogDensity, 0.0f) : 0.0f;
+    forward_.use();
+    forward_.set_frame(frame);
+    forward_.set_lights(lights_);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    // The flip to OpenGL's camera space mirrors the picture, so outward faces wind clockwise.
+    const GLenum front = invert_culling ? GL_CCW : GL_CW;
+    GLenum current_front = 0;
+    const GpuMesh* bound = nullptr;
+    bool blending = false;
+    for (auto it = list.items.begin(); it != list.items.end(); ++it) {
+        const DrawItem& item = *it;
+        if (item.transparent && !blending) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            blending = true;
+        }
+        const glm::mat3 linear(item.model);
+        // A mirrored object (negative scale) turns its faces inside out.
+        const GLenum want = glm::determinant(linear) < 0.0f ? (front == GL_CW ? GL_CCW : GL_CW) : front;
+        if (want != current_front) {
+            glFrontFace(want);
+            current_front = want;
+        }
+        const Material& m = item.renderer->materials().front();
+        int flags = m.unlit ? ForwardShader::kUnlit : 0;
+        if (RenderTexture* refl = m.reflection_texture(); refl && refl != target && refl->is_created()) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, refl->color_texture());
+            flags |= ForwardShader::kReflection;
+        }
+        const glm::vec3 emission = rgb(m.emission) * m.intensity;
+        forward_.set_object(item.model, glm::inverseTranspose(linear), {m.color.r, m.color.g, m.color.b, m.color.a},
+                            emission, flags);
+        if (item.mesh != bound) {
+            glBindVertexArray(item.mesh->vao);
+            bound = item.mesh;
+        }
+        glDrawElements(GL_TRIANGLES, item.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.draw_calls;
+    }
+    if (blending) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    glFrontFace(GL_CCW);
+    Camera::set_current(outer);
+}
+
+void Renderer::collect_lights(DrawList& list, const glm::vec3& eye) {
+    list.lights.clear();
+    const Light* sun = nullptr;
+    float sun_power = 0.0f;
+    for (const Light* l : Light::all()) {
+        if (!l->is_active_and_enabled() || l->intensity <= 0.0f) continue;
+        const float power = l->intensity * std::max({l->color.r, l->color.g, l->color.b});
+        if (power <= 0.0f) continue;
+        if (l->type == Light::kDirectional && power > sun_power) {
+            sun = l;
+            sun_power = power;
+        }
+        list.lights.push_back(l);
+    }
+    // The brightest sun always lights the scene; the pixel-light budget picks the rest, the
+    // ones that matter most near the eye first.
+    auto score = [&eye](const Light* l) {
+        const float power = l->intensity * std::max({l->color.r, l->color.g, l->color.b});
+        if (l->type == Light::kDirectional) return power * 1e6f;
+        const glm::vec3 d = l->transform().position() - eye;
+        const float r = std::max(l->range, 1e-3f);
+        return power / (1.0f + glm::dot(d, d) / (r * r));
+    };
+    insertion_sort(list.lights, [&](const Light* a, const Light* b) { return score(a) > score(b); });
+    lights_.count = 0;
+    auto add = [this](const Light& l) {
+        const int i = lights_.count++;
+        const glm::vec3 c = rgb(l.color) * l.intensity;
+        const glm::vec3 axis = l.transform().forward();
+        if (l.type == Light::kDirectional) {
+            lights_.position_type[i] = glm::vec4(axis, 0.0f);
+        } else {
+            lights_.position_type[i] = glm::vec4(l.transform().position(), l.type == Light::kSpot ? 2.0f : 1.0f);
+        }
+        const float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
+        lights_.direction_cone[i] = glm::vec4(axis, std::cos(half));
+        lights_.color_range[i] = glm::vec4(c, std::max(l.range, 1e-3f));
+    };
+    if (sun) add(*sun);
+    const int budget = std::min(pixel_light_count_, ForwardLights::kMax - lights_.count);
+    int used = 0;
+    for (const Light* l : list.lights) {
+        if (used >= budget) break;
+        if (l == sun) continue;
+        add(*l);
+        ++used;
+    }
+}
+
+void Renderer::draw_sky(Camera& camera, const glm::mat4& view, const glm::mat4& proj) {
+    const RenderSettings& settings = RenderSettings::current();
+    glm::vec3 top = rgb(settings.skyTop), horizon = rgb(settings.skyHorizon), ground = rgb(settings.skyGround);
+    if (const Skybox* sky = camera.object().get_component<Skybox>(); sky && sky->is_active_and_enabled()) {
+        top = rgb(sky->skyTop);
+        horizon = rgb(sky->skyHorizon);
+        ground = rgb(sky->skyGround);
+    }
+    // Rotation only: the sky is infinitely far away.
+    const glm::mat4 inv = glm::inverse(proj * glm::mat4(glm::mat3(view)));
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    sky_.use();
+    glUniformMatrix4fv(sky_inv_vp_, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky_top_, 1, glm::value_ptr(top));
+    glUniform3fv(sky_horizon_, 1, glm::value_ptr(horizon));
+    glUniform3fv(sky_ground_, 1, glm::value_ptr(ground));
+    glBindVertexArray(empty_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+// --- render scale ------------------------------------------------------------------------------
+
+void Renderer::ensure_scaled_target() {
+    const glm::ivec2 screen = window_->size();
+    const glm::ivec2 want(std::max(1, static_cast<int>(std::lround(screen.x * render_scale_))),
+                          std::max(1, static_cast<int>(std::lround(screen.y * render_scale_))));
+    if (scaled_fbo_ && want == scaled_size_) return;
+    if (!scaled_fbo_) {
+        glGenFramebuffers(1, &scaled_fbo_);
+        glGenTextures(1, &scaled_color_);
+        glGenRenderbuffers(1, &scaled_depth_);
+    }
+    glBindTexture(GL_TEXTURE_2D, scaled_color_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, want.x, want.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaled_depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, want.x, want.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaled_color_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        log::error("renderer: the render-scale target cannot be made; drawing at full size");
+        render_scale_ = 1.0f;
+        drawing_scaled_ = false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    scaled_size_ = want;
+}
+
+void Renderer::present_scaled_target() {
+    const glm::ivec2 screen = window_->size();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, scaled_size_.x, scaled_size_.y, 0, 0, screen.x, screen.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// --- screenshots ----------------------------------------------------------------------------
+
+void Renderer::request_screenshot(uint64_t frame, std::string file) {
+    if (!window_) {
+        log::error("screenshot " + file + " needs a window; this run has none");
+        return;
+    }
+    screenshots_.push_back({frame, std::move(file)});
+}
+
+bool Renderer::read_pixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!gl_ready_) return false;
+    const glm::ivec2 size = window_->size();
+    width = size.x;
+    height = size.y;
+    const size_t row = static_cast<size_t>(width) * 4;
+    pixels_.resize(row * static_cast<size_t>(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    // GL keeps the bottom row first; pictures start at the top.
+    rgba.resize(pixels_.size());
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels_.data() + static_cast<size_t>(height - 1 - y) * row, row, rgba.data() + static_cast<size_t>(y) * row);
+    }
+    return gl::check_errors("reading the screen back");
+}
+
+void Renderer::take_screenshots(uint64_t frame) {
+    int w = 0, h = 0;
+    bool read = false;
+    for (auto it = screenshots_.begin(); it != screenshots_.end();) {
+        if (it->frame > frame) {
+            ++it;
+            continue;
+        }
+        if (!read) read = read_pixels(flipped_, w, h);
+        std::string error;
+        if (!read) {
+            log::error("screenshot " + it->file + " failed: the screen cannot be read back");
+        } else if (write_png(it->file, w, h, flipped_.data(), error)) {
+            log::info("screenshot written: " + it->file);
+        } else {
+            log::error(error);
+        }
+        it = screenshots_.erase(it);
+    }
+}
+
+// --- settings -----------------------------------------------------------------------------------
+
+const std::vector<QualityLevel>& Renderer::quality_levels() { return kQualityLevels; }
+
+void Renderer::set_quality_level(int level, bool /*apply_expensive_changes*/) {
+    const int clamped = std::clamp(level, 0, static_cast<int>(kQualityLevels.size()) - 1);
+    if (clamped != level) {
+        log::warning("quality level " + std::to_string(level) + " does not exist; using " + std::to_string(clamped));
+    }
+    quality_level_ = clamped;
+    pixel_light_count_ = kQualityLevels[static_cast<size_t>(clamped)].pixel_light_count;
+}
+
+void Renderer::set_texture_limit(int limit) { texture_limit_ = std::clamp(limit, 0, 3); }
+
+bool Renderer::vsync() const { return window_ ? window_->vsync() : headless_vsync_; }
+
+void Renderer::set_vsync(bool on) {
+    if (window_) {
+        window_->set_vsync(on);
+    } else {
+        headless_vsync_ = on;
+    }
+}
+
+void Renderer::set_render_scale(float scale) {
+    render_scale_ = std::isfinite(scale) ? std::clamp(scale, 0.1f, 2.0f) : 1.0f;
+}
+
+void Renderer::set_pixel_light_count(int count) {
+    pixel_light_count_ = std::clamp(count, 0, ForwardLights::kMax - 1);
+}
+
+std::vector<glm::ivec2> Renderer::resolutions() const {
+    const glm::ivec2 desktop = window_ ? window_->desktop_size() : glm::ivec2(1920, 1080);
+    std::vector<glm::ivec2> out;
+    for (const glm::ivec2& s : kCommonSizes) {
+        if (s.x <= desktop.x && s.y <= desktop.y) out.push_back(s);
+    }
+    // The desktop's own size is always offered (it is at least as large as every entry kept).
+    if (std::find(out.begin(), out.end(), desktop) == out.end()) out.push_back(desktop);
+    return out;
+}
+
+int Renderer::refresh_rate() const {
+    SDL_DisplayMode mode;
+    if (window_ && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 60;
+}
+
+bool Renderer::set_resolution(int width, int height, bool full) {
+    if (width <= 0 || height <= 0 || width > kMaxScreenSize || height > kMaxScreenSize) {
+        log::error("resolution " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
+        return false;
+    }
+    if (!window_) {
+        headless_size_ = {width, height};
+        headless_fullscreen_ = full;
+        return true;
+    }
+    window_->set_fullscreen(full);
+    window_->set_size(width, height);
+    return true;
+}
+
+bool Renderer::fullscreen() const { return window_ ? window_->fullscreen() : headless_fullscreen_; }
+
+void Renderer::set_fullscreen(bool on) {
+    if (window_) {
+        window_->set_fullscreen(on);
+    } else {
+        headless_fullscreen_ = on;
+    }
+}
+
+}  // namespace engine

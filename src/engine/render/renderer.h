@@ -1,0 +1,183 @@
+// The forward renderer: draws every enabled camera in depth order, then hands the screen to
+// the UI module (registered after it), and at the end of the frame takes requested
+// screenshots and presents.
+//
+// Per camera: will-render handlers of the objects it sees (mirrors render their reflection
+// here), then the sky or a clear, opaque meshes, then see-through meshes far to near.
+// With no window (a headless run) render() and end_frame() do nothing at all.
+//
+// GL state left for the modules that draw after it (the UI): default framebuffer bound,
+// viewport the whole window, depth test, blending and face culling off.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/forward_shader.h"
+#include "engine/render/gl_util.h"
+
+namespace engine {
+
+class Window;
+class Camera;
+class MeshRenderer;
+class Light;
+struct MeshData;
+
+// One entry of the quality table the settings pages index.
+struct QualityLevel {
+    const char* name;
+    int pixel_light_count;  // point and spot lights per camera besides the main sun
+};
+
+class Renderer : public EngineModule {
+public:
+    // nullptr window: headless, nothing is ever drawn and no GL call is made.
+    explicit Renderer(Window* window);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The renderer of the running game (the most recent one alive), or nullptr.
+    static Renderer* get();
+    // Screen size in pixels: the window's drawable size, or the size a headless run pretends
+    // to have (1280 x 720 unless set_resolution changed it).
+    static glm::ivec2 screen_size();
+    // Back faces are drawn instead of front faces while set (a mirrored view flips winding).
+    static inline bool invert_culling = false;
+
+    bool has_gl() const { return gl_ready_; }
+    Window* window() const { return window_; }
+
+    // Frame ---------------------------------------------------------------------------------
+    void render(Engine& engine) override;
+    void end_frame(Engine& engine) override;
+    // Draws one camera now into its target, will-render handlers included.
+    void render_camera(Camera& camera);
+
+    // Screenshots -----------------------------------------------------------------------------
+    // At the end of frame `frame` (1 = the first frame; a frame already past is taken at the
+    // end of the current one) the screen is written to `file` as PNG.
+    void request_screenshot(uint64_t frame, std::string file);
+    size_t pending_screenshots() const { return screenshots_.size(); }
+    // The screen as drawn so far this frame, rows top to bottom; false without GL.
+    bool read_pixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    // Quality and screen settings ---------------------------------------------------------------
+    static const std::vector<QualityLevel>& quality_levels();
+    int quality_level() const { return quality_level_; }
+    // Clamped to the table. The only expensive change (anti-aliasing) needs a new window, so
+    // it is remembered but never applied mid-game.
+    void set_quality_level(int level, bool apply_expensive_changes = true);
+    // Master texture limit: 0 full size, 1 half, 2 quarter, 3 eighth. Clamped to 0..3.
+    int texture_limit() const { return texture_limit_; }
+    void set_texture_limit(int limit);
+    bool vsync() const;
+    void set_vsync(bool on);
+    // Vertical-sync count as the settings store it: 0 off, 1 or more on.
+    int vsync_count() const { return vsync() ? 1 : 0; }
+    void set_vsync_count(int count) { set_vsync(count > 0); }
+    // Frames per second the app's loop paces to; -1 unlimited (vsync still applies).
+    int target_frame_rate() const { return target_frame_rate_; }
+    void set_target_frame_rate(int fps) { target_frame_rate_ = fps > 0 ? fps : -1; }
+    // Scale of the 3D picture against the screen; the UI stays sharp. Clamped to 0.1..2.
+    float render_scale() const { return render_scale_; }
+    void set_render_scale(float scale);
+    int anti_aliasing() const { return anti_aliasing_; }
+    void set_anti_aliasing(int samples) { anti_aliasing_ = samples < 0 ? 0 : samples; }
+    int pixel_light_count() const { return pixel_light_count_; }
+    void set_pixel_light_count(int count);
+    // Common screen sizes that fit the desktop, small to large.
+    std::vector<glm::ivec2> resolutions() const;
+    int refresh_rate() const;
+    // false (logged) for sizes outside 1..16384.
+    bool set_resolution(int width, int height, bool fullscreen);
+    bool fullscreen() const;
+    void set_fullscreen(bool on);
+
+    // Statistics of the last frame (tests, overlays).
+    struct Stats {
+        int cameras = 0;
+        int draw_calls = 0;
+        int culled = 0;
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei index_count = 0;
+    };
+    struct DrawItem {
+        MeshRenderer* renderer;
+        const GpuMesh* mesh;
+        glm::mat4 model;
+        float distance;  // squared, from the eye
+        bool transparent;
+    };
+    struct DrawList {
+        std::vector<MeshRenderer*> visible;
+        std::vector<DrawItem> items;
+        std::vector<const Light*> lights;
+    };
+    static constexpr int kMaxNesting = 4;  // camera renders inside will-render handlers
+
+    bool init_gl();
+    void release_gl();
+    const GpuMesh* gpu_mesh(const MeshRenderer& r);
+    static void upload(GpuMesh& g, const MeshData& data);
+    static void free_mesh(GpuMesh& g);
+    void bind_target(Camera& camera, glm::ivec4& viewport);
+    void draw_sky(Camera& camera, const glm::mat4& view, const glm::mat4& proj);
+    void collect_lights(DrawList& list, const glm::vec3& eye);
+    void ensure_scaled_target();
+    void present_scaled_target();
+    void take_screenshots(uint64_t frame);
+
+    Window* window_ = nullptr;
+    bool gl_ready_ = false;
+    Renderer* previous_ = nullptr;
+
+    ForwardShader forward_;
+    gl::ShaderProgram sky_;
+    GLint sky_inv_vp_ = -1, sky_top_ = -1, sky_horizon_ = -1, sky_ground_ = -1;
+    GLuint empty_vao_ = 0;
+    std::array<GpuMesh, 7> meshes_{};
+    // Merged meshes, dropped once no renderer holds their data any more.
+    std::vector<std::pair<std::weak_ptr<const MeshData>, GpuMesh>> custom_meshes_;
+
+    // Render-scale target: the 3D picture at scaled size, blitted to the window.
+    GLuint scaled_fbo_ = 0, scaled_color_ = 0, scaled_depth_ = 0;
+    glm::ivec2 scaled_size_{0};
+    bool drawing_scaled_ = false;
+
+    std::array<DrawList, kMaxNesting> lists_;
+    ForwardLights lights_;
+    int nesting_ = 0;
+    std::vector<Camera*> cameras_;
+
+    struct Screenshot {
+        uint64_t frame;
+        std::string file;
+    };
+    std::vector<Screenshot> screenshots_;
+    std::vector<uint8_t> pixels_, flipped_;
+
+    int quality_level_ = 3;
+    int texture_limit_ = 0;
+    int target_frame_rate_ = -1;
+    float render_scale_ = 1.0f;
+    int anti_aliasing_ = 0;
+    int pixel_light_count_ = 6;
+    bool headless_vsync_ = true;
+    bool headless_fullscreen_ = false;
+    glm::ivec2 headless_size_{1280, 720};
+    Stats stats_;
+};
+
+}  // namespace engine
