@@ -35,7 +35,7 @@ const char* usage_text() {
            "  --content DIR           content folder (default: content)\n"
            "  --record FILE           write the input of every frame to FILE\n"
            "  --replay FILE           feed the input recorded in FILE\n"
-           "  --screenshot FRAME:FILE.png   write a PNG of that frame (repeatable)\n"
+           "  --screenshot FRAME:FILE.png   write a PNG of that frame (repeatable; last:FILE.png for the final one)\n"
            "  --dev                   developer keys act (clear saved data, add coins, merge meshes)\n"
            "  --log-level LEVEL       debug, info, warning, error or off (default info)\n"
            "  --fullscreen            start in full screen\n"
@@ -115,7 +115,10 @@ bool parse_command_line(const std::vector<std::string>& args, Options& o, std::s
             if (!value(v)) return false;
             const size_t colon = v.find(':');
             Screenshot s;
-            if (colon == std::string::npos || !parse_u64(v.substr(0, colon), s.frame) || colon + 1 >= v.size()) {
+            const bool last = colon != std::string::npos && v.substr(0, colon) == "last";
+            if (last) s.frame = Screenshot::kLast;
+            if (colon == std::string::npos || (!last && !parse_u64(v.substr(0, colon), s.frame)) ||
+                colon + 1 >= v.size()) {
                 error = "--screenshot: '" + v + "' is not FRAME:FILE.png";
                 return false;
             }

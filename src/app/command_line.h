@@ -9,6 +9,7 @@
 namespace app {
 
 struct Screenshot {
+    static constexpr uint64_t kLast = UINT64_MAX;  // "last:FILE.png": the final frame of the run
     uint64_t frame = 0;
     std::string file;
 };

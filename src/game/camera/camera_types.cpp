@@ -1,8 +1,94 @@
+#include "engine/core/field_codec.h"
+#include "engine/core/layers.h"
 #include "engine/core/type_registry.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "game/camera/drag_camera.h"
+#include "game/camera/smooth_follow.h"
+#include "game/camera/touch_orbit_camera.h"
+#include "game/camera/wall_orbit_camera.h"
 #include "game/game_types.h"
 
 namespace game {
 
-void register_camera_types(engine::TypeRegistry& /*reg*/) {}
+namespace {
+// A layer mask as a number, or as the list of layer names that count as walls.
+bool decode_layer_mask(add& a, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
+    if (j.is_number_integer()) {
+        const auto v = j.get<int64_t>();
+        if (v < -1 || v > 0xFFFFFFFFll) {
+            err = "layer mask out of range";
+            return false;
+        }
+        a.collisionLayers = v == -1 ? ~0u : static_cast<unsigned>(v);
+        return true;
+    }
+    if (j.is_array()) {
+        unsigned mask = 0;
+        for (const auto& e : j) {
+            const int layer = e.is_string() ? engine::layers::from_name(e.get<std::string>()) : -1;
+            if (layer < 0) {
+                err = "unknown layer " + e.dump();
+                return false;
+            }
+            mask |= engine::layers::bit(layer);
+        }
+        a.collisionLayers = mask;
+        return true;
+    }
+    err = "expected a layer mask or a list of layer names";
+    return false;
+}
+}  // namespace
+
+void register_camera_types(engine::TypeRegistry& reg) {
+    cameraDeneme::register_type(reg);
+    CameraMove2::register_type(reg);
+    CameraMove::register_type(reg);
+
+    reg.add<DragCamera>("DragCamera").field("cm", &DragCamera::cm).op("EnableDrag", &DragCamera::EnableDrag);
+
+    reg.add<SmoothFollow>("SmoothFollow")
+        .field("currentCamera", &SmoothFollow::currentCamera)
+        .field("target", &SmoothFollow::target)
+        .field("distance", &SmoothFollow::distance)
+        .field("height", &SmoothFollow::height)
+        .field("heightDamping", &SmoothFollow::heightDamping)
+        .field("rotationDamping", &SmoothFollow::rotationDamping)
+        .field("takip", &SmoothFollow::takip)
+        .field("offset", &SmoothFollow::offset)
+        .field("carRigidBody", &SmoothFollow::carRigidBody)
+        .field("minFov", &SmoothFollow::minFov)
+        .field("maxFov", &SmoothFollow::maxFov)
+        .field("speed", &SmoothFollow::speed)
+        .field("speedDamp", &SmoothFollow::speedDamp)
+        .op("OnPress", &SmoothFollow::OnPress)
+        .op("OnRelease", &SmoothFollow::OnRelease);
+
+    reg.add<add>("add")
+        .field("target", &add::target)
+        .field("_rotate", &add::_rotate)
+        .field("targetHeight", &add::targetHeight)
+        .field("distance", &add::distance)
+        .field("offsetFromWall", &add::offsetFromWall)
+        .field("maxDistance", &add::maxDistance)
+        .field("minDistance", &add::minDistance)
+        .field("speedDistance", &add::speedDistance)
+        .field("xSpeed", &add::xSpeed)
+        .field("ySpeed", &add::ySpeed)
+        .field("yMinLimit", &add::yMinLimit)
+        .field("yMaxLimit", &add::yMaxLimit)
+        .field("zoomRate", &add::zoomRate)
+        .field("rotationDampening", &add::rotationDampening)
+        .field("zoomDampening", &add::zoomDampening)
+        .field_custom("collisionLayers", "layer mask", decode_layer_mask)
+        .field("xDeg", &add::xDeg)
+        .field("yDeg", &add::yDeg)
+        .field("currentDistance", &add::currentDistance)
+        .field("desiredDistance", &add::desiredDistance)
+        .field("correctedDistance", &add::correctedDistance)
+        .op("OnPress", &add::OnPress)
+        .op("OnRelease", &add::OnRelease);
+}
 
 }  // namespace game
