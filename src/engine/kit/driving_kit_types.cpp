@@ -1,0 +1,61 @@
+#include "engine/kit/driving_kit_types.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/field_codec.h"
+#include "engine/core/type_registry.h"
+#include "engine/kit/camera_manager.h"
+#include "engine/kit/horn.h"
+#include "engine/kit/pause_menu.h"
+#include "engine/kit/steering_wheel.h"
+#include "engine/kit/vehicle_controller.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace engine::kit {
+
+void register_driving_kit_types(TypeRegistry& reg) {
+    reg.add<VehicleController>("VehicleController")
+        .field("wheels", &VehicleController::wheels)
+        .field("wheelModels", &VehicleController::wheelModels)
+        .field("enginePower", &VehicleController::enginePower)
+        .field("maxSpeed", &VehicleController::maxSpeed)
+        .field("maxReverseSpeed", &VehicleController::maxReverseSpeed)
+        .field("brakePower", &VehicleController::brakePower)
+        .field("handbrakeTorque", &VehicleController::handbrakeTorque)
+        .field("handbrakeGrip", &VehicleController::handbrakeGrip)
+        .field("maxSteerAngle", &VehicleController::maxSteerAngle)
+        .field("driveType", &VehicleController::driveType)
+        .field("downforce", &VehicleController::downforce)
+        .field("brakeLights", &VehicleController::brakeLights)
+        .field("reverseLights", &VehicleController::reverseLights)
+        .op("set_engine_power", &VehicleController::set_engine_power)
+        .op("set_top_speed", &VehicleController::set_top_speed)
+        .op("set_brake_power", &VehicleController::set_brake_power);
+
+    reg.add<Horn>("Horn")
+        .field("hornSource", &Horn::hornSource)
+        .field("volume", &Horn::volume)
+        .op("horn_on", &Horn::horn_on)
+        .op("horn_off", &Horn::horn_off);
+
+    reg.add<CameraManager>("CameraManager")
+        .field("cameras", &CameraManager::cameras)
+        .field("allowSwitching", &CameraManager::allowSwitching)
+        .field("currentIndex", &CameraManager::currentIndex)
+        .op("activate", &CameraManager::activate)
+        .op("next_camera", &CameraManager::next_camera)
+        .op("set_allow_switching", &CameraManager::set_allow_switching);
+
+    reg.add<SteeringWheel>("SteeringWheel")
+        .field("maximumSteeringAngle", &SteeringWheel::maximumSteeringAngle)
+        .field("releaseSpeed", &SteeringWheel::releaseSpeed)
+        .op("pointer_up", &SteeringWheel::pointer_up);
+
+    reg.add<PauseMenu>("PauseMenu")
+        .field("menu", &PauseMenu::menu)
+        .field("hideWhileOpen", &PauseMenu::hideWhileOpen)
+        .op("open", &PauseMenu::open)
+        .op("resume", &PauseMenu::resume)
+        .op("toggle", &PauseMenu::toggle);
+}
+
+}  // namespace engine::kit

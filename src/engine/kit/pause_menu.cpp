@@ -1,0 +1,36 @@
+#include "engine/kit/pause_menu.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+
+namespace engine::kit {
+
+void PauseMenu::open() {
+    open_ = true;
+    if (SceneObject* m = menu.get()) m->set_active(true);
+    for (const ObjectRef& r : hideWhileOpen) {
+        if (SceneObject* o = r.get()) o->set_active(false);
+    }
+    engine().time().time_scale = 0.0f;
+}
+
+void PauseMenu::resume() {
+    // Always back to normal speed, even if the menu was never opened: a level reloaded from
+    // the menu must not start paused.
+    open_ = false;
+    if (SceneObject* m = menu.get()) m->set_active(false);
+    for (const ObjectRef& r : hideWhileOpen) {
+        if (SceneObject* o = r.get()) o->set_active(true);
+    }
+    engine().time().time_scale = 1.0f;
+}
+
+void PauseMenu::toggle() {
+    if (open_) {
+        resume();
+    } else {
+        open();
+    }
+}
+
+}  // namespace engine::kit

@@ -1,0 +1,89 @@
+// The player car's wheeled-vehicle controller: motor, steering and hand-brake inputs become
+// wheel torques and steering angles, with a top speed, brake and reverse lights and down force.
+//
+// Pedal logic: positive motor drives forward; negative motor brakes while the car still rolls
+// forward and, once it has (nearly) stopped, drives backwards. Positive motor while rolling
+// backwards brakes likewise. The hand brake locks the rear wheels and takes most of their
+// sideways grip, so the car slides round in a turn.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+
+namespace engine {
+class WheelCollider;
+class Rigidbody;
+}  // namespace engine
+
+namespace engine::kit {
+
+class VehicleController : public Component {
+public:
+    /// The wheels: front-left, front-right, rear-left, rear-right (the first two steer); empty
+    /// finds the wheel colliders below the car and takes the two foremost as the front.
+    std::vector<Handle<WheelCollider>> wheels;
+    /// Objects posed from the wheels every frame, same order; optional.
+    std::vector<ObjectRef> wheelModels;
+    /// Motor torque at full throttle, shared by the driven wheels. [Units: N·m] [Limit: >= 0] [Default: 1500]
+    float enginePower = 1500.0f;
+    /// Top speed forward. [Units: km/h] [Limit: >= 0] [Default: 120]
+    float maxSpeed = 120.0f;
+    /// Top speed backwards. [Units: km/h] [Limit: >= 0] [Default: 30]
+    float maxReverseSpeed = 30.0f;
+    /// Brake torque at full pedal, shared by all wheels. [Units: N·m] [Limit: >= 0] [Default: 5000]
+    float brakePower = 5000.0f;
+    /// Hand-brake torque on each rear wheel. [Units: N·m] [Limit: >= 0] [Default: 3000]
+    float handbrakeTorque = 3000.0f;
+    /// Rear sideways grip kept while the hand brake is on, as a fraction. [Limit: 0..1] [Default: 0.35]
+    float handbrakeGrip = 0.35f;
+    /// Front wheel angle at full lock. [Units: degrees] [Limit: 0..89] [Default: 35]
+    float maxSteerAngle = 35.0f;
+    /// Driven wheels: 0 all, 1 front, 2 rear. [Default: 0]
+    int driveType = 0;
+    /// Down force per unit of speed, along the car's down axis. [Units: N per m/s] [Limit: >= 0] [Default: 50]
+    float downforce = 50.0f;
+    /// Shown while braking, hidden otherwise (objects, so they work with or without lights).
+    std::vector<ObjectRef> brakeLights;
+    /// Shown while reversing, hidden otherwise.
+    std::vector<ObjectRef> reverseLights;
+
+    // Inputs: stored now, applied at the next physics step. motor and steering -1..1.
+    void move(float motor, float steering, bool handbrake);
+
+    void set_engine_power(float v);
+    void set_top_speed(float kmh);
+    void set_brake_power(float v);
+    float engine_power() const { return enginePower; }
+    float top_speed() const { return maxSpeed; }
+    float brake_power() const { return brakePower; }
+
+    float speed_kmh() const;          // magnitude
+    float forward_speed_kmh() const;  // signed along the car's forward axis
+    bool is_braking() const { return braking_; }
+    bool is_reversing() const { return reversing_; }
+    std::vector<ObjectRef>& brake_lights() { return brakeLights; }
+    std::vector<ObjectRef>& reverse_lights() { return reverseLights; }
+    float motor_input() const { return motor_; }
+    float steer_input() const { return steer_; }
+    bool handbrake_input() const { return handbrake_; }
+
+    void start() override;
+    void fixed_update() override;
+    void update() override;
+
+private:
+    void find_wheels();
+    Rigidbody* body() const;
+
+    float motor_ = 0.0f;
+    float steer_ = 0.0f;
+    bool handbrake_ = false;
+    bool braking_ = false;
+    bool reversing_ = false;
+    std::vector<float> base_side_grip_;  // each wheel's own sideways stiffness
+    mutable Handle<Rigidbody> body_;
+};
+
+}  // namespace engine::kit

@@ -1,0 +1,606 @@
+#include "engine/physics/physics_world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/physics/bullet_convert.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/configurable_joint.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace engine {
+namespace {
+
+// A ray longer than this is treated as unlimited: far beyond any level, short enough that
+// Bullet's ray arithmetic stays finite.
+constexpr float kUnlimitedRay = 100000.0f;
+// Contact points this far apart still count as touching (Bullet keeps points a little before
+// they touch and after they part).
+constexpr float kContactSlop = 0.01f;
+constexpr size_t kReservedPairs = 1024;
+
+const PhysicsProxy* proxy_of(const btCollisionObject* o) {
+    return static_cast<const PhysicsProxy*>(o->getUserPointer());
+}
+
+// The layer matrix, plus the rules of which pairs are worth Bullet's narrow phase at all:
+// a trigger reports only bodies (a static trigger never sees a static collider), solid
+// contacts need a dynamic side, and a body's triggers never see the body itself.
+struct LayerFilter final : btOverlapFilterCallback {
+    const unsigned* masks = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const auto* a = proxy_of(static_cast<btCollisionObject*>(p0->m_clientObject));
+        const auto* b = proxy_of(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return true;
+        if (!(masks[a->layer] & layers::bit(b->layer))) return false;
+        if (a->body && a->body == b->body) return false;
+        if (a->trigger || b->trigger) return a->body != nullptr || b->body != nullptr;
+        return a->dynamic || b->dynamic;
+    }
+};
+
+// Nearest hit with the layer mask tested before Bullet looks at the shape.
+struct MaskedRay final : btCollisionWorld::ClosestRayResultCallback {
+    MaskedRay(const btVector3& from, const btVector3& to, unsigned m, bool trig, const Rigidbody* ign)
+        : ClosestRayResultCallback(from, to), mask(m), triggers(trig), ignore(ign) {
+        // Bullet's default convex ray test is off by centimetres on large boxes (a ground slab).
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* p = proxy_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!p || !(mask & layers::bit(p->layer))) return false;
+        if (p->trigger && !triggers) return false;
+        return ignore == nullptr || p->body != ignore;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const auto* p = proxy_of(r.m_collisionObject);
+        if (p && !p->collider && p->body) {
+            // A child collider of a compound may sit on a layer the mask leaves out.
+            const auto& kids = p->body->child_colliders();
+            if (child >= 0 && child < static_cast<int>(kids.size()) &&
+                !(mask & layers::bit(kids[static_cast<size_t>(child)]->object().layer()))) {
+                return m_closestHitFraction;
+            }
+        }
+        child_index = child;
+        return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+    }
+    unsigned mask;
+    bool triggers;
+    const Rigidbody* ignore;
+    int child_index = -1;
+};
+
+void deliver_to(SceneObject& o, void (Component::*fn)(Collider&), Collider& other) {
+    const auto& comps = o.components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
+        if (c->is_active_and_enabled()) (c->*fn)(other);
+    }
+}
+
+void deliver_collision(SceneObject& o, const Collision& col) {
+    const auto& comps = o.components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
+        if (c->is_active_and_enabled()) c->on_collision_enter(col);
+    }
+}
+
+Rigidbody* side_body(const Collider& c) {
+    return c.proxy_body();
+}
+
+}  // namespace
+
+SceneObject* Collision::object() const { return collider ? &collider->object() : nullptr; }
+
+PhysicsWorld::PhysicsWorld() {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get());
+    for (unsigned& m : layer_masks_) m = ~0u;
+    auto filter = std::make_unique<LayerFilter>();
+    filter->masks = layer_masks_;
+    world_->getPairCache()->setOverlapFilterCallback(filter.get());
+    filter_ = std::move(filter);
+    // Static objects update their bounds only when they move (see sync_poses_before).
+    world_->setForceUpdateAllAabbs(false);
+    world_->setGravity(bt::to_bt(gravity));
+    applied_gravity_ = gravity;
+    overlaps_.reserve(kReservedPairs);
+    overlaps_next_.reserve(kReservedPairs);
+    contacts_.reserve(kReservedPairs);
+    contacts_next_.reserve(kReservedPairs);
+    events_.reserve(kReservedPairs);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (ConfigurableJoint* j : joints_) {
+        j->release(*this);
+        j->set_world(nullptr);
+    }
+    for (WheelCollider* w : wheels_) w->set_world(nullptr);
+    for (Rigidbody* b : bodies_) {
+        if (b->in_world_) world_->removeRigidBody(b->body_.get());
+        b->in_world_ = false;
+        b->set_world(nullptr);
+    }
+    for (Collider* c : colliders_) {
+        if (c->in_world_) world_->removeCollisionObject(c->object_.get());
+        c->in_world_ = false;
+        c->body_ = nullptr;
+        c->set_world(nullptr);
+    }
+    world_->getPairCache()->setOverlapFilterCallback(nullptr);
+    if (Engine* e = Engine::instance()) e->remove_module(this);
+}
+
+PhysicsWorld* PhysicsWorld::get() {
+    Engine* e = Engine::instance();
+    return e ? e->module<PhysicsWorld>() : nullptr;
+}
+
+// Registration ----------------------------------------------------------------------------------
+
+void PhysicsWorld::add_collider(Collider* c) {
+    if (c->world_ == this) return;
+    c->world_ = this;
+    colliders_.push_back(c);
+    structure_dirty_ = true;
+}
+
+void PhysicsWorld::remove_collider(Collider* c) {
+    if (c->world_ != this) return;
+    end_overlaps_of(c);
+    if (c->in_world_) world_->removeCollisionObject(c->object_.get());
+    c->in_world_ = false;
+    if (c->body_) c->body_->detach_collider(c);
+    c->body_ = nullptr;
+    c->world_ = nullptr;
+    std::erase(colliders_, c);
+    structure_dirty_ = true;
+}
+
+void PhysicsWorld::add_body(Rigidbody* b) {
+    if (b->world_ == this) return;
+    b->world_ = this;
+    b->needs_rebuild_ = true;
+    bodies_.push_back(b);
+    structure_dirty_ = true;
+}
+
+void PhysicsWorld::remove_body(Rigidbody* b) {
+    if (b->world_ != this) return;
+    end_overlaps_of_body(b);
+    for (ConfigurableJoint* j : joints_) {
+        if (j->uses(b->bullet_body())) j->release(*this);  // rebuilt when both ends are back
+    }
+    if (b->in_world_) world_->removeRigidBody(b->body_.get());
+    b->in_world_ = false;
+    for (Collider* c : b->children_) {
+        c->body_ = nullptr;
+        std::erase_if(contacts_, [c](const Pair& p) { return p.a == c || p.b == c; });
+    }
+    b->children_.clear();
+    for (Collider* c : colliders_) {
+        if (c->proxy_.body == b) c->proxy_.body = nullptr;
+    }
+    for (WheelCollider* w : wheels_) {
+        if (w->body() == b) w->forget_body();
+    }
+    b->world_ = nullptr;
+    std::erase(bodies_, b);
+    structure_dirty_ = true;
+}
+
+void PhysicsWorld::add_wheel(WheelCollider* w) {
+    if (w->world() == this) return;
+    w->set_world(this);
+    wheels_.push_back(w);
+    structure_dirty_ = true;
+}
+
+void PhysicsWorld::remove_wheel(WheelCollider* w) {
+    if (w->world() != this) return;
+    w->set_world(nullptr);
+    std::erase(wheels_, w);
+}
+
+void PhysicsWorld::add_joint(ConfigurableJoint* j) {
+    if (j->world() == this) return;
+    j->set_world(this);
+    joints_.push_back(j);
+}
+
+void PhysicsWorld::remove_joint(ConfigurableJoint* j) {
+    if (j->world() != this) return;
+    j->release(*this);
+    j->set_world(nullptr);
+    std::erase(joints_, j);
+}
+
+// Layers ----------------------------------------------------------------------------------------
+
+void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
+    if (a < 0 || a >= layers::kCount || b < 0 || b >= layers::kCount) {
+        log::warning("set_layer_collision: layer out of range (" + std::to_string(a) + ", " + std::to_string(b) + ")");
+        return;
+    }
+    const unsigned before_a = layer_masks_[a];
+    const unsigned before_b = layer_masks_[b];
+    if (collide) {
+        layer_masks_[a] |= layers::bit(b);
+        layer_masks_[b] |= layers::bit(a);
+    } else {
+        layer_masks_[a] &= ~layers::bit(b);
+        layer_masks_[b] &= ~layers::bit(a);
+    }
+    if (before_a != layer_masks_[a] || before_b != layer_masks_[b]) refresh_filters();
+}
+
+bool PhysicsWorld::layers_collide(int a, int b) const {
+    if (a < 0 || a >= layers::kCount || b < 0 || b >= layers::kCount) return false;
+    return (layer_masks_[a] & layers::bit(b)) != 0;
+}
+
+void PhysicsWorld::refresh_filters() {
+    // Bullet filters a pair when it first overlaps; re-adding every object makes it ask again.
+    for (Rigidbody* b : bodies_) {
+        if (!b->in_world_) continue;
+        world_->removeRigidBody(b->body_.get());
+        world_->addRigidBody(b->body_.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
+    for (Collider* c : colliders_) {
+        if (!c->in_world_) continue;
+        world_->removeCollisionObject(c->object_.get());
+        world_->addCollisionObject(c->object_.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
+}
+
+// Structure -------------------------------------------------------------------------------------
+
+void PhysicsWorld::add_static_object(Collider* c) {
+    if (!c->object_) c->object_ = std::make_unique<btCollisionObject>();
+    btCollisionObject* o = c->object_.get();
+    o->setCollisionShape(c->shape_.get());
+    o->setUserPointer(&c->proxy_);
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o->setCollisionFlags(flags);
+    const Transform& t = c->transform();
+    c->synced_position_ = t.position();
+    c->synced_rotation_ = t.rotation();
+    const glm::vec3 p = c->synced_position_ + c->synced_rotation_ * (c->center * c->built_scale_);
+    o->setWorldTransform(bt::to_bt(p, c->synced_rotation_));
+    world_->addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    c->in_world_ = true;
+}
+
+void PhysicsWorld::rebuild_structure() {
+    structure_dirty_ = false;
+    for (Collider* c : colliders_) {
+        const bool shape_changed = c->shape_dirty_ || !c->shape_;
+        Rigidbody* rb = c->attached_rigidbody();
+        if (rb && rb->world_ != this) rb = nullptr;
+        Rigidbody* want_body = c->isTrigger ? nullptr : rb;
+        const bool want_object = want_body == nullptr;
+        const bool was_object = c->in_world_;
+        c->proxy_.collider = c;
+        c->proxy_.body = rb;
+        c->proxy_.trigger = c->isTrigger;
+        c->proxy_.layer = c->object().layer() & (layers::kCount - 1);
+        if (!shape_changed && want_body == c->body_ && want_object == was_object &&
+            (!was_object || (c->object_->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) ==
+                                (c->isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0))) {
+            continue;
+        }
+        // Leave the old place ...
+        if (c->in_world_) {
+            end_overlaps_of(c);
+            world_->removeCollisionObject(c->object_.get());
+            c->in_world_ = false;
+        }
+        if (c->body_ && (c->body_ != want_body || shape_changed)) {
+            c->body_->detach_collider(c);
+            c->body_->needs_rebuild_ = true;
+        }
+        if (shape_changed) c->ensure_shape();
+        // ... and take the new one.
+        if (want_body) {
+            if (c->body_ != want_body) {
+                c->body_ = want_body;
+                want_body->needs_rebuild_ = true;
+            } else if (shape_changed) {
+                want_body->needs_rebuild_ = true;
+            }
+        } else {
+            c->body_ = nullptr;
+            add_static_object(c);
+        }
+    }
+    for (Rigidbody* b : bodies_) {
+        b->proxy_.layer = b->object().layer() & (layers::kCount - 1);
+        if (!b->needs_rebuild_) continue;
+        b->children_.clear();
+        for (Collider* c : colliders_) {
+            if (c->body_ == b) b->children_.push_back(c);
+        }
+        b->rebuild(*this);
+    }
+    for (Rigidbody* b : bodies_) b->wheel_count_ = 0;
+    for (WheelCollider* w : wheels_) w->resolve_body(*this);
+}
+
+void PhysicsWorld::sync_poses_before(float dt) {
+    if (applied_gravity_ != gravity) {
+        world_->setGravity(bt::to_bt(gravity));
+        applied_gravity_ = gravity;
+        for (Rigidbody* b : bodies_) b->apply_flags();
+    }
+    for (Rigidbody* b : bodies_) {
+        if (b->in_world_) b->read_pose(dt);
+    }
+    for (Collider* c : colliders_) {
+        if (!c->in_world_) continue;
+        const Transform& t = c->transform();
+        const glm::vec3 p = t.position();
+        const glm::quat q = t.rotation();
+        if (p == c->synced_position_ && q == c->synced_rotation_) continue;
+        c->synced_position_ = p;
+        c->synced_rotation_ = q;
+        c->object_->setWorldTransform(bt::to_bt(p + q * (c->center * c->built_scale_), q));
+        world_->updateSingleAabb(c->object_.get());
+    }
+}
+
+void PhysicsWorld::write_poses_after() {
+    // Parents first: a body under another body (a coupled trailer) is written after the body
+    // it hangs from, so its world pose is not dragged along by the parent's move.
+    write_order_.clear();
+    for (Rigidbody* b : bodies_) {
+        if (b->in_world_ && !b->isKinematic) write_order_.push_back(b);
+    }
+    std::stable_sort(write_order_.begin(), write_order_.end(),
+                     [](const Rigidbody* a, const Rigidbody* b) { return a->depth() < b->depth(); });
+    for (Rigidbody* b : write_order_) b->write_pose();
+}
+
+// Stepping --------------------------------------------------------------------------------------
+
+void PhysicsWorld::physics_step(Engine& engine, float dt) {
+    if (!engine_) {
+        // Components that woke before this world joined the engine register now.
+        engine_ = &engine;
+        std::vector<Collider*> cs;
+        engine.find_all<Collider>(cs);
+        for (Collider* c : cs) {
+            if (c->is_active_and_enabled() && !c->world()) add_collider(c);
+        }
+        std::vector<Rigidbody*> bs;
+        engine.find_all<Rigidbody>(bs);
+        for (Rigidbody* b : bs) {
+            if (b->is_active_and_enabled() && !b->world()) add_body(b);
+        }
+        std::vector<WheelCollider*> ws;
+        engine.find_all<WheelCollider>(ws);
+        for (WheelCollider* w : ws) {
+            if (w->is_active_and_enabled() && !w->world()) add_wheel(w);
+        }
+        std::vector<ConfigurableJoint*> js;
+        engine.find_all<ConfigurableJoint>(js);
+        for (ConfigurableJoint* j : js) {
+            if (j->is_active_and_enabled() && !j->world()) add_joint(j);
+        }
+    }
+    if (dt <= 0.0f) return;
+    if (dt != last_dt_) {
+        last_dt_ = dt;
+        for (Rigidbody* b : bodies_) b->apply_flags();
+    }
+    if (structure_dirty_) rebuild_structure();
+    sync_poses_before(dt);
+    for (ConfigurableJoint* j : joints_) j->sync(*this);
+    for (WheelCollider* w : wheels_) w->simulate(*this, dt);
+    world_->stepSimulation(dt, 0);
+    write_poses_after();
+    collect_pairs();
+    deliver_events();
+}
+
+Collider* PhysicsWorld::collider_of(const btCollisionObject* obj, int child_index) const {
+    const PhysicsProxy* p = proxy_of(obj);
+    if (!p) return nullptr;
+    if (p->collider) return p->collider;
+    if (!p->body) return nullptr;
+    const auto& kids = p->body->child_colliders();
+    if (child_index >= 0 && child_index < static_cast<int>(kids.size())) return kids[static_cast<size_t>(child_index)];
+    return kids.size() == 1 ? kids[0] : nullptr;
+}
+
+uint64_t PhysicsWorld::pair_key(const Collider* a, const Collider* b) {
+    return (static_cast<uint64_t>(a->serial()) << 32) | b->serial();
+}
+
+void PhysicsWorld::collect_pairs() {
+    overlaps_next_.clear();
+    contacts_next_.clear();
+    const int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const int np = m->getNumContacts();
+        if (np == 0) continue;
+        const PhysicsProxy* p0 = proxy_of(m->getBody0());
+        const PhysicsProxy* p1 = proxy_of(m->getBody1());
+        if (!p0 || !p1) continue;
+        const bool trigger = p0->trigger || p1->trigger;
+        for (int k = 0; k < np; ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            const float d = pt.getDistance();
+            if (trigger ? d >= 0.0f : d > kContactSlop) continue;
+            Collider* a = collider_of(m->getBody0(), pt.m_index0);
+            Collider* b = collider_of(m->getBody1(), pt.m_index1);
+            if (!a || !b || a == b) continue;
+            // normalWorldOnB points from b's surface towards a.
+            glm::vec3 normal = bt::to_glm(pt.m_normalWorldOnB);
+            if (a->serial() > b->serial()) {
+                std::swap(a, b);
+                normal = -normal;
+            }
+            Pair pair{pair_key(a, b), a, b, bt::to_glm(pt.getPositionWorldOnB()), normal};
+            (trigger ? overlaps_next_ : contacts_next_).push_back(pair);
+        }
+    }
+    auto dedupe = [](std::vector<Pair>& v) {
+        std::stable_sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }), v.end());
+    };
+    dedupe(overlaps_next_);
+    dedupe(contacts_next_);
+
+    events_.clear();
+    // Enter and stay first, exits after: a flag cleared by one leaving collider is set again
+    // by another still inside on the next step, never the other way round.
+    size_t j = 0;
+    for (const Pair& p : overlaps_next_) {
+        while (j < overlaps_.size() && overlaps_[j].key < p.key) ++j;
+        const bool was = j < overlaps_.size() && overlaps_[j].key == p.key;
+        events_.push_back(Event{was ? EventKind::Stay : EventKind::Enter, p});
+    }
+    j = 0;
+    for (const Pair& p : overlaps_) {
+        while (j < overlaps_next_.size() && overlaps_next_[j].key < p.key) ++j;
+        if (!(j < overlaps_next_.size() && overlaps_next_[j].key == p.key)) events_.push_back(Event{EventKind::Exit, p});
+    }
+    j = 0;
+    for (const Pair& p : contacts_next_) {
+        while (j < contacts_.size() && contacts_[j].key < p.key) ++j;
+        if (!(j < contacts_.size() && contacts_[j].key == p.key)) events_.push_back(Event{EventKind::Contact, p});
+    }
+    overlaps_.swap(overlaps_next_);
+    contacts_.swap(contacts_next_);
+}
+
+void PhysicsWorld::deliver_events() {
+    delivering_ = true;
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const Event e = events_[i];
+        // A receiver may have hidden or destroyed either side meanwhile.
+        if (e.pair.a->world() != this || e.pair.b->world() != this) continue;
+        if (e.kind == EventKind::Contact) {
+            deliver_contact(e.pair);
+        } else {
+            deliver_trigger(e.kind, *e.pair.a, *e.pair.b);
+        }
+    }
+    delivering_ = false;
+}
+
+void PhysicsWorld::deliver_trigger(EventKind kind, Collider& a, Collider& b) {
+    void (Component::*fn)(Collider&) = kind == EventKind::Enter  ? &Component::on_trigger_enter
+                                       : kind == EventKind::Stay ? &Component::on_trigger_stay
+                                                                 : &Component::on_trigger_exit;
+    auto side = [fn](Collider& self, Collider& other) {
+        SceneObject& own = self.object();
+        deliver_to(own, fn, other);
+        Rigidbody* rb = side_body(self);
+        if (rb && &rb->object() != &own) deliver_to(rb->object(), fn, other);
+    };
+    side(a, b);
+    side(b, a);
+}
+
+void PhysicsWorld::deliver_contact(const Pair& p) {
+    Rigidbody* ra = side_body(*p.a);
+    Rigidbody* rb = side_body(*p.b);
+    const glm::vec3 va = ra ? ra->point_velocity(p.point) : glm::vec3(0.0f);
+    const glm::vec3 vb = rb ? rb->point_velocity(p.point) : glm::vec3(0.0f);
+    auto side = [](Collider& self, Rigidbody* self_body, const Collision& col) {
+        SceneObject& own = self.object();
+        deliver_collision(own, col);
+        if (self_body && &self_body->object() != &own) deliver_collision(self_body->object(), col);
+    };
+    side(*p.a, ra, Collision{p.b, rb, p.point, p.normal, vb - va});
+    if (p.b->world() != this) return;
+    side(*p.b, rb, Collision{p.a, ra, p.point, -p.normal, va - vb});
+}
+
+void PhysicsWorld::end_overlaps_of(Collider* c) {
+    std::erase_if(contacts_, [c](const Pair& p) { return p.a == c || p.b == c; });
+    // Exits go out now, while both sides are still alive; the list is rescanned after each
+    // delivery because a receiver may end more overlaps.
+    for (;;) {
+        auto it = std::find_if(overlaps_.begin(), overlaps_.end(), [c](const Pair& p) { return p.a == c || p.b == c; });
+        if (it == overlaps_.end()) break;
+        const Pair p = *it;
+        overlaps_.erase(it);
+        deliver_trigger(EventKind::Exit, *p.a, *p.b);
+    }
+}
+
+void PhysicsWorld::end_overlaps_of_body(Rigidbody* b) {
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        Collider* c = colliders_[i];
+        if (c->body_ == b || c->proxy_.body == b) end_overlaps_of(c);
+    }
+}
+
+// Casts -----------------------------------------------------------------------------------------
+
+bool PhysicsWorld::raycast_ignoring(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask,
+                                    const Rigidbody* ignore, RaycastHit& hit) {
+    const float len2 = glm::dot(dir, dir);
+    if (!(len2 > 0.0f) || !std::isfinite(len2) || !(max_distance > 0.0f)) return false;
+    const float length = std::min(max_distance, kUnlimitedRay);
+    const glm::vec3 d = dir / std::sqrt(len2);
+    const btVector3 from = bt::to_bt(origin);
+    const btVector3 to = bt::to_bt(origin + d * length);
+    MaskedRay cb(from, to, mask, false, ignore);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    hit.collider = collider_of(cb.m_collisionObject, cb.child_index);
+    hit.object = hit.collider ? &hit.collider->object() : nullptr;
+    hit.rigidbody = hit.collider ? hit.collider->proxy_body() : nullptr;
+    hit.point = bt::to_glm(cb.m_hitPointWorld);
+    hit.normal = bt::to_glm(cb.m_hitNormalWorld);
+    hit.distance = cb.m_closestHitFraction * length;
+    return hit.collider != nullptr;
+}
+
+bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& dir, RaycastHit& hit, float max_distance,
+                           unsigned mask, bool hit_triggers) {
+    const float len2 = glm::dot(dir, dir);
+    if (!(len2 > 0.0f) || !std::isfinite(len2) || !(max_distance > 0.0f)) return false;
+    const float length = std::min(max_distance, kUnlimitedRay);
+    const glm::vec3 d = dir / std::sqrt(len2);
+    const btVector3 from = bt::to_bt(origin);
+    const btVector3 to = bt::to_bt(origin + d * length);
+    MaskedRay cb(from, to, mask, hit_triggers, nullptr);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    hit.collider = collider_of(cb.m_collisionObject, cb.child_index);
+    hit.object = hit.collider ? &hit.collider->object() : nullptr;
+    hit.rigidbody = hit.collider ? hit.collider->proxy_body() : nullptr;
+    hit.point = bt::to_glm(cb.m_hitPointWorld);
+    hit.normal = bt::to_glm(cb.m_hitNormalWorld);
+    hit.distance = cb.m_closestHitFraction * length;
+    return hit.collider != nullptr;
+}
+
+bool PhysicsWorld::linecast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit, unsigned mask) {
+    const glm::vec3 d = to - from;
+    const float len = glm::length(d);
+    if (!(len > 0.0f)) return false;
+    return raycast(from, d, hit, len, mask, false);
+}
+
+}  // namespace engine

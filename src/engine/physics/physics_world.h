@@ -1,0 +1,173 @@
+// The physics world: one Bullet dynamics world stepped at the game's fixed step, the layer
+// collision matrix, ray and line casts, and the delivery of trigger and contact events.
+//
+// Components register themselves when enabled (rigid bodies, colliders, wheels, joints) and
+// leave when disabled, so hiding or destroying an object takes it out of the simulation at
+// once. Shapes and bodies that were added or changed are (re)built lazily at the start of the
+// next step, so a component added in code can still have its fields set before it simulates.
+//
+// One step, in order: structure rebuilt; kinematic bodies, triggers and static colliders read
+// their objects' poses, moved dynamic bodies are teleported; wheels cast their suspension rays
+// and push the bodies; Bullet steps once by the fixed step; dynamic bodies write their poses
+// back (parents before children); trigger enter/stay, trigger exit and contact-begin events go
+// to the components on both sides.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/layers.h"
+
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+struct btOverlapFilterCallback;
+
+namespace engine {
+
+class SceneObject;
+class Collider;
+class Rigidbody;
+class WheelCollider;
+class ConfigurableJoint;
+
+struct RaycastHit {
+    SceneObject* object = nullptr;  // the hit collider's own object
+    Collider* collider = nullptr;
+    Rigidbody* rigidbody = nullptr;  // the body the collider belongs to, if any
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float distance = 0.0f;
+};
+
+// What a receiver learns about the other side of a contact that began.
+struct Collision {
+    Collider* collider = nullptr;    // the other collider
+    Rigidbody* rigidbody = nullptr;  // the other collider's body, if any
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};             // points from the other side towards the receiver
+    glm::vec3 relative_velocity{0.0f};  // other side's velocity minus the receiver's, at the point
+    SceneObject* object() const;        // the other collider's own object
+};
+
+// What a Bullet collision object stands for; kept in its user pointer.
+struct PhysicsProxy {
+    Collider* collider = nullptr;  // set for static and trigger objects
+    Rigidbody* body = nullptr;     // set for body compounds, and for colliders attached to a body
+    int layer = 0;
+    bool trigger = false;
+    bool dynamic = false;  // a non-kinematic body
+};
+
+class PhysicsWorld final : public EngineModule {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The world of Engine::instance(), or nullptr.
+    static PhysicsWorld* get();
+
+    void physics_step(Engine& engine, float dt) override;
+    void scene_changed(Engine&) override {}
+
+    // Casts -----------------------------------------------------------------------------------
+    // Nearest hit along `dir` (need not be normalised) within `max_distance` (INFINITY: no
+    // limit) on the layers of `mask`. Triggers count only with `hit_triggers`.
+    bool raycast(const glm::vec3& origin, const glm::vec3& dir, RaycastHit& hit, float max_distance = INFINITY,
+                 unsigned mask = layers::kDefaultRaycastMask, bool hit_triggers = false);
+    // Nearest hit on the segment from `from` to `to`.
+    bool linecast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit,
+                  unsigned mask = layers::kDefaultRaycastMask);
+    // A ray that skips one body's own colliders (wheels use it).
+    bool raycast_ignoring(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask,
+                          const Rigidbody* ignore, RaycastHit& hit);
+
+    // Layers ----------------------------------------------------------------------------------
+    void set_layer_collision(int a, int b, bool collide);
+    bool layers_collide(int a, int b) const;
+
+    /// World gravity. [Units: m/s²] [Default: (0, -9.81, 0)]
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+
+    // Registration (components call these) -------------------------------------------------
+    void add_collider(Collider* c);
+    void remove_collider(Collider* c);
+    void add_body(Rigidbody* b);
+    void remove_body(Rigidbody* b);
+    void add_wheel(WheelCollider* w);
+    void remove_wheel(WheelCollider* w);
+    void add_joint(ConfigurableJoint* j);
+    void remove_joint(ConfigurableJoint* j);
+    // Something about the bodies' shapes or membership changed: rebuild before the next step.
+    void mark_structure_dirty() { structure_dirty_ = true; }
+    // A body turned kinematic or went away: its colliders leave every trigger they are in.
+    void end_overlaps_of_body(Rigidbody* b);
+
+    btDiscreteDynamicsWorld& bullet_world() { return *world_; }
+    float last_step() const { return last_dt_; }
+    size_t body_count() const { return bodies_.size(); }
+
+private:
+    struct Pair {
+        uint64_t key = 0;  // serials of both colliders: a deterministic order across runs
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        // contact details (contacts only)
+        glm::vec3 point{0.0f};
+        glm::vec3 normal{0.0f};  // from b towards a
+        bool operator<(const Pair& o) const { return key < o.key; }
+    };
+    enum class EventKind : uint8_t { Enter, Stay, Exit, Contact };
+    struct Event {
+        EventKind kind;
+        Pair pair;
+    };
+
+    void rebuild_structure();
+    void sync_poses_before(float dt);
+    void write_poses_after();
+    void collect_pairs();
+    void deliver_events();
+    void deliver_trigger(EventKind kind, Collider& a, Collider& b);
+    void deliver_contact(const Pair& p);
+    void end_overlaps_of(Collider* c);
+    void add_static_object(Collider* c);
+    void refresh_filters();
+    Collider* collider_of(const btCollisionObject* obj, int child_index) const;
+    static uint64_t pair_key(const Collider* a, const Collider* b);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<WheelCollider*> wheels_;
+    std::vector<ConfigurableJoint*> joints_;
+    std::vector<Rigidbody*> write_order_;  // scratch: bodies by hierarchy depth
+
+    std::vector<Pair> overlaps_, overlaps_next_;
+    std::vector<Pair> contacts_, contacts_next_;
+    std::vector<Event> events_;
+
+    unsigned layer_masks_[layers::kCount];
+    glm::vec3 applied_gravity_{0.0f};
+    bool structure_dirty_ = true;
+    bool delivering_ = false;
+    float last_dt_ = 0.02f;
+    Engine* engine_ = nullptr;
+};
+
+}  // namespace engine

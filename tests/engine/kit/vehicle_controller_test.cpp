@@ -1,0 +1,205 @@
+#include "engine/kit/vehicle_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "engine/physics/physics_world.h"
+#include "engine/engine_types.h"
+#include "engine/scene/scene_loader.h"
+#include "test_car.h"
+
+namespace {
+
+using namespace engine;
+using parkade_test::build_ground;
+using parkade_test::build_test_car;
+using parkade_test::TestCar;
+using parkade_test::yaw_degrees;
+
+// One car on flat ground, stepped at the fixed 0.02 s.
+class DrivingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng.add_module(&world);
+        build_ground(eng);
+        car = build_test_car(eng);
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 50; ++i) frame(0, 0, false);
+    }
+    void frame(float motor, float steer, bool handbrake) {
+        car.controller->move(motor, steer, handbrake);
+        eng.run_frame();
+    }
+    // Runs frames while `keep_going` holds, at most `max_frames`; returns the frames run.
+    int drive_while(float motor, float steer, bool handbrake, int max_frames, const std::function<bool()>& keep_going) {
+        int n = 0;
+        while (n < max_frames && keep_going()) {
+            frame(motor, steer, handbrake);
+            ++n;
+        }
+        return n;
+    }
+    float max_rear_slip() const {
+        float s = 0.0f;
+        for (int i = 2; i < 4; ++i) {
+            WheelHit h;
+            if (car.wheels[static_cast<size_t>(i)]->get_ground_hit(h)) s = std::max(s, std::abs(h.sideways_slip));
+        }
+        return s;
+    }
+    glm::vec3 pos() const { return car.root->transform().position(); }
+
+    Engine eng{EngineOptions{.fixed_dt = 0.02f}};
+    PhysicsWorld world;
+    TestCar car;
+};
+
+TEST_F(DrivingTest, CarRestsLevelOnItsWheels) {
+    for (WheelCollider* w : car.wheels) EXPECT_TRUE(w->is_grounded());
+    EXPECT_NEAR(pos().y, 0.55f, 0.05f);
+    EXPECT_LT(glm::length(car.body->velocity()), 0.05f);
+    EXPECT_NEAR(yaw_degrees(*car.root), 0.0f, 0.01f);
+}
+
+TEST_F(DrivingTest, FullThrottleReachesTopSpeedAndMorePowerGetsThereSooner) {
+    struct Case {
+        float engine_power, top_kmh;
+    };
+    const Case cases[] = {{1500, 120}, {3000, 120}, {1500, 60}};
+    int frames_to_50[3] = {};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        car.root->destroy();
+        eng.run_frame();
+        car = build_test_car(eng, {0, 0.55f, static_cast<float>(i) * 10.0f});
+        car.controller->set_engine_power(cases[i].engine_power);
+        car.controller->set_top_speed(cases[i].top_kmh);
+        settle();
+        frames_to_50[i] = drive_while(1, 0, false, 3000, [&] { return car.controller->speed_kmh() < 50.0f; });
+        drive_while(1, 0, false, 1500, [] { return true; });
+        EXPECT_NEAR(car.controller->speed_kmh(), cases[i].top_kmh, cases[i].top_kmh * 0.03f);
+        EXPECT_GT(car.controller->forward_speed_kmh(), 0.0f);
+        EXPECT_FALSE(car.controller->is_braking());
+    }
+    EXPECT_LT(frames_to_50[1], frames_to_50[0] * 0.75);  // twice the power: clearly quicker
+}
+
+TEST_F(DrivingTest, BrakingFrom100StopsInBelievableDistanceAndWeakerBrakesStopLater) {
+    const float powers[] = {5000, 2500};
+    float distance[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(powers[i]);
+        car.root->destroy();
+        eng.run_frame();
+        car = build_test_car(eng, {static_cast<float>(i) * 10.0f, 0.55f, 0});
+        car.controller->set_brake_power(powers[i]);
+        settle();
+        drive_while(1, 0, false, 3000, [&] { return car.controller->speed_kmh() < 100.0f; });
+        const glm::vec3 from = pos();
+        int not_braking = 0;
+        const int n = drive_while(-1, 0, false, 3000, [&] {
+            if (car.controller->speed_kmh() > 5.0f && car.controller->motor_input() < 0.0f) {
+                not_braking += !car.controller->is_braking() || car.controller->is_reversing();
+            }
+            return car.controller->speed_kmh() > 1.0f;
+        });
+        EXPECT_GT(n, 50);
+        EXPECT_EQ(not_braking, 0);
+        distance[i] = glm::length(pos() - from);
+        EXPECT_LT(std::abs(yaw_degrees(*car.root)), 3.0f);  // straight line
+    }
+    EXPECT_GT(distance[0], 20.0f);
+    EXPECT_LT(distance[0], 60.0f);
+    EXPECT_GT(distance[1], distance[0] * 1.2f);
+}
+
+TEST_F(DrivingTest, SteeringTurnsWithGripAndHandbrakeSlidesTheRear) {
+    drive_while(0.5f, 0, false, 3000, [&] { return car.controller->speed_kmh() < 40.0f; });
+    // A steady turn: the car comes round, the tyres hold.
+    const float yaw0 = yaw_degrees(*car.root);
+    float grip_slip = 0.0f;
+    for (int i = 0; i < 25; ++i) {
+        frame(0.3f, 0.4f, false);
+        grip_slip = std::max(grip_slip, max_rear_slip());
+    }
+    float turned = yaw_degrees(*car.root) - yaw0;
+    EXPECT_GT(turned, 10.0f);  // positive steering turns right (clockwise from above)
+    EXPECT_LT(grip_slip, 0.07f);
+    // Hand brake in the turn: the rear lets go, skid-mark territory.
+    const float yaw1 = yaw_degrees(*car.root);
+    float slide_slip = 0.0f;
+    for (int i = 0; i < 25; ++i) {
+        frame(0.0f, 1.0f, true);
+        slide_slip = std::max(slide_slip, max_rear_slip());
+        EXPECT_TRUE(car.controller->is_braking());
+    }
+    EXPECT_GT(slide_slip, 0.07f);
+    EXPECT_GT(std::abs(yaw_degrees(*car.root) - yaw1), 10.0f);
+}
+
+TEST_F(DrivingTest, NegativeMotorFromStandstillReversesWithLights) {
+    SceneObject* brake_lamp = eng.create_object("BrakeLamp", car.root);
+    SceneObject* reverse_lamp = eng.create_object("ReverseLamp", car.root);
+    car.controller->brake_lights().emplace_back(brake_lamp);
+    car.controller->reverse_lights().emplace_back(reverse_lamp);
+    for (int i = 0; i < 250; ++i) frame(-1, 0, false);
+    EXPECT_TRUE(car.controller->is_reversing());
+    EXPECT_FALSE(car.controller->is_braking());
+    EXPECT_TRUE(reverse_lamp->active_self());
+    EXPECT_FALSE(brake_lamp->active_self());
+    EXPECT_LT(pos().z, -5.0f);
+    EXPECT_NEAR(car.controller->forward_speed_kmh(), -car.controller->maxReverseSpeed, 2.0f);
+    // Forward pedal while rolling back brakes first.
+    frame(1, 0, false);
+    EXPECT_TRUE(car.controller->is_braking());
+    frame(1, 0, false);
+    EXPECT_TRUE(brake_lamp->active_self());
+    EXPECT_FALSE(reverse_lamp->active_self());
+}
+
+TEST_F(DrivingTest, SameInputsGiveTheSameTrajectory) {
+    auto run = [](std::vector<glm::vec3>& track) {
+        Engine e{EngineOptions{.fixed_dt = 0.02f}};
+        PhysicsWorld w;
+        e.add_module(&w);
+        build_ground(e);
+        TestCar c = build_test_car(e);
+        for (int i = 0; i < 400; ++i) {
+            const float t = static_cast<float>(i) * 0.02f;
+            c.controller->move(i < 300 ? 1.0f : -1.0f, std::sin(t), i > 200 && i < 240);
+            e.run_frame();
+            track.push_back(c.root->transform().position());
+        }
+    };
+    std::vector<glm::vec3> a, b;
+    run(a);
+    run(b);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "frame " << i;
+    EXPECT_GT(glm::length(a.back() - a.front()), 20.0f);
+}
+
+TEST(TestCarTemplate, LoadsAndDrives) {
+    Engine eng{EngineOptions{.content_dir = PARKADE_SOURCE_DIR "/content", .fixed_dt = 0.02f}};
+    PhysicsWorld world;
+    eng.add_module(&world);
+    register_engine_types();
+    build_ground(eng);
+    SceneObject* car = eng.instantiate("TestCar", {0, 0.55f, 0});
+    ASSERT_NE(car, nullptr);
+    auto* vc = car->get_component<kit::VehicleController>();
+    ASSERT_NE(vc, nullptr);
+    ASSERT_EQ(vc->wheels.size(), 4u);
+    for (int i = 0; i < 200; ++i) {
+        vc->move(1, 0, false);
+        eng.run_frame();
+    }
+    EXPECT_GT(vc->speed_kmh(), 30.0f);
+    EXPECT_GT(car->transform().position().z, 5.0f);
+}
+
+}  // namespace

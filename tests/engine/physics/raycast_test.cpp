@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace {
+
+using namespace engine;
+
+// A row of 1 m boxes along +Z from the origin: Near (z 5, layer 8), a trigger (z 10),
+// IgnoreMe (z 15, "Ignore Raycast"), Body with a child "Nose" (z 20), Far (z 5000).
+class RaycastTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng.add_module(&world);
+        world.gravity = {0, 0, 0};
+        box("Near", 5, 8);
+        SceneObject* t = box("Zone", 10, 0);
+        t->get_component<BoxCollider>()->isTrigger = true;
+        box("IgnoreMe", 15, layers::kIgnoreRaycast);
+        SceneObject* body = eng.create_object("Body");
+        body->transform().set_position({0, 0, 20.5f});
+        body->add_component<Rigidbody>()->useGravity = false;
+        body->add_component<BoxCollider>();
+        SceneObject* nose = eng.create_object("Nose", body);
+        nose->transform().set_local_position({0, 0, -0.75f});
+        nose->add_component<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+        box("Far", 5000, 0);
+        eng.run_frame();
+    }
+    SceneObject* box(const char* name, float z, int layer) {
+        SceneObject* o = eng.create_object(name);
+        o->set_layer(layer);
+        o->transform().set_position({0, 0, z + 0.5f});
+        o->add_component<BoxCollider>();
+        return o;
+    }
+    Engine eng{EngineOptions{.fixed_dt = 0.02f}};
+    PhysicsWorld world;
+};
+
+TEST_F(RaycastTest, MaskTriggersAndLengthChooseTheHit) {
+    const unsigned all = ~0u;
+    const unsigned no8 = layers::kDefaultRaycastMask & ~layers::bit(8);
+    struct Case {
+        const char* what;
+        unsigned mask;
+        bool triggers;
+        float max_distance;
+        const char* expect;  // nullptr: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"default mask hits the first box", layers::kDefaultRaycastMask, false, INFINITY, "Near", 5},
+        {"mask without layer 8 skips it", no8, false, INFINITY, "Nose", 19.5f},
+        {"triggers only when asked", no8, true, INFINITY, "Zone", 10},
+        {"Ignore Raycast hit with an explicit mask", all & ~layers::bit(8), false, INFINITY, "IgnoreMe", 15},
+        {"too short reaches nothing", layers::kDefaultRaycastMask, false, 4.9f, nullptr, 0},
+        {"only the far layer 0 box beyond the rest", layers::bit(0), false, INFINITY, "Nose", 19.5f},
+        {"empty mask hits nothing", 0u, false, INFINITY, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        const bool got = world.raycast({0, 0, 0}, {0, 0, 2}, hit, c.max_distance, c.mask, c.triggers);
+        if (!c.expect) {
+            EXPECT_FALSE(got);
+            continue;
+        }
+        ASSERT_TRUE(got);
+        ASSERT_NE(hit.object, nullptr);
+        EXPECT_EQ(hit.object->name(), c.expect);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.point.z, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4f);
+    }
+}
+
+TEST_F(RaycastTest, ChildColliderOfBodyIsReportedAsItselfWithItsBody) {
+    RaycastHit hit;
+    ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, hit, INFINITY, layers::bit(0)));
+    EXPECT_EQ(hit.object->name(), "Nose");
+    ASSERT_NE(hit.rigidbody, nullptr);
+    EXPECT_EQ(hit.rigidbody->object().name(), "Body");
+    EXPECT_EQ(hit.collider, hit.object->get_component<Collider>());
+}
+
+TEST_F(RaycastTest, UnlimitedRayReachesFarAndLinecastStopsAtItsEnd) {
+    RaycastHit hit;
+    // From beyond the body, only Far lies ahead, 4970 m away.
+    ASSERT_TRUE(world.raycast({0, 0, 30}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.object->name(), "Far");
+    EXPECT_NEAR(hit.distance, 4970.0f, 0.05f);
+    EXPECT_FALSE(world.linecast({0, 0, 30}, {0, 0, 4000}, hit));
+    ASSERT_TRUE(world.linecast({0, 0, 4}, {0, 0, 7}, hit));
+    EXPECT_EQ(hit.object->name(), "Near");
+}
+
+TEST_F(RaycastTest, DegenerateInputHitsNothing) {
+    RaycastHit hit;
+    EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 0}, hit));
+    EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, NAN}, hit));
+    EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 1}, hit, -1.0f));
+    EXPECT_FALSE(world.linecast({1, 1, 1}, {1, 1, 1}, hit));
+}
+
+TEST_F(RaycastTest, DestroyedColliderIsGoneFromRaysAtOnce) {
+    SceneObject* near = eng.find("Near");
+    near->set_active(false);
+    RaycastHit hit;
+    ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.object->name(), "Nose");
+    eng.find("Body")->find_child("Nose")->set_active(false);
+    ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.object->name(), "Body");
+    EXPECT_NEAR(hit.distance, 20.0f, 1e-3f);
+}
+
+}  // namespace
