@@ -4,6 +4,7 @@
 // the UI module draws them and feeds pointer and touch events to them.
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/core/scene_object.h"
 
 namespace engine {
 
@@ -35,99 +37,170 @@ struct Binding {
     void invoke_with(int v) const;
 };
 
-// Root of a tree of widgets. Scales its children from the reference resolution.
+// A reaction added from code (a component that finds a widget at creation and listens to it,
+// rather than a binding written in the scene). Called after the widget's bindings; it falls
+// silent once its owner component is destroyed, so nobody has to remember to remove it.
+template <class... Args>
+struct WidgetListener {
+    Handle<Component> owner;
+    std::function<void(Args...)> fn;
+};
+
+template <class... Args>
+void call_listeners(const std::vector<WidgetListener<Args...>>& listeners, Args... args) {
+    // By index and by copy: a listener may add listeners or destroy things while it runs.
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        const WidgetListener<Args...> l = listeners[i];
+        if (l.owner && l.fn) l.fn(args...);
+    }
+}
+
+// Root of a tree of widgets. Scales its children from the reference resolution. Disabling
+// the component (or hiding its object) takes the whole tree off the screen and out of reach.
 class Canvas : public Component {
 public:
-    /// Layout size the widgets are authored for. [Units: px] [Default: 1280x720]
+    /// Layout size the widgets are authored for. [Units: px] [Limit: > 0] [Default: 1280x720]
     glm::vec2 referenceResolution{1280.0f, 720.0f};
     /// 0 matches width, 1 matches height, between blends. [Limit: 0..1] [Default: 0.5]
     float matchWidthOrHeight = 0.5f;
-    /// Higher draws on top. [Default: 0]
+    /// Higher draws on top and is hit first. [Default: 0]
     int sortOrder = 0;
 };
 
-// Placement of a widget inside its parent widget (or the canvas).
+// Placement of a widget inside its parent widget (or the canvas). The object's local scale
+// (x, y) scales the rectangle about its pivot, children included.
 class RectTransform : public Component {
 public:
-    /// Anchor box in the parent, 0..1 each. [Default: centre]
+    /// Lower-left corner of the anchor box in the parent, 0..1 each. [Default: 0.5, 0.5]
     glm::vec2 anchorMin{0.5f, 0.5f};
+    /// Upper-right corner of the anchor box in the parent, 0..1 each. [Default: 0.5, 0.5]
     glm::vec2 anchorMax{0.5f, 0.5f};
-    /// Offset of the pivot from the anchors. [Units: reference px]
+    /// Offset of the pivot from the anchors, +y up. [Units: reference px] [Default: 0, 0]
     glm::vec2 anchoredPosition{0.0f};
     /// Size added to the anchor box. [Units: reference px] [Default: 100x100]
     glm::vec2 sizeDelta{100.0f, 100.0f};
-    /// Pivot inside the rectangle, 0..1. [Default: centre]
+    /// Pivot inside the rectangle, 0..1. [Default: 0.5, 0.5]
     glm::vec2 pivot{0.5f, 0.5f};
 };
 
+// A text label, centred vertically in its rectangle; long lines wrap at the rectangle's width
+// and explicit "\n" breaks a line.
 class Text : public Component {
 public:
+    /// UTF-8 text. [Default: ""]
     std::string text;
+    /// Colour with alpha. [Default: white]
     Color color = Color::white();
-    /// [Units: reference px] [Default: 32]
+    /// Line height. [Units: reference px] [Limit: 1..500] [Default: 32]
     int fontSize = 32;
     /// 0 left, 1 centre, 2 right. [Default: 1]
     int alignment = 1;
+    /// Bold face. [Default: false]
     bool bold = false;
 };
 
 class Image : public Component {
 public:
+    /// Tint with alpha; a plain image is this colour. [Default: white]
     Color color = Color::white();
     /// "" plain rectangle; built-in: "star", "lock", "arrow_left", "arrow_right", "arrow_up",
-    /// "arrow_down", "coin", "gear", "pause", "circle", "rounded", "wheel".
+    /// "arrow_down", "coin", "gear", "pause", "circle", "rounded", "wheel", "check",
+    /// "caret_down". An unknown name
+    /// draws as a plain rectangle. [Default: ""]
     std::string sprite;
-    /// Corner radius for plain rectangles. [Units: reference px] [Default: 0]
+    /// Corner radius for plain rectangles. [Units: reference px] [Limit: >= 0] [Default: 0]
     float cornerRadius = 0.0f;
-    /// 0..1 of the image drawn (horizontal fill, for bars). [Default: 1]
+    /// 0..1 of the image drawn from the left (horizontal fill, for bars). [Default: 1]
     float fillAmount = 1.0f;
+    /// Catches the pointer (and so hides it from the 3D view). [Default: true]
     bool raycastTarget = true;
 };
 
 class Button : public Component {
 public:
+    /// Reacts to the pointer; a non-interactable button is drawn dimmed. [Default: true]
     bool interactable = true;
+    /// Called when the pointer is released over the button it went down on. [Default: none]
     std::vector<Binding> onClick;
     void click();  // runs onClick when interactable
+    void add_listener(Component* owner, std::function<void()> fn) { listeners_.push_back({Handle<Component>(owner), std::move(fn)}); }
+
+private:
+    std::vector<WidgetListener<>> listeners_;
 };
 
-// Pointer-down / pointer-up bindings on any widget (touch pedals, steering buttons).
+// Pointer-down / pointer-up bindings on any widget (touch pedals, steering buttons). The up
+// goes to the widget the pointer went down on, wherever the pointer is released.
 class EventTrigger : public Component {
 public:
+    /// Called when a pointer goes down on the widget. [Default: none]
     std::vector<Binding> onPointerDown;
+    /// Called when that pointer comes up again. [Default: none]
     std::vector<Binding> onPointerUp;
     void pointer_down();
     void pointer_up();
 };
 
+// A check box at the left of its rectangle; a Text child makes its caption.
 class Toggle : public Component {
 public:
+    /// Checked. [Default: false]
     bool isOn = false;
+    /// Reacts to the pointer. [Default: true]
     bool interactable = true;
-    std::vector<Binding> onValueChanged;  // gets the new bool
-    void set_is_on(bool on);              // raises onValueChanged when it changes
+    /// Called with the new state when it changes. [Default: none]
+    std::vector<Binding> onValueChanged;
+    void set_is_on(bool on);  // raises onValueChanged when it changes
+    void add_listener(Component* owner, std::function<void(bool)> fn) { listeners_.push_back({Handle<Component>(owner), std::move(fn)}); }
+
+private:
+    std::vector<WidgetListener<bool>> listeners_;
 };
 
+// A horizontal bar with a knob, minimum at the left; dragging anywhere on it sets the value.
 class Slider : public Component {
 public:
+    /// Value at the left end. [Default: 0]
     float minValue = 0.0f;
+    /// Value at the right end. [Limit: >= minValue] [Default: 1]
     float maxValue = 1.0f;
+    /// Current value. [Limit: minValue..maxValue] [Default: 0]
     float value = 0.0f;
+    /// Rounds every value to an integer. [Default: false]
     bool wholeNumbers = false;
+    /// Reacts to the pointer (a progress bar is not). [Default: true]
     bool interactable = true;
-    std::vector<Binding> onValueChanged;  // gets the new float
-    void set_value(float v);              // clamps, raises onValueChanged when it changes
+    /// Called with the new value when it changes. [Default: none]
+    std::vector<Binding> onValueChanged;
+    void set_value(float v);  // clamps, raises onValueChanged when it changes
+    // The value as a fraction of the range, 0..1 (0 for an empty range).
+    float normalized_value() const;
+    void set_normalized_value(float t) { set_value(minValue + (maxValue - minValue) * t); }
+    void add_listener(Component* owner, std::function<void(float)> fn) { listeners_.push_back({Handle<Component>(owner), std::move(fn)}); }
+
+private:
+    std::vector<WidgetListener<float>> listeners_;
 };
 
+// A box showing the chosen entry; a click opens the list of entries below it (above it near
+// the bottom of the screen), a click on an entry chooses it, a click elsewhere closes it.
 class Dropdown : public Component {
 public:
+    /// Entry labels, UTF-8. [Default: none]
     std::vector<std::string> options;
+    /// Index of the chosen entry. [Limit: 0..options-1] [Default: 0]
     int value = 0;
+    /// Reacts to the pointer. [Default: true]
     bool interactable = true;
-    std::vector<Binding> onValueChanged;  // gets the new index
-    void set_value(int v);                // clamps, raises onValueChanged when it changes
+    /// Called with the new index when it changes. [Default: none]
+    std::vector<Binding> onValueChanged;
+    void set_value(int v);  // clamps, raises onValueChanged when it changes
     void clear_options() { options.clear(); }
     void add_options(const std::vector<std::string>& o) { options.insert(options.end(), o.begin(), o.end()); }
+    void add_listener(Component* owner, std::function<void(int)> fn) { listeners_.push_back({Handle<Component>(owner), std::move(fn)}); }
+
+private:
+    std::vector<WidgetListener<int>> listeners_;
 };
 
 }  // namespace engine

@@ -1,0 +1,27 @@
+// Immediate-mode labels: text drawn over everything for one frame, queued from on_gui().
+//
+//   void FpsMeter::on_gui() { ui::gui_label({0, 0}, text, color, h); }
+//
+// The position is the label's top-left corner in screen pixels measured from the screen's
+// top-left corner (y grows downwards, as immediate-mode screen layouts count); size is the
+// line height in pixels. Labels are not laid out on a canvas, not scaled and never wrap.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+
+#include "engine/core/color.h"
+
+namespace engine::ui {
+
+struct GuiLabel {
+    glm::vec2 pos_px{0.0f};
+    std::string text;
+    Color color = Color::white();
+    int size = 16;
+};
+
+// Queues a label for this frame's drawing; does nothing without a UI module.
+void gui_label(glm::vec2 pos_px, std::string text, Color color = Color::white(), int size = 16);
+
+}  // namespace engine::ui

@@ -1,0 +1,100 @@
+#include "engine/ui/ui_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/ui/widgets.h"
+
+namespace engine::ui {
+namespace {
+
+template <class T>
+bool has_live(const SceneObject& o) {
+    const T* c = o.get_component<T>();
+    return c && c->enabled();
+}
+
+// Widgets that take the pointer: a raycast image, or anything that reacts to it. Text does
+// not, so a label on a button never steals its press.
+bool catches_pointer(const SceneObject& o) {
+    if (const Image* img = o.get_component<Image>(); img && img->enabled() && img->raycastTarget) return true;
+    return has_live<Button>(o) || has_live<Toggle>(o) || has_live<Slider>(o) || has_live<Dropdown>(o) ||
+           has_live<EventTrigger>(o);
+}
+
+}  // namespace
+
+float canvas_scale(const Canvas& canvas, glm::vec2 screen) {
+    const glm::vec2 ref = canvas.referenceResolution;
+    if (!(ref.x > 0.0f) || !(ref.y > 0.0f) || !(screen.x > 0.0f) || !(screen.y > 0.0f)) return 1.0f;
+    const float match = std::clamp(std::isfinite(canvas.matchWidthOrHeight) ? canvas.matchWidthOrHeight : 0.5f, 0.0f, 1.0f);
+    const float lw = std::log2(screen.x / ref.x);
+    const float lh = std::log2(screen.y / ref.y);
+    return std::pow(2.0f, lw + (lh - lw) * match);
+}
+
+void Layout::build(const Engine& engine, glm::vec2 screen) {
+    screen_ = screen;
+    nodes_.clear();
+    canvases_.clear();
+    found_.clear();
+    engine.find_all<Canvas>(found_);
+    for (Canvas* c : found_) {
+        if (!c->is_active_and_enabled()) continue;
+        // A canvas inside another one is part of the outer tree, laid out there.
+        SceneObject* up = c->object().parent();
+        if (up && up->get_component_in_parent<Canvas>()) continue;
+        canvases_.push_back(c);
+    }
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    const Rect full{{0.0f, 0.0f}, screen};
+    for (size_t i = 0; i < canvases_.size(); ++i) {
+        const float s = canvas_scale(*canvases_[i], screen);
+        SceneObject& root = canvases_[i]->object();
+        // The canvas itself always covers the screen, whatever rectangle it carries.
+        nodes_.push_back(LayoutNode{&root, full, glm::vec2(s), static_cast<int>(i), catches_pointer(root)});
+        for (const auto& child : root.children()) add_tree(*child, full, glm::vec2(s), static_cast<int>(i));
+    }
+}
+
+void Layout::add_tree(SceneObject& obj, const Rect& parent, glm::vec2 unit, int canvas) {
+    if (!obj.active_self() || obj.pending_destroy()) return;
+    Rect r = parent;
+    glm::vec2 u = unit;
+    if (const RectTransform* rt = obj.get_component<RectTransform>()) {
+        const glm::vec2 psize = parent.size();
+        const glm::vec2 a0 = parent.min + rt->anchorMin * psize;
+        const glm::vec2 a1 = parent.min + rt->anchorMax * psize;
+        const glm::vec3 ls = obj.transform().local_scale();
+        const glm::vec2 own(ls.x, ls.y);
+        const glm::vec2 size = ((a1 - a0) + rt->sizeDelta * unit) * own;
+        const glm::vec2 pivot_pos = a0 + (a1 - a0) * rt->pivot + rt->anchoredPosition * unit;
+        r.min = pivot_pos - size * rt->pivot;
+        r.max = r.min + size;
+        // A negative size (mirrored by its scale) still covers the same pixels.
+        if (r.min.x > r.max.x) std::swap(r.min.x, r.max.x);
+        if (r.min.y > r.max.y) std::swap(r.min.y, r.max.y);
+        u = unit * glm::abs(own);
+    }
+    nodes_.push_back(LayoutNode{&obj, r, u, canvas, catches_pointer(obj)});
+    for (const auto& child : obj.children()) add_tree(*child, r, u, canvas);
+}
+
+int Layout::hit(glm::vec2 p) const {
+    for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+        const LayoutNode& n = nodes_[i];
+        if (n.hit_target && n.rect.contains(p)) return i;
+    }
+    return -1;
+}
+
+int Layout::find(const SceneObject* object) const {
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        if (nodes_[i].object == object) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace engine::ui

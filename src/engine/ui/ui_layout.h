@@ -1,0 +1,70 @@
+// Screen rectangles of every visible widget, in drawing order, and the pointer hit test.
+//
+// Built from scratch each time it is needed (before the pointer events, again before drawing)
+// from the canvases of the active and persistent scenes: cheap for a game's menus, and it can
+// never go stale when the game hides, moves or resizes a widget in between. The buffers are
+// reused, so a steady frame allocates nothing.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class SceneObject;
+class Canvas;
+
+namespace ui {
+
+// Axis-aligned rectangle in screen pixels, origin bottom-left.
+struct Rect {
+    glm::vec2 min{0.0f};
+    glm::vec2 max{0.0f};
+    glm::vec2 size() const { return max - min; }
+    glm::vec2 centre() const { return (min + max) * 0.5f; }
+    bool contains(glm::vec2 p) const { return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y; }
+};
+
+struct LayoutNode {
+    SceneObject* object = nullptr;  // valid for the frame the layout was built in
+    Rect rect;
+    glm::vec2 unit{1.0f};  // screen pixels per reference pixel (canvas scale times local scales)
+    int canvas = 0;        // index into canvases()
+    bool hit_target = false;
+};
+
+// The factor a canvas scales its reference pixels by on a screen of `screen` pixels: the
+// geometric blend of the width and height ratios, so a widget keeps its proportions while
+// the screen's shape changes.
+float canvas_scale(const Canvas& canvas, glm::vec2 screen);
+
+class Layout {
+public:
+    void build(const Engine& engine, glm::vec2 screen);
+    // Forgets every node (their objects may be gone, e.g. after a scene change).
+    void clear() {
+        nodes_.clear();
+        canvases_.clear();
+    }
+
+    const std::vector<LayoutNode>& nodes() const { return nodes_; }
+    const std::vector<Canvas*>& canvases() const { return canvases_; }
+    glm::vec2 screen() const { return screen_; }
+
+    // Index of the topmost node that catches the pointer at p, or -1.
+    int hit(glm::vec2 p) const;
+    // Index of the node of `object`, or -1.
+    int find(const SceneObject* object) const;
+
+private:
+    void add_tree(SceneObject& obj, const Rect& parent, glm::vec2 unit, int canvas);
+
+    std::vector<LayoutNode> nodes_;
+    std::vector<Canvas*> canvases_;
+    std::vector<Canvas*> found_;
+    glm::vec2 screen_{0.0f};
+};
+
+}  // namespace ui
+}  // namespace engine

@@ -1,0 +1,115 @@
+// The UI module: lays out the canvases, turns the pointer and touches into widget events, and
+// draws the widgets and the immediate-mode labels.
+//
+// Register it after the input module and the renderer:
+//   engine.add_module(&input); engine.add_module(&renderer); engine.add_module(&ui);
+//
+// begin_frame (right after input is polled, before any update): every visible canvas of the
+// active and persistent scenes is laid out for the screen, and each pointer (every touch, or
+// the mouse's left button when no finger is down) is hit-tested topmost first: later siblings
+// over earlier ones, a higher Canvas.sortOrder over a lower one, an open drop-down list over
+// everything. A press sends pointer_down to the nearest EventTrigger at or above the widget
+// hit and presses the nearest button, toggle, slider or drop-down; the release sends
+// pointer_up to that trigger and clicks the pressed widget when it is released over it.
+// Hidden or disabled widgets get nothing.
+//
+// render: with a GL context (a renderer with a window) the canvases are drawn over the 3D
+// picture, then on_gui runs and the labels it queued are drawn. A headless run never draws
+// and never runs on_gui.
+#pragma once
+
+#include <array>
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/handle.h"
+#include "engine/ui/gui_label.h"
+#include "engine/ui/ui_layout.h"
+
+namespace engine {
+
+class Button;
+class Toggle;
+class Slider;
+class Dropdown;
+class EventTrigger;
+
+namespace ui {
+class Painter;
+}
+
+class UiModule : public EngineModule {
+public:
+    UiModule();
+    ~UiModule() override;
+    UiModule(const UiModule&) = delete;
+    UiModule& operator=(const UiModule&) = delete;
+
+    // The UI module of the running game (the most recent one alive), or nullptr.
+    static UiModule* get();
+
+    void begin_frame(Engine& engine) override;
+    void render(Engine& engine) override;
+    void scene_changed(Engine& engine) override;
+
+    // Whether the pointer is over a widget that catches it (cameras ignore such drags).
+    // -1 is the mouse; otherwise the finger id of a touch of this frame.
+    bool pointer_over_ui(int finger_id = -1) const;
+
+    // The drop-down whose list is open, or nullptr.
+    Dropdown* open_dropdown() const;
+    void close_dropdown();
+
+    // Labels queued by on_gui() this frame (drawn at the end of render).
+    void queue_label(ui::GuiLabel label) { labels_.push_back(std::move(label)); }
+    const std::vector<ui::GuiLabel>& queued_labels() const { return labels_; }
+
+    // The layout of the last begin_frame or render.
+    const ui::Layout& layout() const { return layout_; }
+
+private:
+    struct Pointer {
+        int id = 0;  // finger id, or -1 for the mouse
+        bool down = false;
+        bool seen = false;  // present this frame (stale touches are dropped)
+        Handle<EventTrigger> trigger;
+        Handle<Button> button;
+        Handle<Toggle> toggle;
+        Handle<Slider> slider;
+        Handle<Dropdown> dropdown;
+        int list_item = -1;  // entry of the open list it went down on
+    };
+    struct ListGeometry {
+        bool open = false;
+        ui::Rect box;
+        float row_height = 0.0f;
+        int count = 0;
+        int node = -1;  // the drop-down's own node
+        int item_at(glm::vec2 p) const;
+        ui::Rect row(int i) const;
+    };
+
+    Pointer& pointer(int id);
+    void press(Pointer& p, glm::vec2 pos);
+    void drag(Pointer& p, glm::vec2 pos);
+    void release(Pointer& p, glm::vec2 pos);
+    void drag_slider(Slider& s, glm::vec2 pos);
+    bool over_ui(glm::vec2 pos) const;
+    void place_open_list();
+    void draw(Engine& engine, glm::vec2 screen);
+
+    ui::Layout layout_;
+    ListGeometry list_;
+    Handle<Dropdown> open_list_;
+    std::vector<Pointer> pointers_;
+    std::vector<std::pair<int, bool>> touch_over_;  // finger id, over the UI
+    bool mouse_over_ = false;
+    std::vector<ui::GuiLabel> labels_;
+    std::unique_ptr<ui::Painter> painter_;
+    bool painter_failed_ = false;
+    UiModule* previous_ = nullptr;
+};
+
+}  // namespace engine
