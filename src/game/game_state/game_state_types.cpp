@@ -1,8 +1,9 @@
 #include "engine/core/type_registry.h"
+#include "game/game_state/main_utility.h"
 #include "game/game_types.h"
 
 namespace game {
 
-void register_game_state_types(engine::TypeRegistry& /*reg*/) {}
+void register_game_state_types(engine::TypeRegistry& reg) { register_main_utility(reg); }
 
 }  // namespace game

@@ -46,8 +46,15 @@ inline constexpr PackInfo kPacks[] = {
     {Pack::None, "", "LevelID", "LevelNum", "Star", "Minutes", "Seconds", "Day_Car", "Garage", false},
 };
 static_assert(std::size(kPacks) == kPackCount);
+static_assert([] {
+    for (std::size_t i = 0; i < kPackCount; ++i) {
+        if (static_cast<std::size_t>(kPacks[i].pack) != i) return false;
+    }
+    return true;
+}(), "kPacks is indexed by Pack");
 
 constexpr const PackInfo& pack_info(Pack p) { return kPacks[static_cast<std::size_t>(p)]; }
+constexpr std::size_t pack_index(Pack p) { return static_cast<std::size_t>(p); }
 
 // "Stars2" + 12 -> "Stars212": a stem and the decimal index, no separator, no leading zeros.
 inline std::string indexed_key(std::string_view stem, int index) {

@@ -1,0 +1,32 @@
+// Small actions on the objects of a parking level that several components share: showing
+// menus, writing labels, switching the on-screen controls off and freezing the player's car.
+//
+// Every one of them tolerates a missing reference: a scene without a menu or label loses that
+// piece of feedback, never the level.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/handle.h"
+
+namespace engine {
+class Engine;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+void set_shown(const engine::ObjectRef& target, bool shown);
+// Shows or hides the object that carries the label.
+void set_label_shown(const engine::Handle<engine::Text>& label, bool shown);
+void set_label(const engine::Handle<engine::Text>& label, std::string text);
+
+// Disables the UI canvas of the on-screen controls: they disappear but their object stays.
+void disable_controls_canvas(const engine::ObjectRef& controls, std::string_view who);
+
+// Makes the rigid body of the object tagged "Player" kinematic, so physics no longer moves
+// the car once the level is over.
+void freeze_player_car(engine::Engine& eng, std::string_view who);
+
+}  // namespace game

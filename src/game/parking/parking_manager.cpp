@@ -1,0 +1,366 @@
+#include "game/parking/parking_manager.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/field_codec.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/widgets.h"
+#include "game/game_state/saved_progress.h"
+#include "game/game_state/time_text.h"
+#include "game/parking/level_objects.h"
+
+namespace game {
+namespace {
+
+// What a finish pays and shows, by collision count. A count above the last row applies no
+// row at all: no reward, no stars, no sound, and the car is not frozen; it still counts as a
+// finish (it can only happen where a collision limit lies above 3).
+struct ScoringRow {
+    int stars;           // stars written and the star picture shown; 0: neither
+    bool success_sound;  // clipSucces, or clipLost
+};
+constexpr ScoringRow kScoringRows[] = {{3, true}, {2, true}, {1, true}, {0, false}};
+static_assert(std::size(kScoringRows) == 4, "one row per coin reward field");
+
+constexpr engine::Color kParkedColour{0, 1, 0, 1};
+constexpr engine::Color kDrivingColour{1, 1, 1, 1};
+
+}  // namespace
+
+template <Pack P>
+void ParkingManagerT<P>::awake() {
+    start_routine(CreationSequence());
+}
+
+template <Pack P>
+engine::Routine ParkingManagerT<P>::CreationSequence() {
+    set_shown(TimeDownMenu, timeLimit);
+    if constexpr (parking_manager_names(P).controls_found_by_tag) {
+        Controller = engine::ObjectRef(engine().find_with_tag("Neon"));
+        if (!Controller) engine::log::warning(type_name() + ": no object tagged \"Neon\" holds the on-screen controls");
+    }
+    restart_countdown();
+    engine::AudioSource* source = object().add_component<engine::AudioSource>();
+    source->spatialBlend = 0.0f;
+    source->playOnAwake = false;
+    source->loop = false;
+    As = engine::Handle<engine::AudioSource>(source);
+    co_await engine::wait_seconds(0.03);
+}
+
+template <Pack P>
+void ParkingManagerT<P>::update() {
+    if (FinisheD) return;
+    if (bay_flags_all_set()) {
+        if (!finish_pending()) finish_ = start_routine(CheckTimeToFinisheD());
+        isFinish = true;
+        show_bay_colour(true);
+        if (canLoadinnn) {
+            set_shown(TimerCountMen, true);
+            set_label_shown(CountDownText, true);
+        }
+        show_countdown();
+    } else {
+        if (finish_pending()) stop_routine(finish_);
+        finish_ = {};
+        isFinish = false;
+        set_shown(TimerCountMen, false);
+        // Pushed forward every frame the car is not parked, so the countdown always starts
+        // from a full 4 s and leaving the bay at any moment restarts it.
+        restart_countdown();
+        show_bay_colour(false);
+    }
+    if (timeLimit) TimeDown();
+}
+
+template <Pack P>
+bool ParkingManagerT<P>::finish_pending() const {
+    return finish_ && engine().scheduler().running(finish_);
+}
+
+template <Pack P>
+void ParkingManagerT<P>::restart_countdown() {
+    endTime = static_cast<float>(engine().time().time) + kParkingCountdown;
+    set_label(CountDownText, "3");
+}
+
+template <Pack P>
+void ParkingManagerT<P>::show_countdown() {
+    const double left = static_cast<double>(endTime) - engine().time().time;
+    const int whole = left > 0.0 ? static_cast<int>(left) : 0;
+    set_label(CountDownText, std::to_string(whole));
+}
+
+template <Pack P>
+void ParkingManagerT<P>::show_bay_colour(bool parked) {
+    const engine::Color colour = parked ? kParkedColour : kDrivingColour;
+    engine::MeshRenderer* marking = ParkRenderer.get();
+    if constexpr (kPaysGercek) {
+        // These packs' markings glow: the emission carries the state, and the on-screen copy
+        // of the marking follows it.
+        if (marking) marking->material().set_color("_EmissionColor", colour);
+        if (engine::SceneObject* copy = ParkRendererCanvas.get()) {
+            if (auto* image = copy->get_component<engine::Image>()) image->color = colour;
+        }
+    } else {
+        if (marking) marking->material().color = colour;
+    }
+}
+
+template <Pack P>
+engine::Routine ParkingManagerT<P>::CheckTimeToFinisheD() {
+    co_await engine::wait_seconds(kParkingCountdown);
+    if (isFinish && !Score) score_level();
+}
+
+template <Pack P>
+void ParkingManagerT<P>::score_level() {
+    FinisheD = true;
+    Score = true;
+    engine::PrefStore& prefs = engine().prefs();
+    const std::optional<int32_t> level = selected_level(prefs, P, type_name());
+    if constexpr (kPaysGercek) {
+        set_shown(FinishMenu, true);
+        set_shown(Controller, false);
+        set_shown(OdukReklami, true);
+        apply_unlock_rule(level);
+        apply_scoring_row(CollisionCount, level);
+        add_saved_int(prefs, keys::kTotalPassed, 1);
+        set_shown(TimerCountMen, false);
+        set_label_shown(CountDownText, false);
+    } else {
+        apply_scoring_row(CollisionCount, level);
+        add_saved_int(prefs, keys::kTotalPassed, 1);
+        apply_unlock_rule(level);
+        set_shown(FinishMenu, true);
+        set_shown(TimerCountMen, false);
+        set_label_shown(CountDownText, false);
+        take_controls_away(parking_manager_names(P).controls_after_scoring);
+    }
+}
+
+template <Pack P>
+void ParkingManagerT<P>::apply_scoring_row(int collisions, std::optional<int32_t> level) {
+    if (collisions < 0 || collisions >= static_cast<int>(std::size(kScoringRows))) return;
+    const ScoringRow& row = kScoringRows[collisions];
+    engine::PrefStore& prefs = engine().prefs();
+    const int32_t coins = coinRewards[static_cast<std::size_t>(collisions)];
+    const int32_t gercek = gercekRewards[static_cast<std::size_t>(collisions)];
+
+    add_saved_int(prefs, keys::kCoins, coins);
+    if constexpr (kPaysGercek) add_saved_int(prefs, keys::kGercek, gercek);
+    set_label(FinishScoreText, std::to_string(coins));
+    if constexpr (kPaysGercek) set_label(FinishScoreTextG, std::to_string(gercek));
+    const engine::ObjectRef* pictures[] = {nullptr, &star1, &star2, &star3};
+    if (row.stars > 0) set_shown(*pictures[row.stars], true);
+    if (row.stars > 0 && level) prefs.set_int(indexed_key(pack_info(P).stars_stem, *level), row.stars);
+    play_clip(row.success_sound ? clipSucces : clipLost);
+
+    if (level) apply_best_time(*level);
+    add_saved_int(prefs, keys::kLevelXP, coins);
+    if constexpr (kPaysGercek) {
+        if (collisions == 0) add_saved_int(prefs, keys::kLevelXPG, gercek);
+    }
+    set_label(bestTime, ReadBestTime());
+    set_label(currentTime, ReadCurrentTIme());
+    freeze_player_car(engine(), type_name());
+}
+
+template <Pack P>
+void ParkingManagerT<P>::apply_best_time(int32_t level) {
+    // The best time is the most time left on the clock, compared minutes first.
+    engine::PrefStore& prefs = engine().prefs();
+    const PackInfo& pack = pack_info(P);
+    const std::string minutes_key = indexed_key(pack.minutes_stem, level);
+    const std::string seconds_key = indexed_key(pack.seconds_stem, level);
+    if (prefs.get_float(minutes_key) == minutes && prefs.get_float(seconds_key) < seconds) {
+        prefs.set_float(seconds_key, seconds);
+    }
+    if (prefs.get_float(minutes_key) < minutes) {
+        prefs.set_float(minutes_key, minutes);
+        prefs.set_float(seconds_key, seconds);
+    }
+}
+
+template <Pack P>
+void ParkingManagerT<P>::apply_unlock_rule(std::optional<int32_t> level) {
+    if (!level) return;
+    engine::PrefStore& prefs = engine().prefs();
+    const std::string_view unlock_key = pack_info(P).unlock_key;
+    if (!is_highest_open_level(*level, prefs.get_int(unlock_key))) return;
+    add_saved_int(prefs, unlock_key, 1);
+    add_saved_int(prefs, keys::kPassedLevels, 1);
+}
+
+template <Pack P>
+void ParkingManagerT<P>::take_controls_away(ControlsOff how) {
+    if (how == ControlsOff::HideObject) {
+        set_shown(Controller, false);
+    } else {
+        disable_controls_canvas(Controller, type_name());
+    }
+}
+
+template <Pack P>
+void ParkingManagerT<P>::play_clip(const std::string& clip) {
+    engine::AudioSource* source = As.get();
+    if (!source || clip.empty()) return;
+    source->clip = clip;
+    source->play();
+}
+
+template <Pack P>
+void ParkingManagerT<P>::TimeDown() {
+    if (seconds <= 0.0f) {
+        // A minute boundary refills 59 seconds, not 60: a clock set to m minutes and 59
+        // seconds runs for (m + 1) × 59 s.
+        seconds = 59.0f;
+        if (minutes >= 1.0f) {
+            minutes -= 1.0f;
+        } else {
+            seconds = 0.0f;
+            minutes = 0.0f;
+        }
+    } else {
+        seconds -= engine().time().delta_time;
+        set_label(_text, padded_clock_text(minutes, seconds));
+    }
+    if (minutes <= 0.0f && seconds <= 0.0f) TimeFailed();
+}
+
+template <Pack P>
+void ParkingManagerT<P>::TimeFailed() {
+    // A scored level stays scored, and a failure counts once, whoever runs the clock.
+    if (FinisheD || failed_) return;
+    failed_ = true;
+    constexpr ParkingManagerNames names = parking_manager_names(P);
+    if constexpr (names.controls_off_first_on_time_out) take_controls_away(names.controls_on_time_out);
+    play_clip(clipLost);
+    set_shown(FailedMenu, true);
+    add_saved_int(engine().prefs(), keys::kTotalFailed, 1);
+    set_shown(TimerCountMen, false);
+    set_label_shown(CountDownText, false);
+    if constexpr (!names.controls_off_first_on_time_out) take_controls_away(names.controls_on_time_out);
+    // Disabling stops the per-frame step and cancels a pending finish: a failed level is
+    // never scored.
+    set_enabled(false);
+    set_label(_text, "00:00");
+    freeze_player_car(engine(), type_name());
+}
+
+template <Pack P>
+std::string ParkingManagerT<P>::ReadBestTime() const {
+    engine::PrefStore& prefs = engine().prefs();
+    const PackInfo& pack = pack_info(P);
+    // A level index that names no level has no best time yet.
+    float stored_minutes = 0.0f;
+    float stored_seconds = 0.0f;
+    const int32_t level = prefs.get_int(pack.selection_key);
+    if (level >= 0) {
+        stored_minutes = prefs.get_float(indexed_key(pack.minutes_stem, level));
+        stored_seconds = prefs.get_float(indexed_key(pack.seconds_stem, level));
+    }
+    std::string text = parking_manager_names(P).prefixed_time_texts ? "Best Time : " : "";
+    return text + padded_clock_text(stored_minutes, stored_seconds);
+}
+
+template <Pack P>
+std::string ParkingManagerT<P>::ReadCurrentTIme() const {
+    std::string text = parking_manager_names(P).prefixed_time_texts ? "CurrentTime : " : "";
+    return text + padded_clock_text(minutes, seconds);
+}
+
+template <Pack P>
+void ParkingManagerT<P>::remove_from_level() {
+    stop_all_routines();
+    finish_ = {};
+    destroy();
+}
+
+namespace {
+
+template <Pack P>
+void register_member(engine::TypeRegistry& reg) {
+    using T = ParkingManagerT<P>;
+    constexpr ParkingManagerNames names = parking_manager_names(P);
+    auto b = reg.add<T>(member_name("ParkingManager", P));
+    b.field("t1", &T::t1)
+        .field("t2", &T::t2)
+        .field("t3", &T::t3)
+        .field("t0", &T::t0)
+        .field("tFront", &T::tFront)
+        .field("tBack", &T::tBack)
+        .field("FinishMenu", &T::FinishMenu)
+        .field("TimerCountMen", &T::TimerCountMen)
+        .field("Controller", &T::Controller);
+    if constexpr (names.spare_z_fields) b.field("_Obj", &T::obj_button).field("Controllerz", &T::Controllerz);
+    if constexpr (T::kPaysGercek) b.field("OdukReklami", &T::OdukReklami);
+    b.field("FailedMenu", &T::FailedMenu);
+    auto reward_field = [&b](std::string_view name, std::array<int32_t, 4> T::*rewards, std::size_t i) {
+        b.field_custom(std::string(name), "int",
+                       [rewards, i](T& m, const nlohmann::json& j, engine::RefResolver& r, std::string& err) {
+                           return engine::FieldCodec<int32_t>::decode(j, (m.*rewards)[i], r, err);
+                       });
+    };
+    for (std::size_t i = 0; i < names.coin_rewards.size(); ++i) reward_field(names.coin_rewards[i], &T::coinRewards, i);
+    if constexpr (T::kPaysGercek) {
+        for (std::size_t i = 0; i < names.gercek_rewards.size(); ++i) {
+            reward_field(names.gercek_rewards[i], &T::gercekRewards, i);
+        }
+    }
+    b.field("isFinish", &T::isFinish)
+        .field("FinisheD", &T::FinisheD)
+        .field("Score", &T::Score)
+        .field("canLoadinnn", &T::canLoadinnn)
+        .field("endTime", &T::endTime)
+        .field("CountDownText", &T::CountDownText)
+        .field("CollistionCountText", &T::CollistionCountText)
+        .field("FinishScoreText", &T::FinishScoreText);
+    if constexpr (T::kPaysGercek) b.field("FinishScoreTextG", &T::FinishScoreTextG);
+    b.field("CollisionCount", &T::CollisionCount).field("ParkRenderer", &T::ParkRenderer);
+    if constexpr (T::kPaysGercek) b.field("ParkRendererCanvas", &T::ParkRendererCanvas);
+    b.field("Helper", &T::Helper)
+        .field("AlarmSound", &T::AlarmSound)
+        .field("star1", &T::star1)
+        .field("star2", &T::star2)
+        .field("star3", &T::star3)
+        .field("clipSucces", &T::clipSucces)
+        .field("clipLost", &T::clipLost)
+        .field("timeLimit", &T::timeLimit)
+        .field("TimeDownMenu", &T::TimeDownMenu)
+        .field("bestTime", &T::bestTime)
+        .field("currentTime", &T::currentTime)
+        .field("_text", &T::_text)
+        .field("seconds", &T::seconds)
+        .field("minutes", &T::minutes)
+        .op("TimeDown", &T::TimeDown)
+        .op("TimeFailed", &T::TimeFailed);
+}
+
+template <std::size_t... I>
+void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
+    (register_member<static_cast<Pack>(I)>(reg), ...);
+}
+
+}  // namespace
+
+void register_parking_managers(engine::TypeRegistry& reg) {
+    register_all(reg, std::make_index_sequence<kPackCount>{});
+}
+
+template class ParkingManagerT<Pack::Baslangic>;
+template class ParkingManagerT<Pack::Two>;
+template class ParkingManagerT<Pack::Three>;
+template class ParkingManagerT<Pack::Four>;
+template class ParkingManagerT<Pack::Five>;
+template class ParkingManagerT<Pack::Zaman>;
+template class ParkingManagerT<Pack::Z>;
+template class ParkingManagerT<Pack::None>;
+
+}  // namespace game

@@ -1,0 +1,224 @@
+// The level manager of a parking level: decides when the car is parked, runs the 4-second
+// parking countdown, scores the level once, and runs the optional time-limit clock.
+//
+// One class template over the level packs. The members differ only where the member table
+// kParkingManagerNames says so: the scene names of the reward fields, the second currency of
+// packs 5 and Baslangic, the unprefixed time texts of pack Zaman, the two spare fields of
+// pack z and how each member switches the on-screen controls off.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/routine.h"
+#include "game/game_state/pack.h"
+
+namespace engine {
+class AudioSource;
+class Button;
+class MeshRenderer;
+class Text;
+class TypeRegistry;
+}  // namespace engine
+
+namespace game {
+
+// How a member takes the on-screen controls away at the end of a level.
+enum class ControlsOff { DisableCanvas, HideObject };
+
+struct ParkingManagerNames {
+    Pack pack;
+    // Scene names of the coin rewards for 0, 1, 2 and 3 collisions.
+    std::array<std::string_view, 4> coin_rewards;
+    // Scene names of the second-currency rewards; empty for packs that pay coins only.
+    std::array<std::string_view, 4> gercek_rewards;
+    // "Best Time : " / "CurrentTime : " in front of the finish menu's time texts.
+    bool prefixed_time_texts;
+    // Pack z declares `_Obj` and `Controllerz`, which nothing uses.
+    bool spare_z_fields;
+    // The creation sequence takes the object tagged "Neon" as `Controller`; the unsuffixed
+    // pack's scenes set `Controller` themselves.
+    bool controls_found_by_tag;
+    ControlsOff controls_after_scoring;
+    ControlsOff controls_on_time_out;
+    // Pack z takes the controls away before the lost sound on a time-out, not after the menus.
+    bool controls_off_first_on_time_out;
+};
+
+inline constexpr ParkingManagerNames kParkingManagerNames[] = {
+    {Pack::Baslangic,
+     {"CollisionBaslangic0", "CollisionBaslangic1", "CollisionBaslangic2", "CollisionBaslangic3"},
+     {"CollisionBaslangic00", "CollisionBaslangic11", "CollisionBaslangic22", "CollisionBaslangic33"},
+     true, false, true, ControlsOff::HideObject, ControlsOff::HideObject, false},
+    {Pack::Two, {"Collision20", "Collision21", "Collision22", "Collision23"}, {}, true, false, true,
+     ControlsOff::DisableCanvas, ControlsOff::DisableCanvas, false},
+    {Pack::Three, {"Collision30", "Collision31", "Collision32", "Collision33"}, {}, true, false, true,
+     ControlsOff::DisableCanvas, ControlsOff::DisableCanvas, false},
+    {Pack::Four, {"Collision40", "Collision41", "Collision42", "Collision43"}, {}, true, false, true,
+     ControlsOff::DisableCanvas, ControlsOff::DisableCanvas, false},
+    {Pack::Five,
+     {"Collision50", "Collision51", "Collision52", "Collision53"},
+     {"Collision500", "Collision511", "Collision522", "Collision533"},
+     true, false, true, ControlsOff::HideObject, ControlsOff::HideObject, false},
+    {Pack::Zaman, {"CollisionZaman0", "CollisionZaman1", "CollisionZaman2", "CollisionZaman3"}, {}, false, false,
+     true, ControlsOff::DisableCanvas, ControlsOff::DisableCanvas, false},
+    {Pack::Z, {"Collisionz0", "Collisionz1", "Collisionz2", "Collisionz3"}, {}, true, true, true,
+     ControlsOff::DisableCanvas, ControlsOff::DisableCanvas, true},
+    {Pack::None, {"CollisionScore0", "CollisionScore1", "CollisionScore2", "CollisionScore3"}, {}, true, false,
+     false, ControlsOff::HideObject, ControlsOff::DisableCanvas, false},
+};
+static_assert(std::size(kParkingManagerNames) == kPackCount);
+static_assert([] {
+    for (std::size_t i = 0; i < kPackCount; ++i) {
+        const ParkingManagerNames& n = kParkingManagerNames[i];
+        if (n.pack != kPacks[i].pack) return false;
+        // Second-currency reward names exactly for the packs that pay it.
+        if (n.gercek_rewards[0].empty() == kPacks[i].pays_gercek) return false;
+    }
+    return true;
+}(), "kParkingManagerNames follows kPacks and its second-currency packs");
+
+constexpr const ParkingManagerNames& parking_manager_names(Pack p) { return kParkingManagerNames[pack_index(p)]; }
+
+// Seconds the car must stand parked before the level is scored.
+inline constexpr float kParkingCountdown = 4.0f;
+
+template <Pack P>
+class ParkingManagerT : public engine::Component {
+public:
+    static constexpr bool kPaysGercek = pack_info(P).pays_gercek;
+
+    /// Bay flags kept by the bay sensors: the car or trailer covers body volume 2, 3, 4 and 1.
+    /// [Default: false]
+    bool t1 = false;
+    bool t2 = false;
+    bool t3 = false;
+    bool t0 = false;
+    /// Front marker inside the front volume; back marker inside the back volume. [Default: false]
+    bool tFront = false;
+    bool tBack = false;
+    /// Finish menu holding the result panel, shown after scoring. [Default: none]
+    engine::ObjectRef FinishMenu;
+    /// Panel of the parking countdown. [Default: none]
+    engine::ObjectRef TimerCountMen;
+    /// On-screen driving controls; the object tagged "Neon" unless the pack's scenes set it. [Default: none]
+    engine::ObjectRef Controller;
+    /// Pack z only, unused: a button and an object the scenes wire up. [Default: none]
+    engine::Handle<engine::Button> obj_button;  // scenes call it "_Obj"
+    engine::ObjectRef Controllerz;
+    /// Packs 5 and Baslangic: offer of a rewarded advert, shown with the finish menu. [Default: none]
+    engine::ObjectRef OdukReklami;
+    /// Failure menu, shown at time-out and at the collision limit. [Default: none]
+    engine::ObjectRef FailedMenu;
+    /// Coin reward for a finish with 0, 1, 2 and 3 collisions (scene names in the member
+    /// table: "Collision20".. "Collision23" ...). [Units: coins] [Default: 3, 2, 1, 0]
+    std::array<int32_t, 4> coinRewards{3, 2, 1, 0};
+    /// Packs 5 and Baslangic: second-currency reward for 0..3 collisions ("Collision500" ...).
+    /// [Units: gercek] [Default: 3, 2, 1, 0]
+    std::array<int32_t, 4> gercekRewards{3, 2, 1, 0};
+    /// Every bay flag was set in the most recent frame. [State]
+    bool isFinish = false;
+    /// The level has been scored; the per-frame step stops. [State]
+    bool FinisheD = false;
+    /// Scoring has run; it never runs twice. [State]
+    bool Score = false;
+    /// Show the countdown panel while the car is parked. [Default: true]
+    bool canLoadinnn = true;
+    /// Game time at which the parking countdown reaches 0. [Units: s] [State]
+    float endTime = 0.0f;
+    /// Parking countdown digits. [Default: none]
+    engine::Handle<engine::Text> CountDownText;
+    /// Collision count, written by the collision items. [Default: none]
+    engine::Handle<engine::Text> CollistionCountText;
+    /// Coin reward shown in the finish menu. [Default: none]
+    engine::Handle<engine::Text> FinishScoreText;
+    /// Packs 5 and Baslangic: second-currency reward shown in the finish menu. [Default: none]
+    engine::Handle<engine::Text> FinishScoreTextG;
+    /// Obstacle hits counted so far; only grows. [Limit: >= 0] [Default: 0]
+    int32_t CollisionCount = 0;
+    /// Bay marking, white while driving and green while parked. [Default: none]
+    engine::Handle<engine::MeshRenderer> ParkRenderer;
+    /// Packs 5 and Baslangic: on-screen copy of the bay marking (an object with an Image). [Default: none]
+    engine::ObjectRef ParkRendererCanvas;
+    /// Guide object the result panel shows and hides. [Default: none]
+    engine::ObjectRef Helper;
+    /// Played by the collision items on a counted hit. [Default: none]
+    engine::Handle<engine::AudioSource> AlarmSound;
+    /// Star pictures of the finish menu for 1, 2 and 3 stars. [Default: none]
+    engine::ObjectRef star1;
+    engine::ObjectRef star2;
+    engine::ObjectRef star3;
+    /// Clip names of the success and failure sounds. [Default: "success", "failure"]
+    std::string clipSucces = "success";
+    std::string clipLost = "failure";
+    /// Plays the two clips; added to the manager's object at creation. [State]
+    engine::Handle<engine::AudioSource> As;
+    /// The level has a time limit. [Default: false]
+    bool timeLimit = false;
+    /// Panel of the time-limit clock, shown only with a time limit. [Default: none]
+    engine::ObjectRef TimeDownMenu;
+    /// Best time and this run's time in the finish menu. [Default: none]
+    engine::Handle<engine::Text> bestTime;
+    engine::Handle<engine::Text> currentTime;
+    /// The time-limit clock. [Default: none]
+    engine::Handle<engine::Text> _text;
+    /// Seconds part of the time-limit clock; a minute boundary refills it with 59. [Units: s] [Default: 59]
+    float seconds = 59.0f;
+    /// Whole minutes of the time-limit clock. [Limit: >= 0] [Default: 0]
+    float minutes = 0.0f;
+
+    void awake() override;
+    void update() override;
+
+    // One frame of the time-limit clock.
+    void TimeDown();
+    // The clock ran out: the level fails (once; a scored level never fails afterwards).
+    void TimeFailed();
+    // Finish-menu texts: the stored best time of the level and this run's clock.
+    std::string ReadBestTime() const;
+    std::string ReadCurrentTIme() const;
+
+    // Whether a finish is waiting for its 4 seconds.
+    bool finish_pending() const;
+    // Takes the manager out of the level (collision limit): its per-frame step and any pending
+    // finish stop at once, and the component goes at the end of the frame.
+    void remove_from_level();
+    bool removed() const { return pending_destroy(); }
+
+private:
+    engine::Routine CreationSequence();
+    engine::Routine CheckTimeToFinisheD();
+    bool bay_flags_all_set() const { return t0 && t2 && t3 && t1 && tFront && tBack; }
+    void show_bay_colour(bool parked);
+    void restart_countdown();
+    void show_countdown();
+    void score_level();
+    void apply_scoring_row(int collisions, std::optional<int32_t> level);
+    void apply_best_time(int32_t level);
+    void apply_unlock_rule(std::optional<int32_t> level);
+    void take_controls_away(ControlsOff how);
+    void play_clip(const std::string& clip);
+
+    engine::RoutineHandle finish_;
+    bool failed_ = false;
+};
+
+using ParkingManagerBaslangic = ParkingManagerT<Pack::Baslangic>;
+using ParkingManager2 = ParkingManagerT<Pack::Two>;
+using ParkingManager3 = ParkingManagerT<Pack::Three>;
+using ParkingManager4 = ParkingManagerT<Pack::Four>;
+using ParkingManager5 = ParkingManagerT<Pack::Five>;
+using ParkingManagerZaman = ParkingManagerT<Pack::Zaman>;
+using ParkingManagerz = ParkingManagerT<Pack::Z>;
+using ParkingManager = ParkingManagerT<Pack::None>;
+
+// Registers every member under its game name ("ParkingManager2" ... "ParkingManager").
+void register_parking_managers(engine::TypeRegistry& reg);
+
+}  // namespace game

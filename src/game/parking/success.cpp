@@ -1,0 +1,88 @@
+#include "game/parking/success.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/field_codec.h"
+#include "engine/ui/widgets.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/prefs/pref_store.h"
+#include "game/game_state/saved_progress.h"
+#include "game/parking/level_objects.h"
+
+namespace game {
+
+template <Pack P>
+void SuccessT<P>::awake() {
+    start_routine(FindManager());
+}
+
+template <Pack P>
+engine::Routine SuccessT<P>::FindManager() {
+    // Every object of the level runs its own creation first, so the manager of the level that
+    // is shown is the one found.
+    co_await engine::wait_end_of_frame();
+    engine::SceneObject* holder = engine().find_with_tag("Manager");
+    manager = engine::Handle<ParkingManagerT<P>>(holder ? holder->get_component<ParkingManagerT<P>>() : nullptr);
+    if (!manager) engine::log::warning(type_name() + ": no level manager of its pack on an object tagged \"Manager\"");
+}
+
+template <Pack P>
+void SuccessT<P>::ActiveHelper() {
+    ParkingManagerT<P>* m = manager.get();
+    if (!m) return;
+    if (engine::SceneObject* guide = m->Helper.get()) guide->set_active(!guide->active_self());
+}
+
+template <Pack P>
+void SuccessT<P>::Continue() {
+    set_label(LoadingTXT, "Loading");
+    add_saved_int(engine().prefs(), pack_info(P).selection_key, 1);
+    engine().load_scene(engine().active_scene_name());
+}
+
+template <Pack P>
+void SuccessT<P>::Retry() {
+    set_label(LoadingTXT, "Loading...");
+    engine().load_scene(engine().active_scene_name());
+}
+
+template <Pack P>
+void SuccessT<P>::Exit() {
+    set_label(LoadingTXT, "Loading...");
+    engine().load_scene(garageName);
+}
+
+namespace {
+
+template <Pack P>
+void register_member(engine::TypeRegistry& reg) {
+    using T = SuccessT<P>;
+    reg.add<T>(member_name("Success", P))
+        .field("LoadingTXT", &T::LoadingTXT)
+        .field("manager", &T::manager)
+        .field("garageName", &T::garageName)
+        .op("ActiveHelper", &T::ActiveHelper)
+        .op("Continue", &T::Continue)
+        .op("Retry", &T::Retry)
+        .op("Exit", &T::Exit);
+}
+
+template <std::size_t... I>
+void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
+    (register_member<static_cast<Pack>(I)>(reg), ...);
+}
+
+}  // namespace
+
+void register_result_panels(engine::TypeRegistry& reg) { register_all(reg, std::make_index_sequence<kPackCount>{}); }
+
+template class SuccessT<Pack::Baslangic>;
+template class SuccessT<Pack::Two>;
+template class SuccessT<Pack::Three>;
+template class SuccessT<Pack::Four>;
+template class SuccessT<Pack::Five>;
+template class SuccessT<Pack::Zaman>;
+template class SuccessT<Pack::Z>;
+template class SuccessT<Pack::None>;
+
+}  // namespace game
