@@ -39,6 +39,9 @@ int run_game(const app::Options& opt) {
     engine::log::parse_level(opt.log_level, level);
     engine::log::set_level(level);
 
+    // A headless run is for tests and servers: no sound device is tried (nor its noise logged).
+    if (opt.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+
     // Screenshots need pixels: a headless run then renders through SDL's offscreen driver.
     const bool wants_pixels = !opt.headless || !opt.screenshots.empty();
     std::unique_ptr<engine::Window> window;

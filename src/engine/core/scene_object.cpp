@@ -38,32 +38,45 @@ void SceneObject::set_active(bool on) {
 }
 
 void SceneObject::update_active_in_hierarchy(bool parent_active) {
+    // First every flag of the subtree, then the callbacks: a component woken by a show sees
+    // its whole subtree shown already (its children's objects are found by tag or type).
+    std::vector<SceneObject*> changed;
+    collect_active_changes(parent_active, changed);
+    if (!live_) return;
+    for (SceneObject* o : changed) o->deliver_active_callbacks();
+}
+
+void SceneObject::collect_active_changes(bool parent_active, std::vector<SceneObject*>& changed) {
     const bool now = parent_active && active_self_;
-    const bool was = active_in_hierarchy_;
-    active_in_hierarchy_ = now;
-    if (live_ && was != now) {
-        Engine* e = engine();
-        for (size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i].get();
-            if (c->pending_destroy_ || c->destroyed_) continue;
-            if (now) {
-                if (!c->awoken_) {
-                    c->awoken_ = true;
-                    c->awake();
-                }
-                if (c->enabled_ && !c->enabled_called_ && active_in_hierarchy_) {
-                    c->enabled_called_ = true;
-                    c->on_enable();
-                    if (e) e->component_enabled(c);
-                }
-            } else if (c->enabled_called_) {
-                c->enabled_called_ = false;
-                if (e) e->scheduler().stop_all(c);
-                c->on_disable();
+    if (now != active_in_hierarchy_) {
+        active_in_hierarchy_ = now;
+        changed.push_back(this);
+    }
+    for (const auto& c : children_) c->collect_active_changes(active_in_hierarchy_, changed);
+}
+
+void SceneObject::deliver_active_callbacks() {
+    Engine* e = engine();
+    // A callback may show or hide objects again: act on the state as it is now.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->pending_destroy_ || c->destroyed_) continue;
+        if (active_in_hierarchy_) {
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->awake();
             }
+            if (c->enabled_ && !c->enabled_called_ && active_in_hierarchy_) {
+                c->enabled_called_ = true;
+                c->on_enable();
+                if (e) e->component_enabled(c);
+            }
+        } else if (c->enabled_called_) {
+            c->enabled_called_ = false;
+            if (e) e->scheduler().stop_all(c);
+            c->on_disable();
         }
     }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->update_active_in_hierarchy(active_in_hierarchy_);
 }
 
 void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {

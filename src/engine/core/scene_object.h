@@ -122,6 +122,8 @@ public:
     // Runs awake/on_enable for everything below that is active (once per component).
     void activate_components();
     void update_active_in_hierarchy(bool parent_active);
+    void collect_active_changes(bool parent_active, std::vector<SceneObject*>& changed);
+    void deliver_active_callbacks();
     void remove_destroyed_components();
 
 private:

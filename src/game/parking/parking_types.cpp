@@ -9,7 +9,6 @@
 #include "game/parking/time_down.h"
 #include "game/parking/timer.h"
 #include "game/parking/volume_cues.h"
-#include "game/vehicle/flash_light.h"
 
 namespace game {
 
@@ -25,7 +24,6 @@ void register_parking_types(engine::TypeRegistry& reg) {
     register_volume_cues(reg);
     // The checkpoint chain drives the car's indicators; registered here until the vehicle
     // module lists it with its own types (registering twice is harmless).
-    register_flash_light(reg);
 }
 
 }  // namespace game

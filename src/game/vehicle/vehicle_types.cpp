@@ -6,6 +6,8 @@
 #include "engine/kit/vehicle_controller.h"
 #include "engine/ui/widgets.h"
 #include "game/game_types.h"
+#include "game/vehicle/flash_light.h"
+#include "game/vehicle/steering_wheel_drag.h"
 #include "game/vehicle/controll_selection.h"
 #include "game/vehicle/input_system.h"
 
@@ -66,7 +68,8 @@ void register_vehicle_types(engine::TypeRegistry& reg) {
         .op("SelectControl", &ControllSelection::SelectControl)
         .op("SetFalse", &ControllSelection::SetFalse);
 
-
+    register_steering_wheel_drag(reg);
+    register_flash_light(reg);
 }
 
 }  // namespace game
