@@ -343,6 +343,7 @@ void Engine::swap_in(std::unique_ptr<Scene> next) {
     active_->engine_ = this;
     active_->live_ = true;
     time_.scene_load_time = time_.time;
+    log::info("scene '" + active_->name() + "' loaded");
     for (auto& m : modules_) m->scene_changed(*this);
     // Wake objects in file order. A component may create or destroy objects meanwhile.
     std::vector<SceneObject*> roots;
