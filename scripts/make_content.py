@@ -207,18 +207,22 @@ def neon_controls():
     car = "~"
     return canvas("Neon", tag="Neon", order=1, children=[
         # Right thumb: gas and brake pedals.
-        panel("Gas", anchor=(1, 0), pos=(-110, 150), size=(150, 230), color="#3ccf6ecc", radius=28, sprite="arrow_up",
-              comps=[pedal_trigger([call(car, "InputSystem", "Throttle")], [call(car, "InputSystem", "ThrottleRelease")])]),
-        panel("Pedal", anchor=(1, 0), pos=(-280, 120), size=(150, 170), color="#e8463ccc", radius=28, sprite="arrow_down",
-              comps=[pedal_trigger([call(car, "InputSystem", "Geri")], [call(car, "InputSystem", "ThrottleRelease")])]),
-        panel("HandBrake", anchor=(1, 0), pos=(-280, 275), size=(150, 90), color="#f5a623cc", radius=22,
+        panel("Gas", anchor=(1, 0), pos=(-110, 150), size=(150, 230), color="#262c3bcc", radius=28,
+              comps=[pedal_trigger([call(car, "InputSystem", "Throttle")], [call(car, "InputSystem", "ThrottleRelease")])],
+              children=[panel("Icon", size=(100, 100), color=GREEN, sprite="arrow_up", raycast=False),
+                        label("Label", "GAS", pos=(0, -80), size=(150, 40), font=24, bold=True, color="#cfd6e4")]),
+        panel("Pedal", anchor=(1, 0), pos=(-280, 120), size=(150, 170), color="#262c3bcc", radius=28,
+              comps=[pedal_trigger([call(car, "InputSystem", "Geri")], [call(car, "InputSystem", "ThrottleRelease")])],
+              children=[panel("Icon", size=(90, 90), color=RED, sprite="arrow_down", raycast=False)]),
+        panel("HandBrake", anchor=(1, 0), pos=(-280, 275), size=(150, 90), color="#f5a623dd", radius=22,
               comps=[pedal_trigger([call(car, "InputSystem", "Brake", True)], [call(car, "InputSystem", "Brake", False)])],
               children=[label("Label", "HAND", size=(150, 90), font=28, color="#1d1d1d", bold=True)]),
-        panel("Gear", anchor=(1, 0), pos=(-110, 340), size=(110, 110), color="#262c3bdd", radius=55, sprite="",
+        panel("Gear", anchor=(1, 0), pos=(-110, 340), size=(110, 110), color="#262c3bdd", radius=55,
               comps=[comp("Button", onClick=[call(car, "InputSystem", "ToggleReversing")])],
               children=[label("Label", "R", size=(110, 110), font=44, bold=True)]),
-        panel("CameraButton", anchor=(1, 1), pos=(-200, -60), size=(90, 90), color="#262c3bdd", radius=45, sprite="gear",
-              comps=[comp("Button", onClick=[call(car, "CameraManager", "next_camera")])]),
+        panel("CameraButton", anchor=(1, 1), pos=(-170, -45), size=(80, 80), color="#262c3bdd", radius=40,
+              comps=[comp("Button", onClick=[call(car, "CameraManager", "next_camera")])],
+              children=[label("Label", "CAM", size=(80, 80), font=22, bold=True)]),
         # Left thumb: the wheel or the arrow buttons (the saved control type picks one).
         panel("WheelPanel", anchor=(0, 0), pos=(190, 180), size=(300, 300), children=[
             panel("Wheel", pos=(0, 0), size=(280, 280), color="#e6e9efdd", sprite="wheel",
@@ -426,9 +430,10 @@ def hud(pack_scene):
             obj("Life2", [rect((0.5, 0.5), (28, 0), (40, 40)), comp("Image", color=RED, sprite="circle", raycastTarget=False)], tag="kaza2")]),
         panel("Clock", anchor=(0.5, 0.5), pos=(0, 0), size=(200, 64), color=DARK, radius=32, active=False, children=[
             label("Time", "00:59", size=(200, 64), font=38, bold=True)]),
-        panel("BayIcon", anchor=(1, 0.5), pos=(-300, 0), size=(46, 64), color=WHITE, radius=8, raycast=False),
-        button("Pause", "", [call("/HUD/PauseRoot", "PauseMenu", "open")], anchor=(1, 0.5), pos=(-70, 0),
-               size=(80, 80), color="#262c3bdd", radius=40, sprite="pause"),
+        panel("BayIcon", anchor=(1, 0.5), pos=(-270, 0), size=(40, 60), color=WHITE, radius=8, raycast=False),
+        obj("Pause", [rect((1, 0.5), (-70, 0), (80, 80)), comp("Image", color="#262c3bdd", cornerRadius=40),
+                      comp("Button", onClick=[call("/HUD/PauseRoot", "PauseMenu", "open")])], children=[
+            panel("Icon", size=(44, 44), color=WHITE, sprite="pause", raycast=False)]),
     ])
     countdown = panel("Countdown", anchor=(0.5, 0.5), pos=(0, 120), size=(260, 200), color=DARK, radius=40, active=False,
                       children=[label("Caption", "PARKING", pos=(0, 60), size=(260, 50), font=28, color=GREY),

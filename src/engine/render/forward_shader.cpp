@@ -54,6 +54,8 @@ void main() {
         vec2 screen = v_clip.xy / v_clip.w * 0.5 + 0.5;
         base.rgb *= texture(u_reflection, screen).rgb;
     }
+    // Colours are authored as seen in a colour picker (sRGB); lighting adds up in linear light.
+    base.rgb = pow(max(base.rgb, vec3(0.0)), vec3(2.2));
     vec3 rgb;
     if ((u_flags & 1) != 0) {
         rgb = base.rgb + u_emission;

@@ -62,7 +62,7 @@ void main() {
     vec3 dir = normalize(far_point.xyz / far_point.w - near_point.xyz / near_point.w);
     vec3 rgb = dir.y >= 0.0 ? mix(u_horizon, u_top, pow(dir.y, 0.5))
                             : mix(u_horizon, u_ground, pow(min(-dir.y * 4.0, 1.0), 0.5));
-    frag_color = vec4(pow(rgb, vec3(1.0 / 2.2)), 1.0);
+    frag_color = vec4(rgb, 1.0);  // sky colours are authored as they should look
 }
 )";
 
