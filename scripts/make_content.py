@@ -155,8 +155,11 @@ GREY = "#8a93a6"
 WHEELS = [("WheelFL", -0.8, 1.35), ("WheelFR", 0.8, 1.35), ("WheelRL", -0.8, -1.35), ("WheelRR", 0.8, -1.35)]
 
 
-def car_template():
-    """The player's car: body, wheels, markers, lights, horn, cameras and the driving controls."""
+def car_template(driving=True):
+    """The player's car: body, wheels, markers, lights, horn, cameras and the driving controls.
+
+    Without `driving` it is the car on display in the menus: no controls, no driver.
+    """
     wheel_objs = [obj(n, [comp("WheelCollider", radius=0.35, suspensionDistance=0.2)], pos=[x, -0.1, z])
                   for n, x, z in WHEELS]
     models = [obj(n + "Model", children=[
@@ -184,18 +187,17 @@ def car_template():
         obj("Front", [comp("BoxCollider", size=[0.3, 0.3, 0.2])], pos=[0, 0.2, 1.95], tag="Front", layer="Player"),
         obj("Back", [comp("BoxCollider", size=[0.3, 0.3, 0.2])], pos=[0, 0.2, -1.95], tag="Back", layer="Player"),
     ]
-    controls = neon_controls()
-    return obj("Car", [
+    controls = [neon_controls()] if driving else []
+    driver = [comp("Horn"), comp("CameraManager"),
+              comp("InputSystem", controllType="Keyboard", reverseImage="Neon/Gear", steeringWheel="Neon/WheelPanel/Wheel",
+                   sWheel="Neon/WheelPanel", arrowKeys="Neon/ArrowPanel")] if driving else []
+    return obj("Car" if driving else "DisplayCar", [
         comp("Rigidbody", mass=1200, angularDrag=0.05),
         comp("BoxCollider", size=[1.8, 0.7, 4.2], center=[0, 0.25, 0]),
         comp("VehicleController", wheels=[n for n, _, _ in WHEELS], wheelModels=[n + "Model" for n, _, _ in WHEELS],
              enginePower=1400, maxSpeed=60, brakePower=6000, maxSteerAngle=35,
              brakeLights=["BrakeLights"], reverseLights=["ReverseLights"]),
-        comp("Horn"),
-        comp("CameraManager"),
-        comp("InputSystem", controllType="Keyboard", reverseImage="Neon/Gear", steeringWheel="Neon/WheelPanel/Wheel",
-             sWheel="Neon/WheelPanel", arrowKeys="Neon/ArrowPanel"),
-    ], children=wheel_objs + models + body + [brake, reverse] + markers + [controls], tag="Player", layer="Player")
+    ] + driver, children=wheel_objs + models + body + [brake, reverse] + markers + controls, tag="Player", layer="Player")
 
 
 def pedal_trigger(down, up):
@@ -536,10 +538,9 @@ def pack_scene():
 def showroom(car_pos=(0, 0.6, 0), yaw=-35):
     """A lit pad with the car on display."""
     return [obj("Pad", [mesh("cylinder", "#2d3340")], pos=[0, -0.05, 0], scale=[9, 0.05, 9]),
-            obj("Ring", [mesh("cylinder", "#f5a623", emission=[0.6, 0.35, 0.05])], pos=[0, -0.06, 0], scale=[9.4, 0.04, 9.4]),
+            obj("Ring", [mesh("cylinder", "#f5a623", emission=[0.25, 0.14, 0.02])], pos=[0, -0.06, 0], scale=[9.4, 0.04, 9.4]),
             box("Floor", [0, -0.6, 0], [80, 1, 80], "#1a1e26"),
-            obj("DisplayCar", template="Car", pos=list(car_pos), rot=[0, yaw, 0], overrides={
-                "": {"InputSystem": {"autoSwitch": False}}}),
+            obj("DisplayCar", template="DisplayCar", pos=list(car_pos), rot=[0, yaw, 0]),
             obj("Spot", [comp("Light", lightType=1, color=[1, 0.9, 0.75], intensity=2.0, range=14)], pos=[2, 5, -3])]
 
 
@@ -596,6 +597,7 @@ def garage_scene():
 
 def main():
     write("templates/Car.json", car_template())
+    write("templates/DisplayCar.json", car_template(driving=False))
     write("scenes/startup.json", startup_scene())
     write("scenes/anamenu.json", menu_scene())
     write("scenes/Garage.json", garage_scene())
