@@ -563,7 +563,8 @@ def startup_scene():
 def menu_scene():
     return {"objects": lights() + showroom() + [
         camera("Camera", [6, 3.2, -7.5], [14, -40, 0], tag="MainCamera"),
-        obj("Menu", [comp("MainMenu", Loading="/UI/Loading"), comp("MuteManager"), comp("rateButtonCode")]),
+        obj("Menu", [comp("MainMenu", Loading="/UI/Loading"), comp("MuteManager"), comp("rateButtonCode"),
+                     comp("MainUtility", Loading="/UI/Loading", exitMenu="/UI/ExitMenu")]),
         canvas("UI", children=[
             label("Title", "PARKADE", anchor=(0, 1), pos=(300, -90), size=(560, 120), font=96, bold=True, color=ORANGE),
             button("Play", "PLAY", [call("/Menu", "MainMenu", "LoadLevel", "Garage")], anchor=(0, 0.5), pos=(250, 40),
@@ -576,6 +577,14 @@ def menu_scene():
                    size=(360, 80), color="#3a3f4d", text_color=WHITE, font=30),
             panel("Loading", stretch=((0, 0), (1, 1)), size=(0, 0), color="#141821f0", active=False, children=[
                 label("Text", "Yükleniyor...", size=(600, 80), font=48, bold=True)]),
+            # Escape toggles this (MainUtility).
+            panel("ExitMenu", stretch=((0, 0), (1, 1)), size=(0, 0), color="#0b0e14c0", active=False, children=[
+                panel("Card", size=(520, 260), color=PANEL, radius=32),
+                label("Question", "Leave the game?", pos=(0, 55), size=(480, 60), font=40, bold=True),
+                button("Yes", "QUIT", [call("/Menu", "MainUtility", "Exit")], pos=(-110, -55), size=(190, 80),
+                       color=RED, text_color=WHITE, font=32),
+                button("No", "STAY", [call("/Menu", "MainUtility", "SetFalse", {"object": "/UI/ExitMenu"})],
+                       pos=(110, -55), size=(190, 80), color=GREEN, font=32)]),
         ]),
     ]}
 
