@@ -81,7 +81,8 @@ void InputSystem::read_keyboard() {
     // Pulling back brakes and never reverses; reversing needs the R toggle.
     handBrake = in.key(Key::Space) || vertical < 0.0f;
 
-    if (in.key_down(Key::R)) {
+    // A game controller has no R key: its reverse button comes through the named button.
+    if (in.key_down(Key::R) || in.button_down(kReverseButton)) {
         reversing = !reversing;
         show_gear();
     }

@@ -1,7 +1,8 @@
 // The player's controls turned into the three inputs of the car's vehicle controller: motor,
 // steering and hand brake. One component serves both control families at once:
 //   - keyboard: the "Horizontal" and "Vertical" axes and the R (reverse gear), H (horn),
-//     Space (hand brake) and C (next camera) keys, recomputed every frame;
+//     Space (hand brake) and C (next camera) keys, recomputed every frame; a game controller
+//     drives through the same axes (left stick) and reverses with the "Reverse" button;
 //   - touch: on-screen pedals and buttons call the public operations below and their values
 //     persist between frames; steering comes from the on-screen wheel, the arrow buttons or
 //     tilt, as chosen by the saved "ControlType".
@@ -32,6 +33,10 @@ enum class InputType : int32_t { Keyboard = 0, Mobile = 1 };
 // The saved control choice, under "ControlType". The values are saved data: keep them.
 enum class ControlChoice : int32_t { SteeringWheel = 0, ArrowButtons = 1, Tilt = 3 };
 inline constexpr const char* kControlTypeKey = "ControlType";
+
+// The named input button (content/input.json) that toggles reverse gear alongside the R key,
+// so a game controller can back up too; a config without it leaves only the key.
+inline constexpr const char* kReverseButton = "Reverse";
 
 // Tilt smaller than this (in g, either side) is the phone held level: steering keeps its value.
 inline constexpr float kTiltDeadBand = 0.2f;
