@@ -50,6 +50,8 @@ public:
     uint32_t serial() const { return serial_; }
     // The body this collider moves with (its compound's, or a trigger's carrier), if any.
     Rigidbody* proxy_body() const { return body_ ? body_ : proxy_.body; }
+    // The object's layer as the world read it at the last step (0..31).
+    int physics_layer() const { return proxy_.layer; }
     PhysicsWorld* world() const { return world_; }
     void set_world(PhysicsWorld* w) { world_ = w; }
     void release_bullet();

@@ -44,7 +44,9 @@ struct LayerFilter final : btOverlapFilterCallback {
     }
 };
 
-// Nearest hit with the layer mask tested before Bullet looks at the shape.
+// Nearest hit with the layer mask tested before Bullet looks at the shape. Everything it
+// needs is in the proxy behind the object's user pointer; the per-child layer test runs only
+// for a compound that has a child on a layer the mask leaves out.
 struct MaskedRay final : btCollisionWorld::ClosestRayResultCallback {
     MaskedRay(const btVector3& from, const btVector3& to, unsigned m, bool trig, const Rigidbody* ign)
         : ClosestRayResultCallback(from, to), mask(m), triggers(trig), ignore(ign) {
@@ -53,18 +55,18 @@ struct MaskedRay final : btCollisionWorld::ClosestRayResultCallback {
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* p = proxy_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!p || !(mask & layers::bit(p->layer))) return false;
+        if (!p || !(mask & p->ray_layers)) return false;
         if (p->trigger && !triggers) return false;
         return ignore == nullptr || p->body != ignore;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         const auto* p = proxy_of(r.m_collisionObject);
-        if (p && !p->collider && p->body) {
-            // A child collider of a compound may sit on a layer the mask leaves out.
+        if (p && !p->collider && p->body && (p->ray_layers & ~mask)) {
+            // A compound with a child on a layer the mask leaves out: is it this child?
             const auto& kids = p->body->child_colliders();
             if (child >= 0 && child < static_cast<int>(kids.size()) &&
-                !(mask & layers::bit(kids[static_cast<size_t>(child)]->object().layer()))) {
+                !(mask & layers::bit(kids[static_cast<size_t>(child)]->physics_layer()))) {
                 return m_closestHitFraction;
             }
         }
@@ -298,7 +300,6 @@ void PhysicsWorld::rebuild_structure() {
         c->proxy_.collider = c;
         c->proxy_.body = rb;
         c->proxy_.trigger = c->isTrigger;
-        c->proxy_.layer = c->object().layer() & (layers::kCount - 1);
         if (!shape_changed && want_body == c->body_ && want_object == was_object &&
             (!was_object || (c->object_->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) ==
                                 (c->isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0))) {
@@ -329,7 +330,6 @@ void PhysicsWorld::rebuild_structure() {
         }
     }
     for (Rigidbody* b : bodies_) {
-        b->proxy_.layer = b->object().layer() & (layers::kCount - 1);
         if (!b->needs_rebuild_) continue;
         b->children_.clear();
         for (Collider* c : colliders_) {
@@ -339,6 +339,21 @@ void PhysicsWorld::rebuild_structure() {
     }
     for (Rigidbody* b : bodies_) b->wheel_count_ = 0;
     for (WheelCollider* w : wheels_) w->resolve_body(*this);
+}
+
+void PhysicsWorld::refresh_layers() {
+    // Layers are read once a step: a collider moved to another layer is seen that way by the
+    // layer matrix and by every cast from then on.
+    for (Collider* c : colliders_) {
+        c->proxy_.layer = c->object().layer() & (layers::kCount - 1);
+        c->proxy_.ray_layers = layers::bit(c->proxy_.layer);
+    }
+    for (Rigidbody* b : bodies_) {
+        b->proxy_.layer = b->object().layer() & (layers::kCount - 1);
+        unsigned bits = 0;
+        for (const Collider* c : b->children_) bits |= layers::bit(c->proxy_.layer);
+        b->proxy_.ray_layers = bits;
+    }
 }
 
 void PhysicsWorld::sync_poses_before(float dt) {
@@ -366,13 +381,15 @@ void PhysicsWorld::sync_poses_before(float dt) {
 void PhysicsWorld::write_poses_after() {
     // Parents first: a body under another body (a coupled trailer) is written after the body
     // it hangs from, so its world pose is not dragged along by the parent's move.
+    // The scratch list keeps its capacity, and std::sort works in place (a stable sort would
+    // take a buffer from the heap every step); the sequence number keeps the order stable.
     write_order_.clear();
+    uint32_t seq = 0;
     for (Rigidbody* b : bodies_) {
-        if (b->in_world_ && !b->isKinematic) write_order_.push_back(b);
+        if (b->in_world_ && !b->isKinematic) write_order_.push_back(WriteSlot{b->depth(), seq++, b});
     }
-    std::stable_sort(write_order_.begin(), write_order_.end(),
-                     [](const Rigidbody* a, const Rigidbody* b) { return a->depth() < b->depth(); });
-    for (Rigidbody* b : write_order_) b->write_pose();
+    if (!std::is_sorted(write_order_.begin(), write_order_.end())) std::sort(write_order_.begin(), write_order_.end());
+    for (const WriteSlot& s : write_order_) s.body->write_pose();
 }
 
 // Stepping --------------------------------------------------------------------------------------
@@ -408,6 +425,7 @@ void PhysicsWorld::physics_step(Engine& engine, float dt) {
         for (Rigidbody* b : bodies_) b->apply_flags();
     }
     if (structure_dirty_) rebuild_structure();
+    refresh_layers();
     sync_poses_before(dt);
     for (ConfigurableJoint* j : joints_) j->sync(*this);
     for (WheelCollider* w : wheels_) w->simulate(*this, dt);
@@ -456,12 +474,15 @@ void PhysicsWorld::collect_pairs() {
                 std::swap(a, b);
                 normal = -normal;
             }
-            Pair pair{pair_key(a, b), a, b, bt::to_glm(pt.getPositionWorldOnB()), normal};
-            (trigger ? overlaps_next_ : contacts_next_).push_back(pair);
+            std::vector<Pair>& into = trigger ? overlaps_next_ : contacts_next_;
+            into.push_back(Pair{pair_key(a, b), a, b, bt::to_glm(pt.getPositionWorldOnB()), normal,
+                                static_cast<uint32_t>(into.size())});
         }
     }
+    // In place: pairs order by key, then by when they were found, so each pair keeps its
+    // first point, without a stable sort's heap buffer.
     auto dedupe = [](std::vector<Pair>& v) {
-        std::stable_sort(v.begin(), v.end());
+        if (!std::is_sorted(v.begin(), v.end())) std::sort(v.begin(), v.end());
         v.erase(std::unique(v.begin(), v.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }), v.end());
     };
     dedupe(overlaps_next_);
@@ -556,44 +577,36 @@ void PhysicsWorld::end_overlaps_of_body(Rigidbody* b) {
 
 // Casts -----------------------------------------------------------------------------------------
 
-bool PhysicsWorld::raycast_ignoring(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask,
-                                    const Rigidbody* ignore, RaycastHit& hit) {
+bool PhysicsWorld::cast(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask,
+                        bool hit_triggers, const Rigidbody* ignore, RaycastHit& hit) {
     const float len2 = glm::dot(dir, dir);
-    if (!(len2 > 0.0f) || !std::isfinite(len2) || !(max_distance > 0.0f)) return false;
+    if (!(len2 > 0.0f) || !std::isfinite(len2) || !(max_distance > 0.0f) || mask == 0) return false;
     const float length = std::min(max_distance, kUnlimitedRay);
     const glm::vec3 d = dir / std::sqrt(len2);
     const btVector3 from = bt::to_bt(origin);
     const btVector3 to = bt::to_bt(origin + d * length);
-    MaskedRay cb(from, to, mask, false, ignore);
+    MaskedRay cb(from, to, mask, hit_triggers, ignore);
     world_->rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
-    hit.collider = collider_of(cb.m_collisionObject, cb.child_index);
-    hit.object = hit.collider ? &hit.collider->object() : nullptr;
-    hit.rigidbody = hit.collider ? hit.collider->proxy_body() : nullptr;
+    Collider* c = collider_of(cb.m_collisionObject, cb.child_index);
+    if (!c) return false;
+    hit.collider = c;
+    hit.object = &c->object();
+    hit.rigidbody = c->proxy_body();
     hit.point = bt::to_glm(cb.m_hitPointWorld);
     hit.normal = bt::to_glm(cb.m_hitNormalWorld);
     hit.distance = cb.m_closestHitFraction * length;
-    return hit.collider != nullptr;
+    return true;
+}
+
+bool PhysicsWorld::raycast_ignoring(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask,
+                                    const Rigidbody* ignore, RaycastHit& hit) {
+    return cast(origin, dir, max_distance, mask, false, ignore, hit);
 }
 
 bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& dir, RaycastHit& hit, float max_distance,
                            unsigned mask, bool hit_triggers) {
-    const float len2 = glm::dot(dir, dir);
-    if (!(len2 > 0.0f) || !std::isfinite(len2) || !(max_distance > 0.0f)) return false;
-    const float length = std::min(max_distance, kUnlimitedRay);
-    const glm::vec3 d = dir / std::sqrt(len2);
-    const btVector3 from = bt::to_bt(origin);
-    const btVector3 to = bt::to_bt(origin + d * length);
-    MaskedRay cb(from, to, mask, hit_triggers, nullptr);
-    world_->rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
-    hit.collider = collider_of(cb.m_collisionObject, cb.child_index);
-    hit.object = hit.collider ? &hit.collider->object() : nullptr;
-    hit.rigidbody = hit.collider ? hit.collider->proxy_body() : nullptr;
-    hit.point = bt::to_glm(cb.m_hitPointWorld);
-    hit.normal = bt::to_glm(cb.m_hitNormalWorld);
-    hit.distance = cb.m_closestHitFraction * length;
-    return hit.collider != nullptr;
+    return cast(origin, dir, max_distance, mask, hit_triggers, nullptr, hit);
 }
 
 bool PhysicsWorld::linecast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit, unsigned mask) {

@@ -6,11 +6,13 @@
 // once. Shapes and bodies that were added or changed are (re)built lazily at the start of the
 // next step, so a component added in code can still have its fields set before it simulates.
 //
-// One step, in order: structure rebuilt; kinematic bodies, triggers and static colliders read
-// their objects' poses, moved dynamic bodies are teleported; wheels cast their suspension rays
-// and push the bodies; Bullet steps once by the fixed step; dynamic bodies write their poses
-// back (parents before children); trigger enter/stay, trigger exit and contact-begin events go
-// to the components on both sides.
+// One step, in order: structure rebuilt; every collider's layer read from its object (casts
+// and the layer matrix use these until the next step); kinematic bodies, triggers and static
+// colliders read their objects' poses, moved dynamic bodies are teleported; wheels cast their
+// suspension rays and push the bodies; Bullet steps once by the fixed step; dynamic bodies
+// write their poses back (parents before children); trigger enter/stay, trigger exit and
+// contact-begin events go to the components on both sides. A steady step (nothing added,
+// removed or reshaped) allocates nothing on the heap.
 #pragma once
 
 #include <cmath>
@@ -61,7 +63,11 @@ struct Collision {
 struct PhysicsProxy {
     Collider* collider = nullptr;  // set for static and trigger objects
     Rigidbody* body = nullptr;     // set for body compounds, and for colliders attached to a body
-    int layer = 0;
+    int layer = 0;                 // the object's layer, as read at the last step
+    // Layer bits of every collider this object stands for (a compound's children each have
+    // their own), as read at the last step: a ray whose mask holds all of them needs no
+    // per-child test.
+    unsigned ray_layers = 0;
     bool trigger = false;
     bool dynamic = false;  // a non-kinematic body
 };
@@ -81,7 +87,8 @@ public:
 
     // Casts -----------------------------------------------------------------------------------
     // Nearest hit along `dir` (need not be normalised) within `max_distance` (INFINITY: no
-    // limit) on the layers of `mask`. Triggers count only with `hit_triggers`.
+    // limit) on the layers of `mask`; each collider of a body counts on its own object's
+    // layer. Triggers count only with `hit_triggers`. No heap allocation.
     bool raycast(const glm::vec3& origin, const glm::vec3& dir, RaycastHit& hit, float max_distance = INFINITY,
                  unsigned mask = layers::kDefaultRaycastMask, bool hit_triggers = false);
     // Nearest hit on the segment from `from` to `to`.
@@ -124,7 +131,14 @@ private:
         // contact details (contacts only)
         glm::vec3 point{0.0f};
         glm::vec3 normal{0.0f};  // from b towards a
-        bool operator<(const Pair& o) const { return key < o.key; }
+        uint32_t seq = 0;        // order found this step: the first point of a pair is the one kept
+        bool operator<(const Pair& o) const { return key != o.key ? key < o.key : seq < o.seq; }
+    };
+    struct WriteSlot {
+        int depth = 0;
+        uint32_t seq = 0;  // registration order among bodies of the same depth
+        Rigidbody* body = nullptr;
+        bool operator<(const WriteSlot& o) const { return depth != o.depth ? depth < o.depth : seq < o.seq; }
     };
     enum class EventKind : uint8_t { Enter, Stay, Exit, Contact };
     struct Event {
@@ -133,6 +147,7 @@ private:
     };
 
     void rebuild_structure();
+    void refresh_layers();
     void sync_poses_before(float dt);
     void write_poses_after();
     void collect_pairs();
@@ -143,6 +158,8 @@ private:
     void add_static_object(Collider* c);
     void refresh_filters();
     Collider* collider_of(const btCollisionObject* obj, int child_index) const;
+    bool cast(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask, bool hit_triggers,
+              const Rigidbody* ignore, RaycastHit& hit);
     static uint64_t pair_key(const Collider* a, const Collider* b);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -156,7 +173,7 @@ private:
     std::vector<Rigidbody*> bodies_;
     std::vector<WheelCollider*> wheels_;
     std::vector<ConfigurableJoint*> joints_;
-    std::vector<Rigidbody*> write_order_;  // scratch: bodies by hierarchy depth
+    std::vector<WriteSlot> write_order_;  // scratch: bodies by hierarchy depth
 
     std::vector<Pair> overlaps_, overlaps_next_;
     std::vector<Pair> contacts_, contacts_next_;

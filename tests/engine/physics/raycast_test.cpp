@@ -89,6 +89,36 @@ TEST_F(RaycastTest, ChildColliderOfBodyIsReportedAsItselfWithItsBody) {
     EXPECT_EQ(hit.collider, hit.object->get_component<Collider>());
 }
 
+// A body's colliders each answer for their own object's layer, whatever the body's layer; a
+// layer change counts from the next step on.
+TEST_F(RaycastTest, EachColliderOfBodyAnswersForItsOwnLayer) {
+    SceneObject* body = eng.find("Body");
+    SceneObject* nose = body->find_child("Nose");
+    struct Case {
+        const char* what;
+        int body_layer, nose_layer;
+        unsigned mask;
+        const char* expect;
+        float distance;
+    };
+    const Case cases[] = {
+        {"nose in the mask on a body outside it", 8, 0, layers::bit(0), "Nose", 7.5f},
+        {"nose outside the mask lets the ray reach the body", 0, 8, layers::bit(0), "Body", 8.0f},
+        {"only the nose in the mask", 0, 8, layers::bit(8), "Nose", 7.5f},
+        {"both outside the mask", 8, 8, layers::bit(0), "Far", 4988.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        body->set_layer(c.body_layer);
+        nose->set_layer(c.nose_layer);
+        eng.run_frame();
+        RaycastHit hit;
+        ASSERT_TRUE(world.raycast({0, 0, 12}, {0, 0, 1}, hit, INFINITY, c.mask));
+        EXPECT_EQ(hit.object->name(), c.expect);
+        EXPECT_NEAR(hit.distance, c.distance, 0.05f);
+    }
+}
+
 TEST_F(RaycastTest, UnlimitedRayReachesFarAndLinecastStopsAtItsEnd) {
     RaycastHit hit;
     // From beyond the body, only Far lies ahead, 4970 m away.
