@@ -327,38 +327,40 @@ def cone_row(prefix, x, z0, z1, step=3.0):
 
 def level_defs():
     levels = []
-    # 0: straight ahead, nose first, a wide lane of cones.
+    # 0: straight ahead, nose first, a wide lane of cones; room behind the bay for a late stop.
     levels.append(dict(
-        title="First Park", start=[0, 0.6, 0], yaw=0, bay=[0, 0, 22], bay_yaw=0,
-        obstacles=cone_row("ConeL", -2.7, 4, 18) + cone_row("ConeR", 2.7, 4, 18) +
-        [barrier("EndBarrier", [0, 0, 26.2], 3.2)],
+        title="First Park", start=[0, 0.6, 0], yaw=0, bay=[0, 0, 16], bay_yaw=0,
+        obstacles=cone_row("ConeL", -2.7, 4, 16) + cone_row("ConeR", 2.7, 4, 16) +
+        [barrier("EndBarrier", [0, 0, 21.0], 3.2)],
         rewards=[100, 60, 30, 0], gercek=[3, 2, 1, 0]))
     # 1: tail first: reverse gear, back into the bay behind the car.
     levels.append(dict(
         title="Back It In", start=[0, 0.6, 0], yaw=0, bay=[0, 0, -16], bay_yaw=0,
         obstacles=cone_row("ConeL", -2.5, -12, 3) + cone_row("ConeR", 2.5, -12, 3) +
-        [barrier("EndBarrier", [0, 0, -19.8], 3.2), parked_car("ParkedL", [-3.2, 0, -16], 0, "#3d8bfd"),
+        [barrier("EndBarrier", [0, 0, -21.0], 3.2), parked_car("ParkedL", [-3.2, 0, -16], 0, "#3d8bfd"),
          parked_car("ParkedR", [3.2, 0, -16], 0, "#f2c94c")],
         rewards=[150, 90, 45, 0], gercek=[4, 2, 1, 0]))
-    # 2: against the clock through a narrower lane.
+    # 2: against the clock: a longer, narrower lane and no time to creep (the 4 s wait counts).
     levels.append(dict(
-        title="Against the Clock", start=[0, 0.6, 0], yaw=0, bay=[0, 0, 34], bay_yaw=0,
-        obstacles=cone_row("ConeL", -2.3, 4, 30, 2.5) + cone_row("ConeR", 2.3, 4, 30, 2.5) +
-        [wall("EndWall", [0, 0, 38.2], [6, 1.2, 0.5])],
-        time_limit=(0, 40), rewards=[200, 120, 60, 0], gercek=[5, 3, 1, 0]))
+        title="Against the Clock", start=[0, 0.6, 0], yaw=0, bay=[0, 0, 28], bay_yaw=0,
+        obstacles=cone_row("ConeL", -2.3, 4, 24, 2.5) + cone_row("ConeR", 2.3, 4, 24, 2.5) +
+        [wall("EndWall", [0, 0, 32.6], [6, 1.2, 0.5])],
+        time_limit=(0, 15), rewards=[200, 120, 60, 0], gercek=[5, 3, 1, 0]))
     # 3: a right turn at the end of the lane into a bay between parked cars.
     levels.append(dict(
         title="The Corner", start=[0, 0.6, 0], yaw=0, bay=[9.5, 0, 24], bay_yaw=90,
         obstacles=cone_row("ConeL", -2.6, 4, 22) + cone_row("ConeR", 2.6, 4, 15) +
-        [wall("BackWall", [4, 0, 29.5], [16, 1.2, 0.5]), wall("EndWall", [13.2, 0, 24], [0.5, 1.2, 6]),
+        [wall("BackWall", [4, 0, 29.5], [16, 1.2, 0.5]), wall("EndWall", [14.0, 0, 24], [0.5, 1.2, 6]),
          parked_car("ParkedA", [9.5, 0, 27.2], 90, "#3ccf6e"), parked_car("ParkedB", [9.5, 0, 20.8], 90, "#9b59b6")],
         rewards=[250, 150, 75, 0], gercek=[6, 3, 1, 0]))
-    # 4: a tight gap between parked cars, slightly to the side, with a wall at the end.
+    # 4: a sideways offset out of the lane, past a barrier, into a tight gap between parked
+    # cars (a metre each side), a wall at the end.
     levels.append(dict(
         title="Tight Squeeze", start=[0, 0.6, 0], yaw=0, bay=[2.2, 0, 28], bay_yaw=0,
-        obstacles=cone_row("ConeL", -2.4, 4, 20, 2.5) + cone_row("ConeR", 4.6, 12, 20, 2.5) +
-        [parked_car("ParkedL", [-0.9, 0, 28], 0, "#e8463c"), parked_car("ParkedR", [5.3, 0, 28], 0, "#ffffff"),
-         wall("EndWall", [2.2, 0, 31.8], [8, 1.2, 0.5]), barrier("Mid", [-1.0, 0, 10], 2.0)],
+        obstacles=cone_row("ConeL", -2.4, 4, 22, 2.5) + cone_row("ConeR", 2.4, 4, 12, 2.5) +
+        cone_row("ConeF", 5.0, 16.5, 22, 2.5) +
+        [parked_car("ParkedL", [-0.6, 0, 28], 0, "#e8463c"), parked_car("ParkedR", [5.0, 0, 28], 0, "#ffffff"),
+         wall("EndWall", [2.2, 0, 32.4], [8, 1.2, 0.5]), barrier("Mid", [-0.9, 0, 21.5], 2.2)],
         time_limit=(1, 0), rewards=[300, 180, 90, 0], gercek=[8, 4, 2, 0]))
     return levels
 
