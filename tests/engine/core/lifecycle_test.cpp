@@ -81,6 +81,26 @@ TEST_F(LifecycleTest, HiddenObjectsWakeOnFirstShowAndGetNoFrames) {
     EXPECT_TRUE(child->active_self());
 }
 
+// A component woken by a show must already find the rest of the shown subtree (a level
+// manager looks up the car's controls by tag when its level root is shown).
+class TagSeeker : public Component {
+public:
+    bool found = false;
+    void awake() override { found = engine().find_with_tag("Neon") != nullptr; }
+};
+
+TEST_F(LifecycleTest, AShownSubtreeIsVisibleToTheComponentsItWakes) {
+    SceneObject* root = eng.create_object("Level");
+    SceneObject* manager = eng.create_object("Manager", root);
+    SceneObject* controls = eng.create_object("Controls", root);
+    controls->set_tag("Neon");
+    root->set_active(false);
+    auto* seeker = manager->add_component<TagSeeker>();
+    EXPECT_FALSE(seeker->found);
+    root->set_active(true);
+    EXPECT_TRUE(seeker->found);
+}
+
 TEST_F(LifecycleTest, DisabledComponentStartsOnlyWhenEnabled) {
     SceneObject* o = eng.create_object("A");
     auto* r = o->add_component<Recorder>();
