@@ -43,4 +43,19 @@ void freeze_player_car(engine::Engine& eng, std::string_view who) {
     body->set_kinematic(true);
 }
 
+bool tick_level_clock(float& minutes, float& seconds, float dt) {
+    if (seconds <= 0.0f) {
+        seconds = 59.0f;
+        if (minutes >= 1.0f) {
+            minutes -= 1.0f;
+        } else {
+            seconds = 0.0f;
+            minutes = 0.0f;
+        }
+        return false;
+    }
+    seconds -= dt;
+    return true;
+}
+
 }  // namespace game

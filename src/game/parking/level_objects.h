@@ -29,4 +29,10 @@ void disable_controls_canvas(const engine::ObjectRef& controls, std::string_view
 // the car once the level is over.
 void freeze_player_car(engine::Engine& eng, std::string_view who);
 
+// One frame of a level's time-limit clock. A minute boundary refills 59 seconds, not 60, so a
+// clock set to m minutes and 59 seconds runs for (m + 1) x 59 s; at the last boundary the
+// clock stops at 0:00. Returns true when the seconds ran down this frame (the label shows the
+// new time) and false on a boundary (the label is refreshed on the next frame).
+bool tick_level_clock(float& minutes, float& seconds, float dt);
+
 }  // namespace game

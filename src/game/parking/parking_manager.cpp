@@ -217,18 +217,7 @@ void ParkingManagerT<P>::play_clip(const std::string& clip) {
 
 template <Pack P>
 void ParkingManagerT<P>::TimeDown() {
-    if (seconds <= 0.0f) {
-        // A minute boundary refills 59 seconds, not 60: a clock set to m minutes and 59
-        // seconds runs for (m + 1) × 59 s.
-        seconds = 59.0f;
-        if (minutes >= 1.0f) {
-            minutes -= 1.0f;
-        } else {
-            seconds = 0.0f;
-            minutes = 0.0f;
-        }
-    } else {
-        seconds -= engine().time().delta_time;
+    if (tick_level_clock(minutes, seconds, engine().time().delta_time)) {
         set_label(_text, padded_clock_text(minutes, seconds));
     }
     if (minutes <= 0.0f && seconds <= 0.0f) TimeFailed();

@@ -19,16 +19,7 @@ void TimeDown::update() {
         stopped_ = true;
         return;
     }
-    if (seconds <= 0.0f) {
-        seconds = 59.0f;
-        if (minutes >= 1.0f) {
-            minutes -= 1.0f;
-        } else {
-            seconds = 0.0f;
-            minutes = 0.0f;
-        }
-    } else {
-        seconds -= engine().time().delta_time;
+    if (tick_level_clock(minutes, seconds, engine().time().delta_time)) {
         set_label(_text, plain_clock_text(minutes, seconds));
     }
     if (minutes <= 0.0f && seconds <= 0.0f) {
