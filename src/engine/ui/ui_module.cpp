@@ -112,12 +112,7 @@ void UiModule::scene_changed(Engine&) {
     // Presses on the old scene's widgets end with it; a finger still down stays down, so its
     // release is not taken for a new press.
     for (Pointer& p : pointers_) {
-        p.trigger.reset();
-        p.button.reset();
-        p.toggle.reset();
-        p.slider.reset();
-        p.dropdown.reset();
-        p.list_item = -1;
+        p.clear_targets();
     }
     open_list_.reset();
     list_.open = false;
@@ -209,12 +204,7 @@ void UiModule::begin_frame(Engine& engine) {
 }
 
 void UiModule::press(Pointer& p, glm::vec2 pos) {
-    p.trigger.reset();
-    p.button.reset();
-    p.toggle.reset();
-    p.slider.reset();
-    p.dropdown.reset();
-    p.list_item = -1;
+    p.clear_targets();
     if (list_.open) {
         const int item = list_.item_at(pos);
         if (item >= 0) {
@@ -275,12 +265,7 @@ void UiModule::release(Pointer& p, glm::vec2 pos) {
     const Handle<Toggle> toggle = p.toggle;
     const Handle<Dropdown> dropdown = p.dropdown;
     const int list_item = p.list_item;
-    p.trigger.reset();
-    p.button.reset();
-    p.toggle.reset();
-    p.slider.reset();
-    p.dropdown.reset();
-    p.list_item = -1;
+    p.clear_targets();
 
     if (list_item >= 0) {
         Dropdown* d = dropdown.get();

@@ -80,6 +80,15 @@ private:
         Handle<Slider> slider;
         Handle<Dropdown> dropdown;
         int list_item = -1;  // entry of the open list it went down on
+        // Forgets what the pointer went down on (a new press, a release, a scene change).
+        void clear_targets() {
+            trigger.reset();
+            button.reset();
+            toggle.reset();
+            slider.reset();
+            dropdown.reset();
+            list_item = -1;
+        }
     };
     struct ListGeometry {
         bool open = false;

@@ -2,6 +2,8 @@
 // Tests skip cleanly where no GL 3.3 context can be made.
 #pragma once
 
+#include "tests/support/offscreen_window.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,14 +33,8 @@ public:
     static constexpr int kHeight = 120;
 
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         engine::register_engine_types();
-        engine::WindowOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.offscreen = true;
-        o.vsync = false;
-        window_ = engine::Window::create(o, error_).release();
+        window_ = test_support::make_offscreen_window(kWidth, kHeight, error_);
     }
     static void TearDownTestSuite() {
         delete window_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/offscreen_window.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -28,13 +30,7 @@ class UiDrawTest : public ::testing::Test {
 public:
     static constexpr int kW = 640, kH = 360;
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::WindowOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.offscreen = true;
-        o.vsync = false;
-        window_ = engine::Window::create(o, error_).release();
+        window_ = test_support::make_offscreen_window(kW, kH, error_);
     }
     static void TearDownTestSuite() {
         delete window_;
