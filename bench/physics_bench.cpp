@@ -38,12 +38,14 @@ struct Traffic {
         for (int i = 0; i < n; ++i) {
             SceneObject* car = eng.create_object("Car");
             car->set_layer(kAutonomousLayer);
-            car->transform().set_position({static_cast<float>(i % 20) * 4.0f, 0.55f, static_cast<float>(i / 20) * 7.0f});
+            car->transform().set_position(
+                {static_cast<float>(i % 20) * 4.0f, 0.55f, static_cast<float>(i / 20) * 7.0f});
             car->add_component<Rigidbody>()->mass = 1200;
             auto* box = car->add_component<BoxCollider>();
             box->size = {1.8f, 0.6f, 4.2f};
             box->center = {0, 0.2f, 0};
-            const glm::vec3 at[4] = {{-0.8f, -0.1f, 1.35f}, {0.8f, -0.1f, 1.35f}, {-0.8f, -0.1f, -1.35f}, {0.8f, -0.1f, -1.35f}};
+            const glm::vec3 at[4] = {
+                {-0.8f, -0.1f, 1.35f}, {0.8f, -0.1f, 1.35f}, {-0.8f, -0.1f, -1.35f}, {0.8f, -0.1f, -1.35f}};
             for (const glm::vec3& p : at) {
                 SceneObject* w = eng.create_object("Wheel", car);
                 w->transform().set_local_position(p);
@@ -81,9 +83,9 @@ void BM_RayFan_Engine(benchmark::State& state) {
         });
     }
     benchmark::DoNotOptimize(hits);
-    state.counters["per_car"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["per_car"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_RayFan_Bullet(benchmark::State& state) {
@@ -102,17 +104,17 @@ void BM_RayFan_Bullet(benchmark::State& state) {
         });
     }
     benchmark::DoNotOptimize(hits);
-    state.counters["per_car"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["per_car"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Cars_Step(benchmark::State& state) {
     Traffic traffic(static_cast<int>(state.range(0)));
     for (auto _ : state) traffic.world.physics_step(traffic.eng, 0.02f);
-    state.counters["per_car"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["per_car"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -142,7 +142,9 @@ void BM_Render_BareGL(benchmark::State& state) {
     for (engine::MeshRenderer* r : engine::MeshRenderer::all()) {
         const glm::mat4 model = r->transform().local_to_world();
         const auto& c = r->material().color;
-        draws.push_back({&meshes[static_cast<size_t>(r->mesh_kind())], model, glm::inverseTranspose(glm::mat3(model)),
+        draws.push_back({&meshes[static_cast<size_t>(r->mesh_kind())],
+                         model,
+                         glm::inverseTranspose(glm::mat3(model)),
                          {c.r, c.g, c.b, c.a}});
     }
     std::sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) { return a.mesh < b.mesh; });

@@ -3,18 +3,18 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command_line.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/audio/audio_system.h"
 #include "engine/input/input_setup.h"
-#include "engine/input/sdl_input.h"
 #include "engine/input/replay_input.h"
+#include "engine/input/sdl_input.h"
 #include "engine/kit/localization.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/window.h"
@@ -63,7 +63,9 @@ int run_game(const app::Options& opt) {
     }
 
     std::string err;
-    auto input = engine::create_input({.content_dir = opt.content, .record = opt.record, .replay = opt.replay,
+    auto input = engine::create_input({.content_dir = opt.content,
+                                       .record = opt.record,
+                                       .replay = opt.replay,
                                        .replay_quits_at_end = !opt.frames.has_value()},
                                       err);
     if (!input) {
@@ -127,7 +129,8 @@ int run_game(const app::Options& opt) {
     auto pace = std::chrono::steady_clock::now();
     while (!eng.quit_requested()) {
         if (opt.frames && frames >= *opt.frames) break;
-        if (auto* sdl = dynamic_cast<engine::SdlInput*>(input.get()); sdl && window) sdl->set_screen_size(window->size());
+        if (auto* sdl = dynamic_cast<engine::SdlInput*>(input.get()); sdl && window)
+            sdl->set_screen_size(window->size());
         eng.run_frame();
         ++frames;
         if (!opt.frames && opt.headless && !opt.replay && frames >= 3600) {

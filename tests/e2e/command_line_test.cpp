@@ -35,8 +35,9 @@ TEST(CommandLine, AHeadlessRunOfTheFirstSceneExitsCleanly) {
 }
 
 TEST(CommandLine, BadArgumentsGiveOneLineAndStatusTwo) {
-    const char* cases[] = {"--bogus", "--frames", "--frames ten", "--fixed-dt 0", "--fixed-dt nan",
-                           "--size 10x10", "--screenshot nothing", "--log-level loud", "--seed -1"};
+    const char* cases[] = {"--bogus",        "--frames",     "--frames ten",         "--fixed-dt 0",
+                           "--fixed-dt nan", "--size 10x10", "--screenshot nothing", "--log-level loud",
+                           "--seed -1"};
     for (const char* c : cases) {
         const Result r = run_game(c);
         EXPECT_EQ(r.status, 2) << c << ": " << r.output;

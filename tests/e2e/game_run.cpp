@@ -10,7 +10,9 @@
 
 namespace e2e {
 
-std::string content_dir() { return std::string(PARKADE_SOURCE_DIR) + "/content"; }
+std::string content_dir() {
+    return std::string(PARKADE_SOURCE_DIR) + "/content";
+}
 
 std::string temp_prefs(const std::string& name) {
     const std::string dir = ::testing::TempDir() + "parkade_e2e_" + std::to_string(::getpid());

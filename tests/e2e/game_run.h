@@ -21,7 +21,7 @@ struct GameRun {
     explicit GameRun(const std::string& prefs_path, bool render = false);
     ~GameRun();
 
-    bool start(const std::string& scene);           // loads the build list and the scene
+    bool start(const std::string& scene);               // loads the build list and the scene
     bool load_replay(const std::string& content_file);  // a file under content/
     // Frames until the replay ends (or the limit); returns the frames run.
     int run(int max_frames);

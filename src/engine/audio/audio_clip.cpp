@@ -17,8 +17,12 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 std::vector<float> silence(float seconds) {
     return std::vector<float>(static_cast<size_t>(seconds * AudioClip::kSampleRate), 0.0f);
 }
-float t_of(size_t i) { return static_cast<float>(i) / AudioClip::kSampleRate; }
-float square(float phase) { return std::sin(phase) >= 0.0f ? 1.0f : -1.0f; }
+float t_of(size_t i) {
+    return static_cast<float>(i) / AudioClip::kSampleRate;
+}
+float square(float phase) {
+    return std::sin(phase) >= 0.0f ? 1.0f : -1.0f;
+}
 // Short fades at both ends so no clip starts or stops with a click.
 void fade_ends(std::vector<float>& s, float seconds = 0.005f) {
     const size_t n = std::min(s.size() / 2, static_cast<size_t>(seconds * AudioClip::kSampleRate));
@@ -130,8 +134,8 @@ struct SynthEntry {
     std::vector<float> (*make)();
 };
 constexpr SynthEntry kSynths[] = {
-    {"horn", horn},   {"alarm", alarm},       {"beep", beep},   {"success", success}, {"failure", failure},
-    {"skid", skid},   {"engine", engine_hum}, {"click", click}, {"coin", coin},
+    {"horn", horn}, {"alarm", alarm},       {"beep", beep},   {"success", success}, {"failure", failure},
+    {"skid", skid}, {"engine", engine_hum}, {"click", click}, {"coin", coin},
 };
 
 }  // namespace
@@ -139,7 +143,9 @@ constexpr SynthEntry kSynths[] = {
 AudioClip::AudioClip(std::string name, std::vector<float> samples)
     : name_(std::move(name)), samples_(std::move(samples)) {}
 
-AudioClip::~AudioClip() { free_chunk(); }
+AudioClip::~AudioClip() {
+    free_chunk();
+}
 
 std::unique_ptr<AudioClip> AudioClip::synth(std::string name) {
     for (const SynthEntry& e : kSynths) {

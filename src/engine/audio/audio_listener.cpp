@@ -22,7 +22,11 @@ void AudioListener::on_enable() {
     if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
 }
 
-void AudioListener::on_disable() { std::erase(enabled_listeners(), this); }
-void AudioListener::on_destroy() { std::erase(enabled_listeners(), this); }
+void AudioListener::on_disable() {
+    std::erase(enabled_listeners(), this);
+}
+void AudioListener::on_destroy() {
+    std::erase(enabled_listeners(), this);
+}
 
 }  // namespace engine

@@ -87,14 +87,20 @@ void AudioSource::play_one_shot(AudioClip* one_shot_clip, float volume_scale) {
     one_shots_.push_back(s);
 }
 
-bool AudioSource::is_playing() const { return playing_; }
+bool AudioSource::is_playing() const {
+    return playing_;
+}
 
 void AudioSource::on_enable() {
     if (playOnAwake) play();
 }
 
-void AudioSource::on_disable() { stop(); }
-void AudioSource::on_destroy() { stop(); }
+void AudioSource::on_disable() {
+    stop();
+}
+void AudioSource::on_destroy() {
+    stop();
+}
 
 void AudioSource::update() {
     AudioSystem* sys = AudioSystem::get();

@@ -27,9 +27,11 @@ public:
     bool loop = false;
     /// Play when the component is enabled. [Default: false]
     bool playOnAwake = false;
-    /// 0 heard the same everywhere, 1 fully attenuated and panned by the listener's position. [Limit: 0..1] [Default: 0]
+    /// 0 heard the same everywhere, 1 fully attenuated and panned by the listener's position. [Limit: 0..1] [Default:
+    /// 0]
     float spatialBlend = 0.0f;
-    /// Playback speed; sets how long a play lasts (the mixer plays at the recorded pitch). [Limit: 0.01..3] [Default: 1]
+    /// Playback speed; sets how long a play lasts (the mixer plays at the recorded pitch). [Limit: 0.01..3] [Default:
+    /// 1]
     float pitch = 1.0f;
     /// Full loudness up to this distance from the listener. [Units: m] [Limit: > 0] [Default: 1]
     float minDistance = 1.0f;

@@ -32,7 +32,9 @@ void set_pan(int channel, float pan) {
 
 }  // namespace
 
-AudioSystem::~AudioSystem() { close(); }
+AudioSystem::~AudioSystem() {
+    close();
+}
 
 AudioSystem* AudioSystem::get() {
     static AudioSystem stand_in;

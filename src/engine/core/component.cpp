@@ -7,12 +7,20 @@
 
 namespace engine {
 
-Component::~Component() { HandleTable::remove(id_); }
+Component::~Component() {
+    HandleTable::remove(id_);
+}
 
-void* Component::operator new(std::size_t size) { return component_pool().allocate(size); }
-void Component::operator delete(void* p, std::size_t size) noexcept { component_pool().deallocate(p, size); }
+void* Component::operator new(std::size_t size) {
+    return component_pool().allocate(size);
+}
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    component_pool().deallocate(p, size);
+}
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
 Engine& Component::engine() const {
     Engine* e = object_ ? object_->engine() : nullptr;
@@ -62,9 +70,13 @@ RoutineHandle Component::start_routine(Routine r) {
     return engine().scheduler().start(this, std::move(r));
 }
 
-void Component::stop_routine(RoutineHandle h) { engine().scheduler().stop(h); }
+void Component::stop_routine(RoutineHandle h) {
+    engine().scheduler().stop(h);
+}
 
-void Component::stop_all_routines() { engine().scheduler().stop_all(this); }
+void Component::stop_all_routines() {
+    engine().scheduler().stop_all(this);
+}
 
 RoutineHandle Component::invoke(std::function<void()> fn, float delay, float period) {
     return start_routine(invoke_routine(std::move(fn), delay, period));

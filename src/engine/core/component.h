@@ -16,9 +16,9 @@ class SceneObject;
 class Transform;
 class Scene;
 class Engine;
-class Collider;     // physics
-struct Collision;   // physics
-class Camera;       // render
+class Collider;    // physics
+struct Collision;  // physics
+class Camera;      // render
 struct TypeInfo;
 
 class Component {

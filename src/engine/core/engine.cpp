@@ -45,7 +45,9 @@ Engine::~Engine() {
     if (g_instance == this) g_instance = previous_instance_;
 }
 
-Engine* Engine::instance() { return g_instance; }
+Engine* Engine::instance() {
+    return g_instance;
+}
 
 PrefStore& Engine::prefs() {
     if (!prefs_) {
@@ -61,7 +63,9 @@ void Engine::add_module(EngineModule* m) {
     if (std::find(modules_.begin(), modules_.end(), m) == modules_.end()) modules_.push_back(m);
 }
 
-void Engine::remove_module(EngineModule* m) { std::erase(modules_, m); }
+void Engine::remove_module(EngineModule* m) {
+    std::erase(modules_, m);
+}
 
 // Frame loop --------------------------------------------------------------------------------
 
@@ -99,7 +103,7 @@ void Engine::run_starts() {
 
 void Engine::dispatch(std::vector<Component*>& list, uint32_t, void (Component::*fn)()) {
     const size_t n = list.size();  // components added during the pass wait for the next frame
-    constexpr size_t kAhead = 8;  // components live apart in memory: fetch a few ahead
+    constexpr size_t kAhead = 8;   // components live apart in memory: fetch a few ahead
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) __builtin_prefetch(list[i + kAhead]);
         Component* c = list[i];
@@ -149,7 +153,9 @@ void Engine::run_frame() {
     if (lists_dirty_) compact_lists();
 }
 
-void Engine::dispatch_on_gui() { dispatch(gui_, Component::kOnGui, &Component::on_gui); }
+void Engine::dispatch_on_gui() {
+    dispatch(gui_, Component::kOnGui, &Component::on_gui);
+}
 
 // Component bookkeeping ---------------------------------------------------------------------
 
@@ -165,8 +171,12 @@ void Engine::component_enabled(Component* c) {
     if (!c->started_) starts_.push_back(c);
 }
 
-void Engine::queue_destroy(SceneObject* o) { destroy_objects_.push_back(o); }
-void Engine::queue_destroy(Component* c) { destroy_components_.push_back(c); }
+void Engine::queue_destroy(SceneObject* o) {
+    destroy_objects_.push_back(o);
+}
+void Engine::queue_destroy(Component* c) {
+    destroy_components_.push_back(c);
+}
 
 void Engine::destroy_now(SceneObject& o) {
     // Children first go down with their parent; callbacks run parent first like a hide.
@@ -365,8 +375,12 @@ std::shared_ptr<AsyncLoad> Engine::start_async(std::string_view name, int index)
     return op;
 }
 
-std::shared_ptr<AsyncLoad> Engine::load_scene_async(std::string_view name) { return start_async(name, -1); }
-std::shared_ptr<AsyncLoad> Engine::load_scene_async(int build_index) { return start_async("", build_index); }
+std::shared_ptr<AsyncLoad> Engine::load_scene_async(std::string_view name) {
+    return start_async(name, -1);
+}
+std::shared_ptr<AsyncLoad> Engine::load_scene_async(int build_index) {
+    return start_async("", build_index);
+}
 
 void Engine::advance_async_loads() {
     for (size_t i = 0; i < async_loads_.size(); ++i) {

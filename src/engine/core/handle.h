@@ -15,7 +15,7 @@ class SceneObject;
 class Component;
 
 struct ObjectId {
-    uint32_t index = 0;       // 0 is never used: a default id is empty
+    uint32_t index = 0;  // 0 is never used: a default id is empty
     uint32_t generation = 0;
     bool operator==(const ObjectId&) const = default;
 };

@@ -17,6 +17,8 @@ const std::string& name_of(int layer);
 void set_name(int layer, std::string name);
 // Mask with every layer set except "Ignore Raycast".
 constexpr unsigned kDefaultRaycastMask = ~(1u << kIgnoreRaycast);
-inline constexpr unsigned bit(int layer) { return 1u << static_cast<unsigned>(layer); }
+inline constexpr unsigned bit(int layer) {
+    return 1u << static_cast<unsigned>(layer);
+}
 
 }  // namespace engine::layers

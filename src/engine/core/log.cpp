@@ -9,26 +9,43 @@ Capture* g_capture = nullptr;
 
 const char* prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug: ";
-        case LogLevel::Info: return "";
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
-        case LogLevel::Off: return "";
+        case LogLevel::Debug:
+            return "debug: ";
+        case LogLevel::Info:
+            return "";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
+        case LogLevel::Off:
+            return "";
     }
     return "";
 }
 }  // namespace
 
-void set_level(LogLevel level) { g_level = level; }
-LogLevel level() { return g_level; }
+void set_level(LogLevel level) {
+    g_level = level;
+}
+LogLevel level() {
+    return g_level;
+}
 
 bool parse_level(std::string_view text, LogLevel& out) {
-    struct Entry { std::string_view name; LogLevel level; };
-    static constexpr Entry kLevels[] = {{"debug", LogLevel::Debug},   {"info", LogLevel::Info},
-                                        {"warning", LogLevel::Warning}, {"error", LogLevel::Error},
+    struct Entry {
+        std::string_view name;
+        LogLevel level;
+    };
+    static constexpr Entry kLevels[] = {{"debug", LogLevel::Debug},
+                                        {"info", LogLevel::Info},
+                                        {"warning", LogLevel::Warning},
+                                        {"error", LogLevel::Error},
                                         {"off", LogLevel::Off}};
     for (const auto& e : kLevels) {
-        if (e.name == text) { out = e.level; return true; }
+        if (e.name == text) {
+            out = e.level;
+            return true;
+        }
     }
     return false;
 }
@@ -44,8 +61,12 @@ void write(LogLevel lvl, std::string_view message) {
     }
 }
 
-Capture::Capture() : previous_(g_capture) { g_capture = this; }
-Capture::~Capture() { g_capture = previous_; }
+Capture::Capture() : previous_(g_capture) {
+    g_capture = this;
+}
+Capture::~Capture() {
+    g_capture = previous_;
+}
 
 bool Capture::contains(std::string_view needle) const {
     for (const auto& l : lines_) {

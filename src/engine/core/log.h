@@ -16,10 +16,18 @@ LogLevel level();
 bool parse_level(std::string_view text, LogLevel& out);
 
 void write(LogLevel level, std::string_view message);
-inline void debug(std::string_view m) { write(LogLevel::Debug, m); }
-inline void info(std::string_view m) { write(LogLevel::Info, m); }
-inline void warning(std::string_view m) { write(LogLevel::Warning, m); }
-inline void error(std::string_view m) { write(LogLevel::Error, m); }
+inline void debug(std::string_view m) {
+    write(LogLevel::Debug, m);
+}
+inline void info(std::string_view m) {
+    write(LogLevel::Info, m);
+}
+inline void warning(std::string_view m) {
+    write(LogLevel::Warning, m);
+}
+inline void error(std::string_view m) {
+    write(LogLevel::Error, m);
+}
 
 // Every line written (at any level, whatever the stderr threshold) while a capture is
 // alive is also kept here, so tests can assert the game's log lines.

@@ -23,10 +23,18 @@ void Scheduler::schedule(Routine::Handle h, WaitKind kind, double amount, std::f
     p.wait = kind;
     p.until = std::move(until);
     switch (kind) {
-        case WaitKind::GameTime: p.wake_at = game_time + amount; break;
-        case WaitKind::RealTime: p.wake_at = real_time + amount; break;
-        case WaitKind::NextFrame: p.wake_at = static_cast<double>(frame + 1); break;
-        default: p.wake_at = 0.0; break;
+        case WaitKind::GameTime:
+            p.wake_at = game_time + amount;
+            break;
+        case WaitKind::RealTime:
+            p.wake_at = real_time + amount;
+            break;
+        case WaitKind::NextFrame:
+            p.wake_at = static_cast<double>(frame + 1);
+            break;
+        default:
+            p.wake_at = 0.0;
+            break;
     }
 }
 
@@ -119,16 +127,30 @@ void Scheduler::resume_phase(WaitKind phase) {
         switch (phase) {
             case WaitKind::GameTime:
                 switch (p.wait) {
-                    case WaitKind::GameTime: due = game_time >= p.wake_at - 1e-9; break;
-                    case WaitKind::RealTime: due = real_time >= p.wake_at - 1e-9; break;
-                    case WaitKind::NextFrame: due = static_cast<double>(frame) >= p.wake_at; break;
-                    case WaitKind::Until: due = !p.until || p.until(); break;
-                    default: break;
+                    case WaitKind::GameTime:
+                        due = game_time >= p.wake_at - 1e-9;
+                        break;
+                    case WaitKind::RealTime:
+                        due = real_time >= p.wake_at - 1e-9;
+                        break;
+                    case WaitKind::NextFrame:
+                        due = static_cast<double>(frame) >= p.wake_at;
+                        break;
+                    case WaitKind::Until:
+                        due = !p.until || p.until();
+                        break;
+                    default:
+                        break;
                 }
                 break;
-            case WaitKind::FixedStep: due = p.wait == WaitKind::FixedStep; break;
-            case WaitKind::EndOfFrame: due = p.wait == WaitKind::EndOfFrame; break;
-            default: break;
+            case WaitKind::FixedStep:
+                due = p.wait == WaitKind::FixedStep;
+                break;
+            case WaitKind::EndOfFrame:
+                due = p.wait == WaitKind::EndOfFrame;
+                break;
+            default:
+                break;
         }
         if (due) resume_slot(i);
     }

@@ -33,9 +33,7 @@ public:
         std::function<bool()> until;
         Scheduler* scheduler = nullptr;
 
-        Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -80,12 +78,24 @@ struct WaitAwaiter {
 };
 }  // namespace detail
 
-inline detail::WaitAwaiter wait_seconds(double game_seconds) { return {WaitKind::GameTime, game_seconds, {}}; }
-inline detail::WaitAwaiter wait_seconds_realtime(double seconds) { return {WaitKind::RealTime, seconds, {}}; }
-inline detail::WaitAwaiter wait_next_frame() { return {WaitKind::NextFrame, 0.0, {}}; }
-inline detail::WaitAwaiter wait_fixed_update() { return {WaitKind::FixedStep, 0.0, {}}; }
-inline detail::WaitAwaiter wait_end_of_frame() { return {WaitKind::EndOfFrame, 0.0, {}}; }
-inline detail::WaitAwaiter wait_until(std::function<bool()> pred) { return {WaitKind::Until, 0.0, std::move(pred)}; }
+inline detail::WaitAwaiter wait_seconds(double game_seconds) {
+    return {WaitKind::GameTime, game_seconds, {}};
+}
+inline detail::WaitAwaiter wait_seconds_realtime(double seconds) {
+    return {WaitKind::RealTime, seconds, {}};
+}
+inline detail::WaitAwaiter wait_next_frame() {
+    return {WaitKind::NextFrame, 0.0, {}};
+}
+inline detail::WaitAwaiter wait_fixed_update() {
+    return {WaitKind::FixedStep, 0.0, {}};
+}
+inline detail::WaitAwaiter wait_end_of_frame() {
+    return {WaitKind::EndOfFrame, 0.0, {}};
+}
+inline detail::WaitAwaiter wait_until(std::function<bool()> pred) {
+    return {WaitKind::Until, 0.0, std::move(pred)};
+}
 
 // Runs every routine of the engine. Phases are resumed by the frame loop.
 class Scheduler {
@@ -115,8 +125,8 @@ private:
         Component* owner = nullptr;
         uint32_t generation = 1;
         uint64_t started_frame = 0;
-        bool running = false;      // inside resume()
-        bool kill = false;         // stop requested while running
+        bool running = false;  // inside resume()
+        bool kill = false;     // stop requested while running
     };
     void resume_slot(uint32_t i);
     void release_slot(uint32_t i);

@@ -13,8 +13,12 @@ SceneObject::SceneObject(std::string name) : name_(std::move(name)), transform_(
     id_ = HandleTable::add(this);
 }
 
-void* SceneObject::operator new(std::size_t size) { return object_pool().allocate(size); }
-void SceneObject::operator delete(void* p, std::size_t size) noexcept { object_pool().deallocate(p, size); }
+void* SceneObject::operator new(std::size_t size) {
+    return object_pool().allocate(size);
+}
+void SceneObject::operator delete(void* p, std::size_t size) noexcept {
+    object_pool().deallocate(p, size);
+}
 
 SceneObject::~SceneObject() {
     children_.clear();
@@ -22,7 +26,9 @@ SceneObject::~SceneObject() {
     HandleTable::remove(id_);
 }
 
-Engine* SceneObject::engine() const { return scene_ ? scene_->engine() : nullptr; }
+Engine* SceneObject::engine() const {
+    return scene_ ? scene_->engine() : nullptr;
+}
 
 SceneObject& SceneObject::root() {
     SceneObject* o = this;

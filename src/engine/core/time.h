@@ -18,7 +18,7 @@ struct Time {
     double time = 0.0;                 // game seconds since start-up
     double fixed_time = 0.0;           // game time of the current physics step
     double realtime_since_startup = 0.0;
-    double scene_load_time = 0.0;      // game time at which the active scene was loaded
+    double scene_load_time = 0.0;  // game time at which the active scene was loaded
     uint64_t frame_count = 0;
     bool in_fixed_step = false;
 

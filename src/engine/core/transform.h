@@ -49,14 +49,10 @@ public:
     glm::vec3 transform_point(const glm::vec3& p) const;
     glm::vec3 inverse_transform_point(const glm::vec3& p) const;
     glm::vec3 transform_direction(const glm::vec3& d) const { return rotation() * d; }
-    glm::vec3 inverse_transform_direction(const glm::vec3& d) const {
-        return glm::inverse(rotation()) * d;
-    }
+    glm::vec3 inverse_transform_direction(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
 
     void translate(const glm::vec3& world_delta) { set_position(position() + world_delta); }
-    void rotate(const glm::vec3& local_euler_deg) {
-        set_local_rotation(rotation_ * euler_to_quat(local_euler_deg));
-    }
+    void rotate(const glm::vec3& local_euler_deg) { set_local_rotation(rotation_ * euler_to_quat(local_euler_deg)); }
     void rotate_around(const glm::vec3& point, const glm::vec3& axis, float degrees);
     void look_at(const glm::vec3& target, const glm::vec3& up = {0, 1, 0});
 

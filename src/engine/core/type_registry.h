@@ -85,7 +85,9 @@ public:
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* find(std::type_index t) const;
     template <class T>
-    const TypeInfo* find() const { return find(std::type_index(typeid(T))); }
+    const TypeInfo* find() const {
+        return find(std::type_index(typeid(T)));
+    }
     std::vector<std::string> names() const;
 
     // Builds a component of a registered type; nullptr for unknown or abstract names.
@@ -100,12 +102,36 @@ private:
 
 template <class A>
 struct ArgTraits;
-template <> struct ArgTraits<int> { static constexpr ArgKind kind = ArgKind::Int; static int get(const OpArg& a) { return a.i; } };
-template <> struct ArgTraits<float> { static constexpr ArgKind kind = ArgKind::Float; static float get(const OpArg& a) { return a.f; } };
-template <> struct ArgTraits<bool> { static constexpr ArgKind kind = ArgKind::Bool; static bool get(const OpArg& a) { return a.b; } };
-template <> struct ArgTraits<std::string> { static constexpr ArgKind kind = ArgKind::String; static std::string get(const OpArg& a) { return a.s; } };
-template <> struct ArgTraits<const std::string&> { static constexpr ArgKind kind = ArgKind::String; static const std::string& get(const OpArg& a) { return a.s; } };
-template <> struct ArgTraits<SceneObject*> { static constexpr ArgKind kind = ArgKind::Object; static SceneObject* get(const OpArg& a) { return a.o; } };
+template <>
+struct ArgTraits<int> {
+    static constexpr ArgKind kind = ArgKind::Int;
+    static int get(const OpArg& a) { return a.i; }
+};
+template <>
+struct ArgTraits<float> {
+    static constexpr ArgKind kind = ArgKind::Float;
+    static float get(const OpArg& a) { return a.f; }
+};
+template <>
+struct ArgTraits<bool> {
+    static constexpr ArgKind kind = ArgKind::Bool;
+    static bool get(const OpArg& a) { return a.b; }
+};
+template <>
+struct ArgTraits<std::string> {
+    static constexpr ArgKind kind = ArgKind::String;
+    static std::string get(const OpArg& a) { return a.s; }
+};
+template <>
+struct ArgTraits<const std::string&> {
+    static constexpr ArgKind kind = ArgKind::String;
+    static const std::string& get(const OpArg& a) { return a.s; }
+};
+template <>
+struct ArgTraits<SceneObject*> {
+    static constexpr ArgKind kind = ArgKind::Object;
+    static SceneObject* get(const OpArg& a) { return a.o; }
+};
 
 template <class T>
 class TypeBuilder {
@@ -141,8 +167,8 @@ public:
     template <class C>
     TypeBuilder& op(std::string name, void (C::*fn)()) {
         static_assert(std::is_base_of_v<C, T>);
-        info_.ops.push_back(OpInfo{std::move(name), ArgKind::None,
-                                   [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
+        info_.ops.push_back(
+            OpInfo{std::move(name), ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
     template <class C, class A>

@@ -104,17 +104,22 @@ bool read_axis(const nlohmann::json& j, const std::string& where, AxisDef& a, st
             (key == "snap" ? a.snap : a.invert) = v.get<bool>();
         } else if (key == "mouse") {
             const std::string s = v.is_string() ? v.get<std::string>() : "";
-            if (s == "x") a.source = AxisSource::MouseX;
-            else if (s == "y") a.source = AxisSource::MouseY;
-            else if (s == "wheel") a.source = AxisSource::Wheel;
+            if (s == "x")
+                a.source = AxisSource::MouseX;
+            else if (s == "y")
+                a.source = AxisSource::MouseY;
+            else if (s == "wheel")
+                a.source = AxisSource::Wheel;
             else {
                 error = at + ": expected \"x\", \"y\" or \"wheel\"";
                 return false;
             }
         } else if (key == "stick") {
             const std::string s = v.is_string() ? v.get<std::string>() : "";
-            if (s == "left_x") a.stick = StickAxis::LeftX;
-            else if (s == "left_y") a.stick = StickAxis::LeftY;
+            if (s == "left_x")
+                a.stick = StickAxis::LeftX;
+            else if (s == "left_y")
+                a.stick = StickAxis::LeftY;
             else {
                 error = at + ": expected \"left_x\" or \"left_y\"";
                 return false;
@@ -181,8 +186,7 @@ bool AxisConfig::load(const std::string& path, AxisConfig& out, std::string& err
     return from_json(doc, path, out, error);
 }
 
-bool AxisConfig::from_json_text(const std::string& text, const std::string& file, AxisConfig& out,
-                                std::string& error) {
+bool AxisConfig::from_json_text(const std::string& text, const std::string& file, AxisConfig& out, std::string& error) {
     nlohmann::json doc;
     if (!SceneLoader::parse_json(text, file, doc, error)) return false;
     return from_json(doc, file, out, error);
@@ -211,10 +215,17 @@ void AxisValues::advance(const AxisConfig& config, const InputFrame& f) {
         float& v = values_[i];
         float& r = raw_[i];
         switch (a.source) {
-            case AxisSource::MouseX: v = r = sign * pointer.x * a.sensitivity; continue;
-            case AxisSource::MouseY: v = r = sign * pointer.y * a.sensitivity; continue;
-            case AxisSource::Wheel: v = r = sign * f.wheel * a.sensitivity; continue;
-            case AxisSource::Keys: break;
+            case AxisSource::MouseX:
+                v = r = sign * pointer.x * a.sensitivity;
+                continue;
+            case AxisSource::MouseY:
+                v = r = sign * pointer.y * a.sensitivity;
+                continue;
+            case AxisSource::Wheel:
+                v = r = sign * f.wheel * a.sensitivity;
+                continue;
+            case AxisSource::Keys:
+                break;
         }
         float target = (any_held(a.positive, f.keys) ? 1.0f : 0.0f) - (any_held(a.negative, f.keys) ? 1.0f : 0.0f);
         if (a.pad_button >= 0 && (f.pad_buttons >> a.pad_button) & 1u) target = 1.0f;

@@ -28,7 +28,7 @@ struct AxisDef {
     bool snap = true;          // an opposite key jumps the value to 0 before it ramps
     bool invert = false;
     StickAxis stick = StickAxis::None;
-    int pad_button = -1;       // PadButton index that holds this button, -1 none
+    int pad_button = -1;  // PadButton index that holds this button, -1 none
 };
 
 struct AxisConfig {
@@ -38,8 +38,7 @@ struct AxisConfig {
     static AxisConfig defaults();
     // False with "FILE: /axes/N/field: reason" in `error`; `out` is untouched then.
     static bool load(const std::string& path, AxisConfig& out, std::string& error);
-    static bool from_json_text(const std::string& text, const std::string& file, AxisConfig& out,
-                               std::string& error);
+    static bool from_json_text(const std::string& text, const std::string& file, AxisConfig& out, std::string& error);
     // Index of the axis named `name`, -1 when there is none.
     int find(std::string_view name) const;
 };
@@ -49,7 +48,9 @@ class AxisValues {
 public:
     void reset(const AxisConfig& config);
     void advance(const AxisConfig& config, const InputFrame& frame);
-    float value(int index) const { return index >= 0 && index < static_cast<int>(values_.size()) ? values_[index] : 0.0f; }
+    float value(int index) const {
+        return index >= 0 && index < static_cast<int>(values_.size()) ? values_[index] : 0.0f;
+    }
     float raw(int index) const { return index >= 0 && index < static_cast<int>(raw_.size()) ? raw_[index] : 0.0f; }
 
 private:

@@ -30,11 +30,15 @@ bool FrameInput::button_in(std::string_view name, const KeySet& keys, uint32_t p
     return a.pad_button >= 0 && ((pad >> a.pad_button) & 1u);
 }
 
-bool FrameInput::button(std::string_view name) const { return button_in(name, frame_.keys, frame_.pad_buttons); }
+bool FrameInput::button(std::string_view name) const {
+    return button_in(name, frame_.keys, frame_.pad_buttons);
+}
 bool FrameInput::button_down(std::string_view name) const {
     return button_in(name, frame_.keys_down, frame_.pad_down);
 }
-bool FrameInput::button_up(std::string_view name) const { return button_in(name, frame_.keys_up, frame_.pad_up); }
+bool FrameInput::button_up(std::string_view name) const {
+    return button_in(name, frame_.keys_up, frame_.pad_up);
+}
 
 Touch FrameInput::touch(int i) const {
     if (i < 0 || i >= touch_count()) return Touch{};

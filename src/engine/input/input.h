@@ -17,11 +17,69 @@ namespace engine {
 
 enum class Key : uint16_t {
     None = 0,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    Escape, Space, Return, Backspace, Tab, LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
-    Up, Down, Left, Right,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    Escape,
+    Space,
+    Return,
+    Backspace,
+    Tab,
+    LeftShift,
+    RightShift,
+    LeftCtrl,
+    RightCtrl,
+    LeftAlt,
+    RightAlt,
+    Up,
+    Down,
+    Left,
+    Right,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
 
@@ -39,9 +97,9 @@ public:
     // The input module of the running engine, or an idle stand-in that reports nothing.
     static Input& get();
 
-    virtual bool key(Key k) const;        // held
-    virtual bool key_down(Key k) const;   // went down this frame
-    virtual bool key_up(Key k) const;     // went up this frame
+    virtual bool key(Key k) const;       // held
+    virtual bool key_down(Key k) const;  // went down this frame
+    virtual bool key_up(Key k) const;    // went up this frame
     // Named axes of content/input.json: "Horizontal", "Vertical", "Mouse X", "Mouse Y",
     // "Mouse ScrollWheel"; buttons such as "Jump" read through button().
     virtual float axis(std::string_view name) const;

@@ -37,10 +37,10 @@ struct InputFrame {
     // Device tilt in units of g; lying flat reads (0, 0, -1).
     glm::vec3 acceleration{0.0f, 0.0f, -1.0f};
 
-    glm::vec2 stick{0.0f};      // game-controller left stick, -1..1, +x right, +y forward
-    uint32_t pad_buttons = 0;   // held, bit per PadButton
-    uint32_t pad_down = 0;      // went down this frame
-    uint32_t pad_up = 0;        // went up this frame
+    glm::vec2 stick{0.0f};     // game-controller left stick, -1..1, +x right, +y forward
+    uint32_t pad_buttons = 0;  // held, bit per PadButton
+    uint32_t pad_down = 0;     // went down this frame
+    uint32_t pad_up = 0;       // went up this frame
 
     bool operator==(const InputFrame& o) const;
 };

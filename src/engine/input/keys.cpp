@@ -7,19 +7,17 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kKeyNames[] = {
-    "",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
-    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "Escape", "Space", "Return", "Backspace", "Tab", "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
-    "LeftAlt", "RightAlt",
-    "Up", "Down", "Left", "Right",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "",          "A",     "B",         "C",          "D",        "E",         "F",       "G",        "H",     "I",
+    "J",         "K",     "L",         "M",          "N",        "O",         "P",       "Q",        "R",     "S",
+    "T",         "U",     "V",         "W",          "X",        "Y",         "Z",       "0",        "1",     "2",
+    "3",         "4",     "5",         "6",          "7",        "8",         "9",       "Escape",   "Space", "Return",
+    "Backspace", "Tab",   "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt", "Up",    "Down",
+    "Left",      "Right", "F1",        "F2",         "F3",       "F4",        "F5",      "F6",       "F7",    "F8",
+    "F9",        "F10",   "F11",       "F12",
 };
 static_assert(std::size(kKeyNames) == kKeyCount);
 
-constexpr std::string_view kPadButtonNames[] = {"A", "B", "X", "Y", "Back", "Start", "LeftShoulder",
-                                                "RightShoulder"};
+constexpr std::string_view kPadButtonNames[] = {"A", "B", "X", "Y", "Back", "Start", "LeftShoulder", "RightShoulder"};
 static_assert(std::size(kPadButtonNames) == kPadButtonCount);
 
 }  // namespace

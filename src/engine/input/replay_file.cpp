@@ -226,8 +226,8 @@ bool parse_replay_frame(std::string_view line, InputFrame& out, std::string& err
         } else if (name == "screen") {
             std::string_view parts[2];
             long long w = 0, h = 0;
-            ok = split_commas(v, parts, 2) == 2 && parse_int(parts[0], w) && parse_int(parts[1], h) && w > 0 &&
-                 h > 0 && w <= 65536 && h <= 65536;
+            ok = split_commas(v, parts, 2) == 2 && parse_int(parts[0], w) && parse_int(parts[1], h) && w > 0 && h > 0 &&
+                 w <= 65536 && h <= 65536;
             if (!ok) error = "screen: expected W,H in pixels (1 to 65536)";
             f.screen_size = {static_cast<int>(w), static_cast<int>(h)};
         } else if (name == "keys") {
@@ -336,7 +336,9 @@ bool load_replay(const std::string& path, std::vector<InputFrame>& frames, std::
 
 // ReplayWriter ---------------------------------------------------------------------------------
 
-ReplayWriter::~ReplayWriter() { close(); }
+ReplayWriter::~ReplayWriter() {
+    close();
+}
 
 bool ReplayWriter::open(const std::string& path, std::string& error) {
     close();

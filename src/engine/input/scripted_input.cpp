@@ -14,7 +14,9 @@ void ScriptedInput::tap(Key k) {
     taps_.set(i);
 }
 
-void ScriptedInput::set_mouse_position(glm::vec2 pixels) { next_.mouse_position = pixels; }
+void ScriptedInput::set_mouse_position(glm::vec2 pixels) {
+    next_.mouse_position = pixels;
+}
 
 void ScriptedInput::set_mouse_button(int b, bool held) {
     if (b < 0 || b > 2) return;
@@ -22,7 +24,9 @@ void ScriptedInput::set_mouse_button(int b, bool held) {
     next_.mouse_buttons = held ? (next_.mouse_buttons | bit) : (next_.mouse_buttons & ~bit);
 }
 
-void ScriptedInput::scroll(float notches) { next_.wheel += notches; }
+void ScriptedInput::scroll(float notches) {
+    next_.wheel += notches;
+}
 
 void ScriptedInput::set_pad_button(PadButton b, bool held) {
     const uint32_t bit = pad_bit(b);

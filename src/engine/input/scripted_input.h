@@ -21,7 +21,7 @@ class ScriptedInput : public FrameInput {
 public:
     void hold(Key k, bool held = true);
     void release(Key k) { hold(k, false); }
-    void tap(Key k);  // down and up inside the next frame
+    void tap(Key k);                            // down and up inside the next frame
     void set_mouse_position(glm::vec2 pixels);  // the move becomes the next frame's delta
     void set_mouse_button(int b, bool held);
     void scroll(float notches);

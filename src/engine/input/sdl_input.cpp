@@ -44,34 +44,52 @@ const std::array<Key, SDL_NUM_SCANCODES>& scancode_table() {
 
 int tilt_index(SDL_Scancode sc) {
     switch (sc) {
-        case SDL_SCANCODE_KP_4: return 0;
-        case SDL_SCANCODE_KP_6: return 1;
-        case SDL_SCANCODE_KP_8: return 2;
-        case SDL_SCANCODE_KP_2: return 3;
-        default: return -1;
+        case SDL_SCANCODE_KP_4:
+            return 0;
+        case SDL_SCANCODE_KP_6:
+            return 1;
+        case SDL_SCANCODE_KP_8:
+            return 2;
+        case SDL_SCANCODE_KP_2:
+            return 3;
+        default:
+            return -1;
     }
 }
 
 int pad_index(int sdl_button) {
     switch (sdl_button) {
-        case SDL_CONTROLLER_BUTTON_A: return static_cast<int>(PadButton::A);
-        case SDL_CONTROLLER_BUTTON_B: return static_cast<int>(PadButton::B);
-        case SDL_CONTROLLER_BUTTON_X: return static_cast<int>(PadButton::X);
-        case SDL_CONTROLLER_BUTTON_Y: return static_cast<int>(PadButton::Y);
-        case SDL_CONTROLLER_BUTTON_BACK: return static_cast<int>(PadButton::Back);
-        case SDL_CONTROLLER_BUTTON_START: return static_cast<int>(PadButton::Start);
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return static_cast<int>(PadButton::LeftShoulder);
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return static_cast<int>(PadButton::RightShoulder);
-        default: return -1;
+        case SDL_CONTROLLER_BUTTON_A:
+            return static_cast<int>(PadButton::A);
+        case SDL_CONTROLLER_BUTTON_B:
+            return static_cast<int>(PadButton::B);
+        case SDL_CONTROLLER_BUTTON_X:
+            return static_cast<int>(PadButton::X);
+        case SDL_CONTROLLER_BUTTON_Y:
+            return static_cast<int>(PadButton::Y);
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return static_cast<int>(PadButton::Back);
+        case SDL_CONTROLLER_BUTTON_START:
+            return static_cast<int>(PadButton::Start);
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return static_cast<int>(PadButton::LeftShoulder);
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return static_cast<int>(PadButton::RightShoulder);
+        default:
+            return -1;
     }
 }
 
 int mouse_index(uint8_t sdl_button) {
     switch (sdl_button) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
     }
 }
 
@@ -118,9 +136,13 @@ SdlInput::~SdlInput() {
     }
 }
 
-bool SdlInput::start_recording(const std::string& path, std::string& error) { return writer_.open(path, error); }
+bool SdlInput::start_recording(const std::string& path, std::string& error) {
+    return writer_.open(path, error);
+}
 
-bool SdlInput::stop_recording() { return writer_.close(); }
+bool SdlInput::stop_recording() {
+    return writer_.close();
+}
 
 void SdlInput::begin_frame(Engine& e) {
     engine_ = &e;
@@ -190,8 +212,8 @@ void SdlInput::handle_event(const SDL_Event& ev) {
         case SDL_KEYDOWN: {
             const SDL_Scancode sc = ev.key.keysym.scancode;
             if (sc < 0 || sc >= static_cast<int>(swallowed_.size())) break;
-            const bool alt_enter = (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
-                                   (ev.key.keysym.mod & KMOD_ALT);
+            const bool alt_enter =
+                (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT);
             if (sc == SDL_SCANCODE_F11 || alt_enter) {
                 if (!ev.key.repeat) {
                     swallowed_.set(sc);
@@ -323,7 +345,8 @@ void SdlInput::handle_event(const SDL_Event& ev) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -346,8 +369,8 @@ void SdlInput::finish_frame() {
                 stand_in_.phase = TouchPhase::Ended;
                 stand_in_end_pending_ = false;
             } else {
-                stand_in_.phase = stand_in_.delta_position != glm::vec2(0.0f) ? TouchPhase::Moved
-                                                                                : TouchPhase::Stationary;
+                stand_in_.phase =
+                    stand_in_.delta_position != glm::vec2(0.0f) ? TouchPhase::Moved : TouchPhase::Stationary;
             }
         }
         if (stand_in_active_) cur_.touches.push_back(stand_in_);

@@ -6,7 +6,8 @@
 namespace engine::kit {
 
 void CameraManager::start() {
-    if (!cameras.empty()) activate(currentIndex >= 0 && currentIndex < static_cast<int>(cameras.size()) ? currentIndex : 0);
+    if (!cameras.empty())
+        activate(currentIndex >= 0 && currentIndex < static_cast<int>(cameras.size()) ? currentIndex : 0);
 }
 
 void CameraManager::activate(int index) {

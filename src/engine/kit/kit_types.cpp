@@ -4,6 +4,8 @@
 
 namespace engine {
 
-void register_kit_types(TypeRegistry& reg) { kit::register_driving_kit_types(reg); }
+void register_kit_types(TypeRegistry& reg) {
+    kit::register_driving_kit_types(reg);
+}
 
 }  // namespace engine

@@ -47,7 +47,9 @@ void SteeringWheel::drag(glm::vec2 pos) {
     has_pointer_angle_ = true;
 }
 
-void SteeringWheel::pointer_up() { held_ = false; }
+void SteeringWheel::pointer_up() {
+    held_ = false;
+}
 
 void SteeringWheel::update() {
     if (held_ || angle_ == 0.0f) return;

@@ -14,7 +14,9 @@ namespace {
 constexpr float kStoppedSpeed = 0.5f;
 constexpr float kKmh = 3.6f;
 
-float finite_clamp(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
+float finite_clamp(float v, float lo, float hi) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
+}
 
 }  // namespace
 
@@ -24,9 +26,15 @@ void VehicleController::move(float motor, float steering, bool handbrake) {
     handbrake_ = handbrake;
 }
 
-void VehicleController::set_engine_power(float v) { enginePower = std::isfinite(v) ? std::max(0.0f, v) : enginePower; }
-void VehicleController::set_top_speed(float kmh) { maxSpeed = std::isfinite(kmh) ? std::max(0.0f, kmh) : maxSpeed; }
-void VehicleController::set_brake_power(float v) { brakePower = std::isfinite(v) ? std::max(0.0f, v) : brakePower; }
+void VehicleController::set_engine_power(float v) {
+    enginePower = std::isfinite(v) ? std::max(0.0f, v) : enginePower;
+}
+void VehicleController::set_top_speed(float kmh) {
+    maxSpeed = std::isfinite(kmh) ? std::max(0.0f, kmh) : maxSpeed;
+}
+void VehicleController::set_brake_power(float v) {
+    brakePower = std::isfinite(v) ? std::max(0.0f, v) : brakePower;
+}
 
 Rigidbody* VehicleController::body() const {
     if (!body_) body_ = Handle<Rigidbody>(object().get_component_in_parent<Rigidbody>());

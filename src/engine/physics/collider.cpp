@@ -23,11 +23,15 @@ glm::vec3 usable_scale(const glm::vec3& s) {
     return a;
 }
 
-float positive(float v, float fallback) { return v > 0.0f && std::isfinite(v) ? v : fallback; }
+float positive(float v, float fallback) {
+    return v > 0.0f && std::isfinite(v) ? v : fallback;
+}
 
 }  // namespace
 
-Collider::Collider() : serial_(g_next_serial++) { proxy_.collider = this; }
+Collider::Collider() : serial_(g_next_serial++) {
+    proxy_.collider = this;
+}
 
 Collider::~Collider() {
     if (world_) world_->remove_collider(this);
@@ -72,13 +76,16 @@ void Collider::ensure_shape() {
     shape_dirty_ = false;
 }
 
-void Collider::release_bullet() { in_world_ = false; }
+void Collider::release_bullet() {
+    in_world_ = false;
+}
 
 // Shapes ----------------------------------------------------------------------------------------
 
 std::unique_ptr<btCollisionShape> BoxCollider::make_shape(const glm::vec3& scale) {
     const glm::vec3 half = glm::abs(size) * scale * 0.5f;
-    return std::make_unique<btBoxShape>(btVector3(std::max(half.x, 1e-3f), std::max(half.y, 1e-3f), std::max(half.z, 1e-3f)));
+    return std::make_unique<btBoxShape>(
+        btVector3(std::max(half.x, 1e-3f), std::max(half.y, 1e-3f), std::max(half.z, 1e-3f)));
 }
 
 float BoxCollider::volume(const glm::vec3& scale) const {
@@ -103,9 +110,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::make_shape(const glm::vec3& s
     const float r = positive(radius, 0.5f) * across;
     const float h = std::max(positive(height, 2.0f) * along - 2.0f * r, 0.0f);  // the straight part
     switch (axis) {
-        case 0: return std::make_unique<btCapsuleShapeX>(r, h);
-        case 2: return std::make_unique<btCapsuleShapeZ>(r, h);
-        default: return std::make_unique<btCapsuleShape>(r, h);
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(r, h);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(r, h);
+        default:
+            return std::make_unique<btCapsuleShape>(r, h);
     }
 }
 

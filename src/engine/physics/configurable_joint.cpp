@@ -23,9 +23,13 @@ void ConfigurableJoint::on_disable() {
     if (world_) world_->remove_joint(this);
 }
 
-void ConfigurableJoint::set_connected_body(Rigidbody* rb) { connectedBody = Handle<Rigidbody>(rb); }
+void ConfigurableJoint::set_connected_body(Rigidbody* rb) {
+    connectedBody = Handle<Rigidbody>(rb);
+}
 
-void ConfigurableJoint::set_enable_collision(bool on) { enableCollision = on; }
+void ConfigurableJoint::set_enable_collision(bool on) {
+    enableCollision = on;
+}
 
 bool ConfigurableJoint::uses(const void* bullet_body) const {
     return constraint_ && (built_a_ == bullet_body || built_b_ == bullet_body);
@@ -41,8 +45,8 @@ void ConfigurableJoint::sync(PhysicsWorld& world) {
     Rigidbody* own = object().get_component<Rigidbody>();
     btRigidBody* a = own && own->world() == &world && own->bullet_body()->isInWorld() ? own->bullet_body() : nullptr;
     Rigidbody* other = connectedBody.get();
-    btRigidBody* b = other && other->world() == &world && other->bullet_body()->isInWorld() ? other->bullet_body()
-                                                                                          : nullptr;
+    btRigidBody* b =
+        other && other->world() == &world && other->bullet_body()->isInWorld() ? other->bullet_body() : nullptr;
     if (other && !b) a = nullptr;  // the other end is not simulated (yet): no joint for now
     if (a == built_a_ && b == built_b_ && enableCollision == built_collision_ && (constraint_ || !a)) return;
     release(world);

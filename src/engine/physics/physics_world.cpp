@@ -101,15 +101,17 @@ Rigidbody* side_body(const Collider& c) {
 
 }  // namespace
 
-SceneObject* Collision::object() const { return collider ? &collider->object() : nullptr; }
+SceneObject* Collision::object() const {
+    return collider ? &collider->object() : nullptr;
+}
 
 PhysicsWorld::PhysicsWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    world_ =
+        std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     for (unsigned& m : layer_masks_) m = ~0u;
     auto filter = std::make_unique<LayerFilter>();
     filter->masks = layer_masks_;
@@ -500,7 +502,8 @@ void PhysicsWorld::collect_pairs() {
     j = 0;
     for (const Pair& p : overlaps_) {
         while (j < overlaps_next_.size() && overlaps_next_[j].key < p.key) ++j;
-        if (!(j < overlaps_next_.size() && overlaps_next_[j].key == p.key)) events_.push_back(Event{EventKind::Exit, p});
+        if (!(j < overlaps_next_.size() && overlaps_next_[j].key == p.key))
+            events_.push_back(Event{EventKind::Exit, p});
     }
     j = 0;
     for (const Pair& p : contacts_next_) {

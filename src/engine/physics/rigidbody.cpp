@@ -154,10 +154,10 @@ void Rigidbody::apply_mass_properties() {
 void Rigidbody::apply_flags() {
     const float dt = world_ ? world_->last_step() : 0.02f;
     body_->setDamping(to_bullet_damping(std::max(0.0f, drag), dt), to_bullet_damping(std::max(0.0f, angularDrag), dt));
-    body_->setAngularFactor(btVector3(freezeRotationX ? 0.0f : 1.0f, freezeRotationY ? 0.0f : 1.0f,
-                                      freezeRotationZ ? 0.0f : 1.0f));
-    body_->setLinearFactor(btVector3(freezePositionX ? 0.0f : 1.0f, freezePositionY ? 0.0f : 1.0f,
-                                     freezePositionZ ? 0.0f : 1.0f));
+    body_->setAngularFactor(
+        btVector3(freezeRotationX ? 0.0f : 1.0f, freezeRotationY ? 0.0f : 1.0f, freezeRotationZ ? 0.0f : 1.0f));
+    body_->setLinearFactor(
+        btVector3(freezePositionX ? 0.0f : 1.0f, freezePositionY ? 0.0f : 1.0f, freezePositionZ ? 0.0f : 1.0f));
     const glm::vec3 g = world_ && useGravity ? world_->gravity : glm::vec3(0.0f);
     body_->setGravity(bt::to_bt(g));
 }
@@ -209,11 +209,15 @@ void Rigidbody::write_pose() {
     synced_ = true;
 }
 
-void Rigidbody::release_bullet() { in_world_ = false; }
+void Rigidbody::release_bullet() {
+    in_world_ = false;
+}
 
 // Velocities and forces -------------------------------------------------------------------------
 
-glm::vec3 Rigidbody::velocity() const { return bt::to_glm(body_->getLinearVelocity()); }
+glm::vec3 Rigidbody::velocity() const {
+    return bt::to_glm(body_->getLinearVelocity());
+}
 
 void Rigidbody::set_velocity(const glm::vec3& v) {
     if (isKinematic) return;
@@ -221,7 +225,9 @@ void Rigidbody::set_velocity(const glm::vec3& v) {
     body_->activate(true);
 }
 
-glm::vec3 Rigidbody::angular_velocity() const { return bt::to_glm(body_->getAngularVelocity()); }
+glm::vec3 Rigidbody::angular_velocity() const {
+    return bt::to_glm(body_->getAngularVelocity());
+}
 
 void Rigidbody::set_angular_velocity(const glm::vec3& w) {
     if (isKinematic) return;
@@ -237,10 +243,18 @@ void Rigidbody::add_force(const glm::vec3& f, ForceMode mode) {
     if (isKinematic || !in_world_) return;
     const btVector3 v = bt::to_bt(f);
     switch (mode) {
-        case ForceMode::Force: body_->applyCentralForce(v); break;
-        case ForceMode::Acceleration: body_->applyCentralForce(v * mass); break;
-        case ForceMode::Impulse: body_->applyCentralImpulse(v); break;
-        case ForceMode::VelocityChange: body_->setLinearVelocity(body_->getLinearVelocity() + v * body_->getLinearFactor()); break;
+        case ForceMode::Force:
+            body_->applyCentralForce(v);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyCentralForce(v * mass);
+            break;
+        case ForceMode::Impulse:
+            body_->applyCentralImpulse(v);
+            break;
+        case ForceMode::VelocityChange:
+            body_->setLinearVelocity(body_->getLinearVelocity() + v * body_->getLinearFactor());
+            break;
     }
     body_->activate(true);
 }
@@ -254,10 +268,18 @@ void Rigidbody::add_force_at_position(const glm::vec3& f, const glm::vec3& world
     const btVector3 rel = bt::to_bt(world_point) - body_->getCenterOfMassPosition();
     const btVector3 v = bt::to_bt(f);
     switch (mode) {
-        case ForceMode::Force: body_->applyForce(v, rel); break;
-        case ForceMode::Acceleration: body_->applyForce(v * mass, rel); break;
-        case ForceMode::Impulse: body_->applyImpulse(v, rel); break;
-        case ForceMode::VelocityChange: body_->applyImpulse(v * mass, rel); break;
+        case ForceMode::Force:
+            body_->applyForce(v, rel);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyForce(v * mass, rel);
+            break;
+        case ForceMode::Impulse:
+            body_->applyImpulse(v, rel);
+            break;
+        case ForceMode::VelocityChange:
+            body_->applyImpulse(v * mass, rel);
+            break;
     }
     body_->activate(true);
 }
@@ -266,10 +288,18 @@ void Rigidbody::add_torque(const glm::vec3& t, ForceMode mode) {
     if (isKinematic || !in_world_) return;
     const btVector3 v = bt::to_bt(t);
     switch (mode) {
-        case ForceMode::Force: body_->applyTorque(v); break;
-        case ForceMode::Acceleration: body_->applyTorque(body_->getInvInertiaTensorWorld().inverse() * v); break;
-        case ForceMode::Impulse: body_->applyTorqueImpulse(v); break;
-        case ForceMode::VelocityChange: body_->setAngularVelocity(body_->getAngularVelocity() + v); break;
+        case ForceMode::Force:
+            body_->applyTorque(v);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyTorque(body_->getInvInertiaTensorWorld().inverse() * v);
+            break;
+        case ForceMode::Impulse:
+            body_->applyTorqueImpulse(v);
+            break;
+        case ForceMode::VelocityChange:
+            body_->setAngularVelocity(body_->getAngularVelocity() + v);
+            break;
     }
     body_->activate(true);
 }
@@ -338,7 +368,9 @@ void Rigidbody::wake() {
     body_->activate(true);
 }
 
-bool Rigidbody::is_sleeping() const { return body_->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::is_sleeping() const {
+    return body_->getActivationState() == ISLAND_SLEEPING;
+}
 
 void Rigidbody::set_freeze_rotation(bool on) {
     freezeRotationX = freezeRotationY = freezeRotationZ = on;

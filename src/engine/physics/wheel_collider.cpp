@@ -63,8 +63,7 @@ void WheelCollider::get_world_pose(glm::vec3& pos, glm::quat& rot) const {
     const glm::vec3 up = q * glm::vec3(0, 1, 0);
     const float travel = std::max(0.0f, suspensionDistance) - compression_;
     pos = t.position() - up * travel;
-    rot = q * glm::angleAxis(glm::radians(steer_angle), glm::vec3(0, 1, 0)) *
-          glm::angleAxis(spin_, glm::vec3(1, 0, 0));
+    rot = q * glm::angleAxis(glm::radians(steer_angle), glm::vec3(0, 1, 0)) * glm::angleAxis(spin_, glm::vec3(1, 0, 0));
 }
 
 void WheelCollider::simulate(PhysicsWorld& world, float dt) {
@@ -171,7 +170,8 @@ void WheelCollider::simulate(PhysicsWorld& world, float dt) {
     // Spin for the drawn wheel and rpm: rolling, locked by a brake beyond grip, or spinning
     // with the surplus drive.
     float omega = vf / r;
-    if (brake_max > 0.0f && brake_max >= std::abs(vf) * long_cancel && std::abs(vf) > 0.05f && hit_.forward_slip != 0.0f) {
+    if (brake_max > 0.0f && brake_max >= std::abs(vf) * long_cancel && std::abs(vf) > 0.05f &&
+        hit_.forward_slip != 0.0f) {
         omega = 0.0f;
     } else if (hit_.forward_slip > 0.0f && motor_torque > 0.0f) {
         omega += hit_.forward_slip * kSlipSpeedFloor / r;

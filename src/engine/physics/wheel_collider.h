@@ -71,7 +71,10 @@ public:
     void simulate(PhysicsWorld& world, float dt);
     Rigidbody* body() const { return body_; }
     void resolve_body(PhysicsWorld& world);
-    void forget_body() { body_ = nullptr; grounded_ = false; }
+    void forget_body() {
+        body_ = nullptr;
+        grounded_ = false;
+    }
     void set_world(PhysicsWorld* w) { world_ = w; }
     PhysicsWorld* world() const { return world_; }
 

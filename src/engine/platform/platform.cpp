@@ -26,7 +26,9 @@ bool starts_with_ci(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-bool host_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.'; }
+bool host_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+}
 
 // The address as it may appear in a log line: control characters shown as '?'.
 std::string printable(std::string_view url) {
@@ -94,7 +96,9 @@ bool open_url(std::string_view url) {
     return true;
 }
 
-void set_url_opener(std::function<bool(const std::string&)> f) { opener() = std::move(f); }
+void set_url_opener(std::function<bool(const std::string&)> f) {
+    opener() = std::move(f);
+}
 
 void quit() {
     if (Engine* e = Engine::instance()) e->request_quit();

@@ -14,7 +14,7 @@
 namespace engine {
 
 struct WindowOptions {
-    int width = 1280;   // client size in screen units
+    int width = 1280;  // client size in screen units
     int height = 720;
     bool fullscreen = false;
     bool offscreen = false;  // no display: SDL's offscreen driver

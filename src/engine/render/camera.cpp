@@ -19,7 +19,9 @@ Camera*& current_camera() {
     static Camera* c = nullptr;
     return c;
 }
-float sign_of(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+float sign_of(float v) {
+    return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+}
 }  // namespace
 
 Camera::~Camera() {
@@ -32,9 +34,13 @@ void Camera::on_enable() {
     if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
 
-void Camera::on_disable() { std::erase(registry(), this); }
+void Camera::on_disable() {
+    std::erase(registry(), this);
+}
 
-const std::vector<Camera*>& Camera::all() { return registry(); }
+const std::vector<Camera*>& Camera::all() {
+    return registry();
+}
 
 Camera* Camera::main() {
     for (Camera* c : registry()) {
@@ -46,11 +52,19 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-Camera* Camera::current() { return current_camera(); }
-void Camera::set_current(Camera* c) { current_camera() = c; }
+Camera* Camera::current() {
+    return current_camera();
+}
+void Camera::set_current(Camera* c) {
+    current_camera() = c;
+}
 
-void Camera::set_target_texture(RenderTexture* texture) { targetTexture = Handle<RenderTexture>(texture); }
-RenderTexture* Camera::target_texture() const { return targetTexture.get(); }
+void Camera::set_target_texture(RenderTexture* texture) {
+    targetTexture = Handle<RenderTexture>(texture);
+}
+RenderTexture* Camera::target_texture() const {
+    return targetTexture.get();
+}
 
 glm::ivec2 Camera::target_size() const {
     if (const RenderTexture* t = targetTexture.get()) return {std::max(t->width, 1), std::max(t->height, 1)};

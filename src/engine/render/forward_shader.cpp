@@ -102,8 +102,12 @@ void main() {
 
 }  // namespace
 
-const char* ForwardShader::vertex_source() { return kVertex; }
-const char* ForwardShader::fragment_source() { return kFragment; }
+const char* ForwardShader::vertex_source() {
+    return kVertex;
+}
+const char* ForwardShader::fragment_source() {
+    return kFragment;
+}
 
 bool ForwardShader::build(std::string& error) {
     if (!program_.build(kVertex, kFragment, error)) return false;

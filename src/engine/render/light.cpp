@@ -11,15 +11,21 @@ std::vector<Light*>& registry() {
 }
 }  // namespace
 
-Light::~Light() { std::erase(registry(), this); }
+Light::~Light() {
+    std::erase(registry(), this);
+}
 
 void Light::on_enable() {
     auto& r = registry();
     if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
 
-void Light::on_disable() { std::erase(registry(), this); }
+void Light::on_disable() {
+    std::erase(registry(), this);
+}
 
-const std::vector<Light*>& Light::all() { return registry(); }
+const std::vector<Light*>& Light::all() {
+    return registry();
+}
 
 }  // namespace engine

@@ -85,6 +85,8 @@ bool Material::has_property(std::string_view property) const {
     return false;
 }
 
-RenderTexture* Material::reflection_texture() const { return reflection_.get(); }
+RenderTexture* Material::reflection_texture() const {
+    return reflection_.get();
+}
 
 }  // namespace engine

@@ -145,14 +145,29 @@ void build_flat(MeshData& m, glm::vec3 n, glm::vec3 u, glm::vec3 v, float size) 
 MeshData build(MeshKind kind) {
     MeshData m;
     switch (kind) {
-        case MeshKind::Box: build_box(m); break;
-        case MeshKind::Cylinder: build_lathe(m, -1.0f, 0.5f, 1.0f, 0.5f); break;
-        case MeshKind::Sphere: build_round(m, 0.0f); break;
-        case MeshKind::Plane: build_flat(m, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 10.0f); break;
-        case MeshKind::Cone: build_lathe(m, -0.5f, 0.5f, 0.5f, 0.0f); break;
-        case MeshKind::Capsule: build_round(m, 0.5f); break;
-        case MeshKind::Quad: build_flat(m, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 1.0f); break;
-        case MeshKind::Count: break;
+        case MeshKind::Box:
+            build_box(m);
+            break;
+        case MeshKind::Cylinder:
+            build_lathe(m, -1.0f, 0.5f, 1.0f, 0.5f);
+            break;
+        case MeshKind::Sphere:
+            build_round(m, 0.0f);
+            break;
+        case MeshKind::Plane:
+            build_flat(m, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 10.0f);
+            break;
+        case MeshKind::Cone:
+            build_lathe(m, -0.5f, 0.5f, 0.5f, 0.0f);
+            break;
+        case MeshKind::Capsule:
+            build_round(m, 0.5f);
+            break;
+        case MeshKind::Quad:
+            build_flat(m, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 1.0f);
+            break;
+        case MeshKind::Count:
+            break;
     }
     m.compute_bounds();
     return m;

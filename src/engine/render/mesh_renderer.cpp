@@ -11,7 +11,9 @@ std::vector<MeshRenderer*>& registry() {
 }
 }  // namespace
 
-MeshRenderer::~MeshRenderer() { std::erase(registry(), this); }
+MeshRenderer::~MeshRenderer() {
+    std::erase(registry(), this);
+}
 
 bool MeshRenderer::set_mesh(std::string_view name) {
     MeshKind k;
@@ -34,8 +36,12 @@ void MeshRenderer::on_enable() {
     if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
 
-void MeshRenderer::on_disable() { std::erase(registry(), this); }
+void MeshRenderer::on_disable() {
+    std::erase(registry(), this);
+}
 
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return registry(); }
+const std::vector<MeshRenderer*>& MeshRenderer::all() {
+    return registry();
+}
 
 }  // namespace engine

@@ -11,14 +11,18 @@ std::vector<RenderSettings*>& registry() {
 }
 }  // namespace
 
-RenderSettings::~RenderSettings() { std::erase(registry(), this); }
+RenderSettings::~RenderSettings() {
+    std::erase(registry(), this);
+}
 
 void RenderSettings::on_enable() {
     auto& r = registry();
     if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
 
-void RenderSettings::on_disable() { std::erase(registry(), this); }
+void RenderSettings::on_disable() {
+    std::erase(registry(), this);
+}
 
 const RenderSettings& RenderSettings::current() {
     static const RenderSettings defaults;

@@ -11,7 +11,9 @@ namespace {
 constexpr int kMaxSize = 8192;
 }
 
-RenderTexture::~RenderTexture() { release(); }
+RenderTexture::~RenderTexture() {
+    release();
+}
 
 void RenderTexture::set_size(int w, int h) {
     width = std::clamp(w, 1, kMaxSize);

@@ -121,8 +121,7 @@ void register_render_types(TypeRegistry& reg) {
                           std::string name;
                           if (!FieldCodec<std::string>::decode(j, name, r, err)) return false;
                           if (!c.set_mesh(name)) {
-                              err = "unknown mesh '" + name +
-                                    "' (box, cylinder, sphere, plane, cone, capsule, quad)";
+                              err = "unknown mesh '" + name + "' (box, cylinder, sphere, plane, cone, capsule, quad)";
                               return false;
                           }
                           return true;
@@ -172,10 +171,9 @@ void register_render_types(TypeRegistry& reg) {
         .field("rect", &Camera::rect)
         .field_custom("clearFlags", "int", int_in_range(&Camera::clearFlags, 0, 3))
         .field("backgroundColor", &Camera::backgroundColor)
-        .field_custom("cullingMask", "layer mask",
-                      [](Camera& c, const json& j, RefResolver&, std::string& err) {
-                          return decode_mask(j, c.cullingMask, err);
-                      })
+        .field_custom(
+            "cullingMask", "layer mask",
+            [](Camera& c, const json& j, RefResolver&, std::string& err) { return decode_mask(j, c.cullingMask, err); })
         .field("targetTexture", &Camera::targetTexture)
         .field("orthographic", &Camera::orthographic)
         .field("orthographicSize", &Camera::orthographicSize)

@@ -34,8 +34,8 @@ const std::vector<QualityLevel> kQualityLevels = {
 
 // Common window sizes offered in the resolution list; entries larger than the desktop are left out.
 constexpr glm::ivec2 kCommonSizes[] = {
-    {640, 480},   {800, 600},   {1024, 768},  {1280, 720},  {1280, 800},  {1366, 768},
-    {1600, 900},  {1920, 1080}, {2560, 1440}, {3840, 2160},
+    {640, 480},  {800, 600},  {1024, 768},  {1280, 720},  {1280, 800},
+    {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160},
 };
 
 constexpr int kMaxScreenSize = 16384;
@@ -66,8 +66,12 @@ void main() {
 }
 )";
 
-glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
-float to_srgb(float linear) { return std::pow(std::clamp(linear, 0.0f, 1.0f), 1.0f / 2.2f); }
+glm::vec3 rgb(const Color& c) {
+    return {c.r, c.g, c.b};
+}
+float to_srgb(float linear) {
+    return std::pow(std::clamp(linear, 0.0f, 1.0f), 1.0f / 2.2f);
+}
 
 glm::ivec4 viewport_in(const glm::vec4& rect, glm::ivec2 size) {
     const float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
@@ -138,7 +142,9 @@ Renderer::~Renderer() {
     if (instance() == this) instance() = previous_;
 }
 
-Renderer* Renderer::get() { return instance(); }
+Renderer* Renderer::get() {
+    return instance();
+}
 
 glm::ivec2 Renderer::screen_size() {
     const Renderer* r = instance();
@@ -368,10 +374,12 @@ void Renderer::render_camera(Camera& camera) {
         item.distance = glm::dot(d, d);
         list.items.push_back(item);
     }
-    const auto first_transparent = std::partition(list.items.begin(), list.items.end(),
-                                                  [](const DrawItem& i) { return !i.transparent; });
-    std::sort(list.items.begin(), first_transparent, [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
-    std::sort(first_transparent, list.items.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    const auto first_transparent =
+        std::partition(list.items.begin(), list.items.end(), [](const DrawItem& i) { return !i.transparent; });
+    std::sort(list.items.begin(), first_transparent,
+              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    std::sort(first_transparent, list.items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
     collect_lights(list, eye);
 
@@ -387,8 +395,11 @@ void Renderer::render_camera(Camera& camera) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
         }
-        case Camera::kClearDepth: glClear(GL_DEPTH_BUFFER_BIT); break;
-        case Camera::kClearNothing: break;
+        case Camera::kClearDepth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case Camera::kClearNothing:
+            break;
         default:
             glClear(GL_DEPTH_BUFFER_BIT);
             draw_sky(camera, view, proj);
@@ -596,7 +607,8 @@ bool Renderer::read_pixels(std::vector<uint8_t>& rgba, int& width, int& height) 
     // GL keeps the bottom row first; pictures start at the top.
     rgba.resize(pixels_.size());
     for (int y = 0; y < height; ++y) {
-        std::copy_n(pixels_.data() + static_cast<size_t>(height - 1 - y) * row, row, rgba.data() + static_cast<size_t>(y) * row);
+        std::copy_n(pixels_.data() + static_cast<size_t>(height - 1 - y) * row, row,
+                    rgba.data() + static_cast<size_t>(y) * row);
     }
     return gl::check_errors("reading the screen back");
 }
@@ -624,7 +636,9 @@ void Renderer::take_screenshots(uint64_t frame) {
 
 // --- settings -----------------------------------------------------------------------------------
 
-const std::vector<QualityLevel>& Renderer::quality_levels() { return kQualityLevels; }
+const std::vector<QualityLevel>& Renderer::quality_levels() {
+    return kQualityLevels;
+}
 
 void Renderer::set_quality_level(int level, bool /*apply_expensive_changes*/) {
     const int clamped = std::clamp(level, 0, static_cast<int>(kQualityLevels.size()) - 1);
@@ -635,9 +649,13 @@ void Renderer::set_quality_level(int level, bool /*apply_expensive_changes*/) {
     pixel_light_count_ = kQualityLevels[static_cast<size_t>(clamped)].pixel_light_count;
 }
 
-void Renderer::set_texture_limit(int limit) { texture_limit_ = std::clamp(limit, 0, 3); }
+void Renderer::set_texture_limit(int limit) {
+    texture_limit_ = std::clamp(limit, 0, 3);
+}
 
-bool Renderer::vsync() const { return window_ ? window_->vsync() : headless_vsync_; }
+bool Renderer::vsync() const {
+    return window_ ? window_->vsync() : headless_vsync_;
+}
 
 void Renderer::set_vsync(bool on) {
     if (window_) {
@@ -687,7 +705,9 @@ bool Renderer::set_resolution(int width, int height, bool full) {
     return true;
 }
 
-bool Renderer::fullscreen() const { return window_ ? window_->fullscreen() : headless_fullscreen_; }
+bool Renderer::fullscreen() const {
+    return window_ ? window_->fullscreen() : headless_fullscreen_;
+}
 
 void Renderer::set_fullscreen(bool on) {
     if (window_) {

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Scene::~Scene() { roots_.clear(); }
+Scene::~Scene() {
+    roots_.clear();
+}
 
 SceneObject* Scene::create_object(std::string name, SceneObject* parent) {
     auto obj = std::make_unique<SceneObject>(std::move(name));

@@ -18,7 +18,7 @@ constexpr int kMaxTemplateNesting = 16;
 
 struct PendingFields {
     Component* component;
-    const json* spec;      // object of field values
+    const json* spec;  // object of field values
     std::string file;
     std::string jpath;
     SceneObject* ref_root;  // template root for relative references, or nullptr
@@ -103,8 +103,8 @@ bool Builder::apply_transform(SceneObject& o, const json& j, const std::string& 
 
 std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::string& file, const std::string& jpath,
                                                    SceneObject* ref_root, int nesting) {
-    static const char* kKeys[] = {"name",     "tag",        "layer",    "active",   "position", "rotation",
-                                  "scale",    "template",   "components", "children", "overrides"};
+    static const char* kKeys[] = {"name",  "tag",      "layer",      "active",   "position", "rotation",
+                                  "scale", "template", "components", "children", "overrides"};
     if (!j.is_object()) {
         fail(file, jpath, "expected an object");
         return nullptr;

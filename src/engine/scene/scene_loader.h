@@ -23,14 +23,12 @@ public:
 
     // Reads a JSON file with a nesting limit. False with "FILE: reason" in `error`.
     static bool read_json(const std::string& path, nlohmann::json& out, std::string& error);
-    static bool parse_json(const std::string& text, const std::string& file, nlohmann::json& out,
-                           std::string& error);
+    static bool parse_json(const std::string& text, const std::string& file, nlohmann::json& out, std::string& error);
 
     // A complete scene, not yet live. nullptr with `error` set on failure.
-    std::unique_ptr<Scene> build_scene(const std::string& path, std::string name, int build_index,
-                                       std::string& error);
-    std::unique_ptr<Scene> build_scene_from_json(const nlohmann::json& doc, const std::string& file,
-                                                 std::string name, int build_index, std::string& error);
+    std::unique_ptr<Scene> build_scene(const std::string& path, std::string name, int build_index, std::string& error);
+    std::unique_ptr<Scene> build_scene_from_json(const nlohmann::json& doc, const std::string& file, std::string name,
+                                                 int build_index, std::string& error);
     // A copy of a template, not yet live; absolute references ("/Path") resolve in `context`.
     std::unique_ptr<SceneObject> build_template(std::string_view name, Scene* context, std::string& error);
 

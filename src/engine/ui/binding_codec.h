@@ -114,7 +114,8 @@ struct FieldCodec<Binding> {
         if (!found) {
             const std::string have = binding_codec::kinds_of(*info, op);
             err = component + " has no operation '" + op + "'" +
-                  (have.empty() ? std::string() : std::string(" taking ") + arg_kind_name(kind) + " (it takes " + have + ")");
+                  (have.empty() ? std::string()
+                                : std::string(" taking ") + arg_kind_name(kind) + " (it takes " + have + ")");
             return false;
         }
         out = std::move(b);

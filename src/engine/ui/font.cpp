@@ -102,9 +102,15 @@ const Font* Font::bold() {
     return f ? f : regular();
 }
 
-float Font::scale_for(float px) const { return face_ ? stbtt_ScaleForPixelHeight(&face_->info, px) : 0.0f; }
-float Font::ascent(float px) const { return face_ ? face_->ascent * scale_for(px) : 0.0f; }
-float Font::descent(float px) const { return face_ ? face_->descent * scale_for(px) : 0.0f; }
+float Font::scale_for(float px) const {
+    return face_ ? stbtt_ScaleForPixelHeight(&face_->info, px) : 0.0f;
+}
+float Font::ascent(float px) const {
+    return face_ ? face_->ascent * scale_for(px) : 0.0f;
+}
+float Font::descent(float px) const {
+    return face_ ? face_->descent * scale_for(px) : 0.0f;
+}
 
 int Font::glyph_index(uint32_t codepoint) const {
     return face_ ? stbtt_FindGlyphIndex(&face_->info, static_cast<int>(codepoint)) : 0;
@@ -147,7 +153,7 @@ void layout_text(const Font& font, std::string_view text, float px, float max_wi
     size_t break_glyph = 0;   // first glyph of the word after that space
     float break_pen = -1.0f;  // pen after the space (start of that word); < 0: no space yet
     float width_before_space = 0.0f;
-    size_t line_first = 0;    // first glyph of the current line
+    size_t line_first = 0;  // first glyph of the current line
 
     auto new_line = [&](float width) {
         out.line_widths.push_back(width);

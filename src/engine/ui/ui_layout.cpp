@@ -28,7 +28,8 @@ bool catches_pointer(const SceneObject& o) {
 float canvas_scale(const Canvas& canvas, glm::vec2 screen) {
     const glm::vec2 ref = canvas.referenceResolution;
     if (!(ref.x > 0.0f) || !(ref.y > 0.0f) || !(screen.x > 0.0f) || !(screen.y > 0.0f)) return 1.0f;
-    const float match = std::clamp(std::isfinite(canvas.matchWidthOrHeight) ? canvas.matchWidthOrHeight : 0.5f, 0.0f, 1.0f);
+    const float match =
+        std::clamp(std::isfinite(canvas.matchWidthOrHeight) ? canvas.matchWidthOrHeight : 0.5f, 0.0f, 1.0f);
     const float lw = std::log2(screen.x / ref.x);
     const float lh = std::log2(screen.y / ref.y);
     return std::pow(2.0f, lw + (lh - lw) * match);

@@ -26,11 +26,13 @@ constexpr Color kBox{0.97f, 0.97f, 0.98f, 1.0f};
 constexpr Color kInk{0.12f, 0.13f, 0.16f, 1.0f};
 constexpr Color kRowChosen{0.84f, 0.92f, 1.0f, 1.0f};
 constexpr Color kShadow{0.0f, 0.0f, 0.0f, 0.35f};
-constexpr float kPressedShade = 0.78f;   // a held button darkens
-constexpr float kDisabledShade = 0.6f;   // a non-interactable one is dim and see-through
+constexpr float kPressedShade = 0.78f;  // a held button darkens
+constexpr float kDisabledShade = 0.6f;  // a non-interactable one is dim and see-through
 constexpr float kDisabledAlpha = 0.6f;
 
-Color shaded(Color c, float shade, float alpha = 1.0f) { return {c.r * shade, c.g * shade, c.b * shade, c.a * alpha}; }
+Color shaded(Color c, float shade, float alpha = 1.0f) {
+    return {c.r * shade, c.g * shade, c.b * shade, c.a * alpha};
+}
 
 template <class T>
 T* live(const SceneObject& o) {
@@ -99,9 +101,13 @@ UiModule::~UiModule() {
     if (g_current == this) g_current = previous_;
 }
 
-UiModule* UiModule::get() { return g_current; }
+UiModule* UiModule::get() {
+    return g_current;
+}
 
-Dropdown* UiModule::open_dropdown() const { return open_list_.get(); }
+Dropdown* UiModule::open_dropdown() const {
+    return open_list_.get();
+}
 
 void UiModule::close_dropdown() {
     open_list_.reset();
@@ -233,10 +239,14 @@ void UiModule::press(Pointer& p, glm::vec2 pos) {
             Slider* s = live<Slider>(*o);
             Dropdown* d = live<Dropdown>(*o);
             selectable = b || t || s || d;
-            if (b && b->interactable) p.button = Handle<Button>(b);
-            else if (t && t->interactable) p.toggle = Handle<Toggle>(t);
-            else if (s && s->interactable) p.slider = Handle<Slider>(s);
-            else if (d && d->interactable) p.dropdown = Handle<Dropdown>(d);
+            if (b && b->interactable)
+                p.button = Handle<Button>(b);
+            else if (t && t->interactable)
+                p.toggle = Handle<Toggle>(t);
+            else if (s && s->interactable)
+                p.slider = Handle<Slider>(s);
+            else if (d && d->interactable)
+                p.dropdown = Handle<Dropdown>(d);
         }
         if (p.trigger && selectable) break;
     }
@@ -347,11 +357,16 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
         float shade = 1.0f, alpha = 1.0f;
         const Component* selectable = nullptr;
         bool interactable = true;
-        if (const Button* b = live<Button>(o)) selectable = b, interactable = b->interactable;
-        else if (const Toggle* t = live<Toggle>(o)) selectable = t, interactable = t->interactable;
-        else if (const Dropdown* d = live<Dropdown>(o)) selectable = d, interactable = d->interactable;
-        if (selectable && !interactable) shade = kDisabledShade, alpha = kDisabledAlpha;
-        else if (selectable && held(selectable)) shade = kPressedShade;
+        if (const Button* b = live<Button>(o))
+            selectable = b, interactable = b->interactable;
+        else if (const Toggle* t = live<Toggle>(o))
+            selectable = t, interactable = t->interactable;
+        else if (const Dropdown* d = live<Dropdown>(o))
+            selectable = d, interactable = d->interactable;
+        if (selectable && !interactable)
+            shade = kDisabledShade, alpha = kDisabledAlpha;
+        else if (selectable && held(selectable))
+            shade = kPressedShade;
 
         const Image* img = live<Image>(o);
         if (img) {
@@ -359,11 +374,13 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
             ui::SpriteShape sp;
             if (find_sprite(img->sprite, sp)) {
                 float radius = img->cornerRadius * unit;
-                if (sp.radius_factor > 0.0f && radius <= 0.0f) radius = sp.radius_factor * std::min(r.size().x, r.size().y) * 0.5f;
+                if (sp.radius_factor > 0.0f && radius <= 0.0f)
+                    radius = sp.radius_factor * std::min(r.size().x, r.size().y) * 0.5f;
                 paint.shape(sp.shape, r, c, radius, img->fillAmount, sp.quarter_turns);
             } else {
                 if (!img->sprite.empty() && warned_sprites.insert(img->sprite).second) {
-                    log::warning("ui: no built-in sprite '" + img->sprite + "' (" + o.path() + "); drawn as a rectangle");
+                    log::warning("ui: no built-in sprite '" + img->sprite + "' (" + o.path() +
+                                 "); drawn as a rectangle");
                 }
                 paint.shape(ui::Shape::RoundRect, r, c, img->cornerRadius * unit, img->fillAmount);
             }
@@ -386,7 +403,8 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
             }
             if (s->interactable) {
                 const float k = g.knob_radius * 0.92f;
-                paint.shape(ui::Shape::Circle, ui::Rect{{x - k - 1.0f, cy - k - 2.0f}, {x + k + 1.0f, cy + k}}, kShadow);
+                paint.shape(ui::Shape::Circle, ui::Rect{{x - k - 1.0f, cy - k - 2.0f}, {x + k + 1.0f, cy + k}},
+                            kShadow);
                 paint.shape(ui::Shape::Circle, ui::Rect{{x - k, cy - k}, {x + k, cy + k}}, kKnob);
             }
         }
@@ -439,10 +457,12 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
         for (int i = 0; i < list_.count; ++i) {
             const ui::Rect row = list_.row(i);
             if (i == d->value) {
-                paint.shape(ui::Shape::RoundRect, ui::Rect{row.min + glm::vec2(2.0f), row.max - glm::vec2(2.0f)}, kRowChosen, radius);
+                paint.shape(ui::Shape::RoundRect, ui::Rect{row.min + glm::vec2(2.0f), row.max - glm::vec2(2.0f)},
+                            kRowChosen, radius);
             }
             if (regular) {
-                paint.text(*regular, d->options[i], ui::Rect{{row.min.x + pad, row.min.y}, {row.max.x - pad, row.max.y}},
+                paint.text(*regular, d->options[i],
+                           ui::Rect{{row.min.x + pad, row.min.y}, {row.max.x - pad, row.max.y}},
                            list_.row_height * 0.5f, 0, kInk);
             }
         }

@@ -17,13 +17,13 @@ struct SpriteEntry {
 };
 // The pictures a scene can name without shipping a texture.
 constexpr SpriteEntry kSprites[] = {
-    {"star", {Shape::Star, 0, 0.0f}},       {"lock", {Shape::Lock, 0, 0.0f}},
-    {"arrow_right", {Shape::Arrow, 0, 0.0f}}, {"arrow_up", {Shape::Arrow, 1, 0.0f}},
-    {"arrow_left", {Shape::Arrow, 2, 0.0f}},  {"arrow_down", {Shape::Arrow, 3, 0.0f}},
-    {"coin", {Shape::Coin, 0, 0.0f}},       {"gear", {Shape::Gear, 0, 0.0f}},
-    {"pause", {Shape::Pause, 0, 0.0f}},     {"circle", {Shape::Circle, 0, 0.0f}},
+    {"star", {Shape::Star, 0, 0.0f}},          {"lock", {Shape::Lock, 0, 0.0f}},
+    {"arrow_right", {Shape::Arrow, 0, 0.0f}},  {"arrow_up", {Shape::Arrow, 1, 0.0f}},
+    {"arrow_left", {Shape::Arrow, 2, 0.0f}},   {"arrow_down", {Shape::Arrow, 3, 0.0f}},
+    {"coin", {Shape::Coin, 0, 0.0f}},          {"gear", {Shape::Gear, 0, 0.0f}},
+    {"pause", {Shape::Pause, 0, 0.0f}},        {"circle", {Shape::Circle, 0, 0.0f}},
     {"rounded", {Shape::RoundRect, 0, 0.35f}}, {"wheel", {Shape::Wheel, 0, 0.0f}},
-    {"check", {Shape::Check, 0, 0.0f}},      {"caret_down", {Shape::Caret, 3, 0.0f}},
+    {"check", {Shape::Check, 0, 0.0f}},        {"caret_down", {Shape::Caret, 3, 0.0f}},
 };
 
 const char* const kVertex = R"(#version 330 core
@@ -162,10 +162,14 @@ void main() {
 glm::vec2 turn(glm::vec2 p, int quarter_turns) {
     // The shape is evaluated at the point turned back, so the picture turns forwards.
     switch (((quarter_turns % 4) + 4) % 4) {
-        case 1: return {p.y, -p.x};
-        case 2: return {-p.x, -p.y};
-        case 3: return {-p.y, p.x};
-        default: return p;
+        case 1:
+            return {p.y, -p.x};
+        case 2:
+            return {-p.x, -p.y};
+        case 3:
+            return {-p.y, p.x};
+        default:
+            return p;
     }
 }
 
@@ -311,8 +315,8 @@ const Painter::Glyph* Painter::glyph(const Font& font, int index, int px) {
     return &glyphs_.emplace(key, g).first->second;
 }
 
-void Painter::text(const Font& font, std::string_view utf8, const Rect& r, float px, int align, Color c,
-                   VAlign valign, bool wrap) {
+void Painter::text(const Font& font, std::string_view utf8, const Rect& r, float px, int align, Color c, VAlign valign,
+                   bool wrap) {
     if (utf8.empty() || c.a <= 0.0f || !(px >= 1.0f)) return;
     const int ipx = std::clamp(static_cast<int>(std::lround(px)), 1, 512);
     const float size = static_cast<float>(ipx);

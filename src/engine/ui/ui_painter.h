@@ -26,8 +26,8 @@ enum class Shape : int { Text = 0, RoundRect, Circle, Star, Lock, Arrow, Coin, G
 // A built-in sprite name as a shape turned by quarter turns (arrows point right unturned).
 struct SpriteShape {
     Shape shape = Shape::RoundRect;
-    int quarter_turns = 0;     // counter-clockwise
-    float radius_factor = 0;   // corner radius as a fraction of the shorter half side
+    int quarter_turns = 0;    // counter-clockwise
+    float radius_factor = 0;  // corner radius as a fraction of the shorter half side
 };
 // False for "" and unknown names (they draw as plain rectangles).
 bool find_sprite(std::string_view name, SpriteShape& out);

@@ -73,7 +73,9 @@ void call_all(const std::vector<Binding>& bindings, const OpArg* value, ArgKind 
 
 }  // namespace
 
-void Binding::invoke() const { call_binding(*this, nullptr, ArgKind::None); }
+void Binding::invoke() const {
+    call_binding(*this, nullptr, ArgKind::None);
+}
 
 void Binding::invoke_with(float v) const {
     const OpArg a = value_arg(v);
@@ -105,8 +107,12 @@ void Button::click() {
 
 // EventTrigger --------------------------------------------------------------------------------
 
-void EventTrigger::pointer_down() { call_all(onPointerDown, nullptr, ArgKind::None); }
-void EventTrigger::pointer_up() { call_all(onPointerUp, nullptr, ArgKind::None); }
+void EventTrigger::pointer_down() {
+    call_all(onPointerDown, nullptr, ArgKind::None);
+}
+void EventTrigger::pointer_up() {
+    call_all(onPointerUp, nullptr, ArgKind::None);
+}
 
 // Toggle ----------------------------------------------------------------------------------------
 

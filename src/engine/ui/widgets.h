@@ -23,7 +23,7 @@ struct Binding {
     ObjectRef target;
     std::string component;  // registered type name
     std::string op;
-    int arg_kind = 0;       // engine::ArgKind as int
+    int arg_kind = 0;  // engine::ArgKind as int
     int int_arg = 0;
     float float_arg = 0.0f;
     bool bool_arg = false;
@@ -123,7 +123,9 @@ public:
     /// Called when the pointer is released over the button it went down on. [Default: none]
     std::vector<Binding> onClick;
     void click();  // runs onClick when interactable
-    void add_listener(Component* owner, std::function<void()> fn) { listeners_.push_back({Handle<Component>(owner), std::move(fn)}); }
+    void add_listener(Component* owner, std::function<void()> fn) {
+        listeners_.push_back({Handle<Component>(owner), std::move(fn)});
+    }
 
 private:
     std::vector<WidgetListener<>> listeners_;
@@ -151,7 +153,9 @@ public:
     /// Called with the new state when it changes. [Default: none]
     std::vector<Binding> onValueChanged;
     void set_is_on(bool on);  // raises onValueChanged when it changes
-    void add_listener(Component* owner, std::function<void(bool)> fn) { listeners_.push_back({Handle<Component>(owner), std::move(fn)}); }
+    void add_listener(Component* owner, std::function<void(bool)> fn) {
+        listeners_.push_back({Handle<Component>(owner), std::move(fn)});
+    }
 
 private:
     std::vector<WidgetListener<bool>> listeners_;
@@ -176,7 +180,9 @@ public:
     // The value as a fraction of the range, 0..1 (0 for an empty range).
     float normalized_value() const;
     void set_normalized_value(float t) { set_value(minValue + (maxValue - minValue) * t); }
-    void add_listener(Component* owner, std::function<void(float)> fn) { listeners_.push_back({Handle<Component>(owner), std::move(fn)}); }
+    void add_listener(Component* owner, std::function<void(float)> fn) {
+        listeners_.push_back({Handle<Component>(owner), std::move(fn)});
+    }
 
 private:
     std::vector<WidgetListener<float>> listeners_;
@@ -197,7 +203,9 @@ public:
     void set_value(int v);  // clamps, raises onValueChanged when it changes
     void clear_options() { options.clear(); }
     void add_options(const std::vector<std::string>& o) { options.insert(options.end(), o.begin(), o.end()); }
-    void add_listener(Component* owner, std::function<void(int)> fn) { listeners_.push_back({Handle<Component>(owner), std::move(fn)}); }
+    void add_listener(Component* owner, std::function<void(int)> fn) {
+        listeners_.push_back({Handle<Component>(owner), std::move(fn)});
+    }
 
 private:
     std::vector<WidgetListener<int>> listeners_;

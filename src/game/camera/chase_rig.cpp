@@ -8,8 +8,7 @@
 
 namespace game {
 
-float chase_field_of_view(float current_fov, float speed_mph, float minFov, float maxFov, float speedDamp,
-                          float dt) {
+float chase_field_of_view(float current_fov, float speed_mph, float minFov, float maxFov, float speedDamp, float dt) {
     const float aim = minFov + std::abs(speed_mph / 5.0f);
     const float fov = lerp_clamped(current_fov, aim, dt * speedDamp);
     // Swapped limits in a scene read as the lower one rather than undefined behaviour.

@@ -12,8 +12,7 @@ inline constexpr float kMetresPerSecondToMph = 2.2369363f;
 
 // The field of view eases towards minFov + |speed / 5| at speedDamp per second and never
 // leaves [minFov, maxFov]: at 70 mph the aim reaches 74.
-float chase_field_of_view(float current_fov, float speed_mph, float minFov, float maxFov, float speedDamp,
-                          float dt);
+float chase_field_of_view(float current_fov, float speed_mph, float minFov, float maxFov, float speedDamp, float dt);
 
 struct ChaseSettings {
     float distance = 10.0f;

@@ -5,7 +5,9 @@
 
 namespace game {
 
-void DragCamera::start() { start_routine(find_camera()); }
+void DragCamera::start() {
+    start_routine(find_camera());
+}
 
 engine::Routine DragCamera::find_camera() {
     co_await engine::wait_end_of_frame();

@@ -8,7 +8,9 @@
 
 namespace game {
 
-void SmoothFollow::start() { start_routine(find_car()); }
+void SmoothFollow::start() {
+    start_routine(find_car());
+}
 
 engine::Routine SmoothFollow::find_car() {
     currentCamera = object().get_component<engine::Camera>();
@@ -33,9 +35,8 @@ void SmoothFollow::update() {
 
     engine::Transform& t = transform();
     const ChaseSettings settings{distance, height, heightDamping, rotationDamping, offset};
-    const ChasePose pose =
-        chase_pose(settings, car->transform().position(), car->transform().euler_angles().y, t.position(),
-                   t.euler_angles().y, dt);
+    const ChasePose pose = chase_pose(settings, car->transform().position(), car->transform().euler_angles().y,
+                                      t.position(), t.euler_angles().y, dt);
     t.set_position(pose.position);
     t.look_at(pose.pivot);
 }

@@ -30,7 +30,7 @@ struct TouchOrbitTraits {
     bool own_gate;                // false: the gate is `canDrag`, driven by DragCamera
     bool press_release;           // OnPress / OnRelease bound to the gate
     bool start_sets_gate;
-    bool looks_up_player;         // start takes the "Player" car unless isGarage
+    bool looks_up_player;  // start takes the "Player" car unless isGarage
 };
 
 inline constexpr TouchOrbitTraits kTouchOrbitMembers[] = {
@@ -61,8 +61,7 @@ public:
 
 template <TouchOrbitMember M>
 class TouchOrbitCamera
-    : public std::conditional_t<touch_orbit_traits(M).physics_step,
-                                detail::OrbitEveryPhysicsStep<TouchOrbitCamera<M>>,
+    : public std::conditional_t<touch_orbit_traits(M).physics_step, detail::OrbitEveryPhysicsStep<TouchOrbitCamera<M>>,
                                 detail::OrbitEveryFrame<TouchOrbitCamera<M>>>,
       public TouchOrbitFields {
 public:
@@ -73,16 +72,8 @@ public:
 
     bool& active_gate() { return kTraits.own_gate ? gate : canDrag; }
 
-    void OnPress()
-        requires(kTraits.press_release)
-    {
-        gate = true;
-    }
-    void OnRelease()
-        requires(kTraits.press_release)
-    {
-        gate = false;
-    }
+    void OnPress() requires(kTraits.press_release) { gate = true; }
+    void OnRelease() requires(kTraits.press_release) { gate = false; }
 
     static float ClampAngle(float angle, float min, float max) { return game::ClampAngle(angle, min, max); }
 

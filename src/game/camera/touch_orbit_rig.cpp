@@ -12,7 +12,9 @@ namespace {
 // actual rate; the gains were tuned with this factor.
 constexpr float kDragGain = 0.02f;
 
-bool moved(const engine::Touch& t) { return t.phase == engine::TouchPhase::Moved; }
+bool moved(const engine::Touch& t) {
+    return t.phase == engine::TouchPhase::Moved;
+}
 }  // namespace
 
 TouchOrbitInput TouchOrbitInput::read(const engine::Input& in) {

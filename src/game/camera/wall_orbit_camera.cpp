@@ -6,8 +6,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
-#include "engine/ui/widgets.h"  // before ui_module.h, which uses its widget types
 #include "engine/ui/ui_module.h"
+#include "engine/ui/widgets.h"  // before ui_module.h, which uses its widget types
 #include "game/camera/camera_freeze.h"
 #include "game/camera/wall_orbit_rig.h"
 

@@ -8,7 +8,9 @@
 namespace game {
 
 namespace {
-float clamp_distance(float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); }
+float clamp_distance(float v, float lo, float hi) {
+    return std::max(lo, std::min(v, hi));
+}
 }  // namespace
 
 void wall_orbit_zoom(WallOrbitDistances& d, float scroll, float dt, int zoomRate, float speedDistance,

@@ -4,6 +4,8 @@
 
 namespace game {
 
-void register_game_state_types(engine::TypeRegistry& reg) { register_main_utility(reg); }
+void register_game_state_types(engine::TypeRegistry& reg) {
+    register_main_utility(reg);
+}
 
 }  // namespace game

@@ -21,7 +21,7 @@ constexpr std::string_view kFirstRunUnlockKeys[] = {"LevelNumara", "Levelbaslang
                                                     "Level4",      "Level5",         "Level6", "Level7", "LevelNum"};
 
 // Variant 0 of every part category is owned by every car from the start.
-constexpr std::string_view kStarterPartKeys[] = {"Ring0",   "Extra0",  "Extraiki0", "Extrauc0", "Extradort0",
+constexpr std::string_view kStarterPartKeys[] = {"Ring0",    "Extra0",  "Extraiki0", "Extrauc0", "Extradort0",
                                                  "Spoiler0", "Mirror0", "Roof0",     "Doku0"};
 constexpr int kSeededCars = 50;
 
@@ -63,7 +63,9 @@ void seed_first_run(engine::PrefStore& prefs, int32_t starting_coins, int32_t st
     scope.commit();
 }
 
-void MainUtility::awake() { seed_first_run(engine().prefs(), startingScore, gercekPara); }
+void MainUtility::awake() {
+    seed_first_run(engine().prefs(), startingScore, gercekPara);
+}
 
 void MainUtility::update() {
     const engine::Input& input = engine::Input::get();
@@ -79,11 +81,17 @@ void MainUtility::update() {
     if (input.key_down(engine::Key::E)) add_saved_int(engine().prefs(), keys::kCoins, kDeveloperCoins);
 }
 
-void MainUtility::Exit() { engine::platform::quit(); }
+void MainUtility::Exit() {
+    engine::platform::quit();
+}
 
-void MainUtility::SetTrue(engine::SceneObject* target) { set_shown(target, true); }
+void MainUtility::SetTrue(engine::SceneObject* target) {
+    set_shown(target, true);
+}
 
-void MainUtility::SetFalse(engine::SceneObject* target) { set_shown(target, false); }
+void MainUtility::SetFalse(engine::SceneObject* target) {
+    set_shown(target, false);
+}
 
 void MainUtility::ToggleObject(engine::SceneObject* target) {
     if (target) target->set_active(!target->active_self());
@@ -94,7 +102,9 @@ void MainUtility::LoadLevel(std::string name) {
     engine().load_scene_async(name);
 }
 
-void MainUtility::OpenURL(std::string val) { engine::platform::open_url(val); }
+void MainUtility::OpenURL(std::string val) {
+    engine::platform::open_url(val);
+}
 
 void register_main_utility(engine::TypeRegistry& reg) {
     reg.add<MainUtility>("MainUtility")

@@ -22,15 +22,15 @@ constexpr std::size_t kPackCount = 8;
 
 struct PackInfo {
     Pack pack;
-    std::string_view suffix;        // class-name suffix: "Baslangic", "2", ... "" for the unsuffixed pack
-    std::string_view selection_key; // 0-based index of the level to play
-    std::string_view unlock_key;    // number of open levels
-    std::string_view stars_stem;    // + level index
-    std::string_view minutes_stem;  // best remaining time, whole minutes (float), + level index
-    std::string_view seconds_stem;  // best remaining time, seconds part (float), + level index
-    std::string_view scene;         // default scene of the pack's levels
-    std::string_view exit_scene;    // default scene of the result panel's exit button
-    bool pays_gercek;               // finishes also pay the second currency
+    std::string_view suffix;         // class-name suffix: "Baslangic", "2", ... "" for the unsuffixed pack
+    std::string_view selection_key;  // 0-based index of the level to play
+    std::string_view unlock_key;     // number of open levels
+    std::string_view stars_stem;     // + level index
+    std::string_view minutes_stem;   // best remaining time, whole minutes (float), + level index
+    std::string_view seconds_stem;   // best remaining time, seconds part (float), + level index
+    std::string_view scene;          // default scene of the pack's levels
+    std::string_view exit_scene;     // default scene of the result panel's exit button
+    bool pays_gercek;                // finishes also pay the second currency
 };
 
 inline constexpr PackInfo kPacks[] = {
@@ -40,21 +40,26 @@ inline constexpr PackInfo kPacks[] = {
     {Pack::Three, "3", "tepu3", "Level3", "Stars3", "Dakika3", "Saniye3", "3", "Garage", false},
     {Pack::Four, "4", "tepu4", "Level4", "Stars4", "Dakika4", "Saniye4", "4", "Garage", false},
     {Pack::Five, "5", "tepu5", "Level5", "Stars5", "Dakika5", "Saniye5", "5", "anamenu", true},
-    {Pack::Zaman, "Zaman", "tepu", "LevelNumara", "StarsZaman", "Dakika", "Saniye", "Day_ZamanaKarsi", "Garage",
-     false},
+    {Pack::Zaman, "Zaman", "tepu", "LevelNumara", "StarsZaman", "Dakika", "Saniye", "Day_ZamanaKarsi", "Garage", false},
     {Pack::Z, "z", "tepuz", "Levelz", "Starsz", "Dakikaz", "Saniyez", "z", "Garage", false},
     {Pack::None, "", "LevelID", "LevelNum", "Star", "Minutes", "Seconds", "Day_Car", "Garage", false},
 };
 static_assert(std::size(kPacks) == kPackCount);
-static_assert([] {
-    for (std::size_t i = 0; i < kPackCount; ++i) {
-        if (static_cast<std::size_t>(kPacks[i].pack) != i) return false;
-    }
-    return true;
-}(), "kPacks is indexed by Pack");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kPackCount; ++i) {
+            if (static_cast<std::size_t>(kPacks[i].pack) != i) return false;
+        }
+        return true;
+    }(),
+    "kPacks is indexed by Pack");
 
-constexpr const PackInfo& pack_info(Pack p) { return kPacks[static_cast<std::size_t>(p)]; }
-constexpr std::size_t pack_index(Pack p) { return static_cast<std::size_t>(p); }
+constexpr const PackInfo& pack_info(Pack p) {
+    return kPacks[static_cast<std::size_t>(p)];
+}
+constexpr std::size_t pack_index(Pack p) {
+    return static_cast<std::size_t>(p);
+}
 
 // "Stars2" + 12 -> "Stars212": a stem and the decimal index, no separator, no leading zeros.
 inline std::string indexed_key(std::string_view stem, int index) {

@@ -9,8 +9,12 @@ namespace game {
 namespace {
 
 // "+ 0.0f" turns a negative zero into zero, which would otherwise print as "-0".
-float shown_minutes(float minutes) { return std::max(minutes, 0.0f) + 0.0f; }
-float shown_seconds(float seconds) { return std::max(std::floor(seconds), 0.0f) + 0.0f; }
+float shown_minutes(float minutes) {
+    return std::max(minutes, 0.0f) + 0.0f;
+}
+float shown_seconds(float seconds) {
+    return std::max(std::floor(seconds), 0.0f) + 0.0f;
+}
 
 std::string with_leading_zero(float value) {
     std::string text = general_number_text(value);

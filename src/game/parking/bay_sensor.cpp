@@ -33,11 +33,16 @@ bool* ParkingTriggerT<P>::flag() const {
     ParkingManagerT<P>* m = tManager.get();
     if (!m) return nullptr;
     switch (tNum) {
-        case 1: return &m->t0;
-        case 2: return &m->t1;
-        case 3: return &m->t2;
-        case 4: return &m->t3;
-        default: return nullptr;
+        case 1:
+            return &m->t0;
+        case 2:
+            return &m->t1;
+        case 3:
+            return &m->t2;
+        case 4:
+            return &m->t3;
+        default:
+            return nullptr;
     }
 }
 
@@ -104,7 +109,9 @@ void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
 
 }  // namespace
 
-void register_bay_sensors(engine::TypeRegistry& reg) { register_all(reg, std::make_index_sequence<kPackCount>{}); }
+void register_bay_sensors(engine::TypeRegistry& reg) {
+    register_all(reg, std::make_index_sequence<kPackCount>{});
+}
 
 template class ParkingTriggerT<Pack::Baslangic>;
 template class ParkingTriggerT<Pack::Two>;

@@ -11,7 +11,9 @@
 
 namespace game {
 
-void CheckpointManager::awake() { start_routine(CreationSequence()); }
+void CheckpointManager::awake() {
+    start_routine(CreationSequence());
+}
 
 engine::SceneObject* CheckpointManager::checkpoint_at(int64_t index) const {
     if (index < 0 || index >= static_cast<int64_t>(checkpoints.size())) return nullptr;

@@ -47,14 +47,18 @@ inline constexpr CollisionItemNames kCollisionItemNames[] = {
     {Pack::None, "triggerManager", false, ControlsOff::HideObject},
 };
 static_assert(std::size(kCollisionItemNames) == kPackCount);
-static_assert([] {
-    for (std::size_t i = 0; i < kPackCount; ++i) {
-        if (kCollisionItemNames[i].pack != kPacks[i].pack) return false;
-    }
-    return true;
-}(), "kCollisionItemNames follows the order of kPacks");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kPackCount; ++i) {
+            if (kCollisionItemNames[i].pack != kPacks[i].pack) return false;
+        }
+        return true;
+    }(),
+    "kCollisionItemNames follows the order of kPacks");
 
-constexpr const CollisionItemNames& collision_item_names(Pack p) { return kCollisionItemNames[pack_index(p)]; }
+constexpr const CollisionItemNames& collision_item_names(Pack p) {
+    return kCollisionItemNames[pack_index(p)];
+}
 
 // Hits at which a level fails; a parked car's level allows one more.
 inline constexpr int32_t kCollisionLimit = 3;

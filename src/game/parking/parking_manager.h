@@ -55,36 +55,92 @@ inline constexpr ParkingManagerNames kParkingManagerNames[] = {
     {Pack::Baslangic,
      {"CollisionBaslangic0", "CollisionBaslangic1", "CollisionBaslangic2", "CollisionBaslangic3"},
      {"CollisionBaslangic00", "CollisionBaslangic11", "CollisionBaslangic22", "CollisionBaslangic33"},
-     true, false, true, ControlsOff::HideObject, ControlsOff::HideObject, false},
-    {Pack::Two, {"Collision20", "Collision21", "Collision22", "Collision23"}, {}, true, false, true,
-     ControlsOff::DisableCanvas, ControlsOff::DisableCanvas, false},
-    {Pack::Three, {"Collision30", "Collision31", "Collision32", "Collision33"}, {}, true, false, true,
-     ControlsOff::DisableCanvas, ControlsOff::DisableCanvas, false},
-    {Pack::Four, {"Collision40", "Collision41", "Collision42", "Collision43"}, {}, true, false, true,
-     ControlsOff::DisableCanvas, ControlsOff::DisableCanvas, false},
+     true,
+     false,
+     true,
+     ControlsOff::HideObject,
+     ControlsOff::HideObject,
+     false},
+    {Pack::Two,
+     {"Collision20", "Collision21", "Collision22", "Collision23"},
+     {},
+     true,
+     false,
+     true,
+     ControlsOff::DisableCanvas,
+     ControlsOff::DisableCanvas,
+     false},
+    {Pack::Three,
+     {"Collision30", "Collision31", "Collision32", "Collision33"},
+     {},
+     true,
+     false,
+     true,
+     ControlsOff::DisableCanvas,
+     ControlsOff::DisableCanvas,
+     false},
+    {Pack::Four,
+     {"Collision40", "Collision41", "Collision42", "Collision43"},
+     {},
+     true,
+     false,
+     true,
+     ControlsOff::DisableCanvas,
+     ControlsOff::DisableCanvas,
+     false},
     {Pack::Five,
      {"Collision50", "Collision51", "Collision52", "Collision53"},
      {"Collision500", "Collision511", "Collision522", "Collision533"},
-     true, false, true, ControlsOff::HideObject, ControlsOff::HideObject, false},
-    {Pack::Zaman, {"CollisionZaman0", "CollisionZaman1", "CollisionZaman2", "CollisionZaman3"}, {}, false, false,
-     true, ControlsOff::DisableCanvas, ControlsOff::DisableCanvas, false},
-    {Pack::Z, {"Collisionz0", "Collisionz1", "Collisionz2", "Collisionz3"}, {}, true, true, true,
-     ControlsOff::DisableCanvas, ControlsOff::DisableCanvas, true},
-    {Pack::None, {"CollisionScore0", "CollisionScore1", "CollisionScore2", "CollisionScore3"}, {}, true, false,
-     false, ControlsOff::HideObject, ControlsOff::DisableCanvas, false},
+     true,
+     false,
+     true,
+     ControlsOff::HideObject,
+     ControlsOff::HideObject,
+     false},
+    {Pack::Zaman,
+     {"CollisionZaman0", "CollisionZaman1", "CollisionZaman2", "CollisionZaman3"},
+     {},
+     false,
+     false,
+     true,
+     ControlsOff::DisableCanvas,
+     ControlsOff::DisableCanvas,
+     false},
+    {Pack::Z,
+     {"Collisionz0", "Collisionz1", "Collisionz2", "Collisionz3"},
+     {},
+     true,
+     true,
+     true,
+     ControlsOff::DisableCanvas,
+     ControlsOff::DisableCanvas,
+     true},
+    {Pack::None,
+     {"CollisionScore0", "CollisionScore1", "CollisionScore2", "CollisionScore3"},
+     {},
+     true,
+     false,
+     false,
+     ControlsOff::HideObject,
+     ControlsOff::DisableCanvas,
+     false},
 };
 static_assert(std::size(kParkingManagerNames) == kPackCount);
-static_assert([] {
-    for (std::size_t i = 0; i < kPackCount; ++i) {
-        const ParkingManagerNames& n = kParkingManagerNames[i];
-        if (n.pack != kPacks[i].pack) return false;
-        // Second-currency reward names exactly for the packs that pay it.
-        if (n.gercek_rewards[0].empty() == kPacks[i].pays_gercek) return false;
-    }
-    return true;
-}(), "kParkingManagerNames follows kPacks and its second-currency packs");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kPackCount; ++i) {
+            const ParkingManagerNames& n = kParkingManagerNames[i];
+            if (n.pack != kPacks[i].pack) return false;
+            // Second-currency reward names exactly for the packs that pay it.
+            if (n.gercek_rewards[0].empty() == kPacks[i].pays_gercek) return false;
+        }
+        return true;
+    }(),
+    "kParkingManagerNames follows kPacks and its second-currency packs");
 
-constexpr const ParkingManagerNames& parking_manager_names(Pack p) { return kParkingManagerNames[pack_index(p)]; }
+constexpr const ParkingManagerNames& parking_manager_names(Pack p) {
+    return kParkingManagerNames[pack_index(p)];
+}
 
 // Seconds the car must stand parked before the level is scored.
 inline constexpr float kParkingCountdown = 4.0f;

@@ -2,10 +2,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/field_codec.h"
-#include "engine/ui/widgets.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/ui/widgets.h"
 #include "game/game_state/saved_progress.h"
 #include "game/parking/level_objects.h"
 
@@ -74,7 +74,9 @@ void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
 
 }  // namespace
 
-void register_result_panels(engine::TypeRegistry& reg) { register_all(reg, std::make_index_sequence<kPackCount>{}); }
+void register_result_panels(engine::TypeRegistry& reg) {
+    register_all(reg, std::make_index_sequence<kPackCount>{});
+}
 
 template class SuccessT<Pack::Baslangic>;
 template class SuccessT<Pack::Two>;

@@ -2,9 +2,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/field_codec.h"
-#include "engine/ui/widgets.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/widgets.h"
 #include "game/game_state/time_text.h"
 #include "game/parking/level_objects.h"
 #include "game/parking/parking_manager.h"

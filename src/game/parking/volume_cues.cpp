@@ -11,7 +11,9 @@ namespace game {
 // Heard above whatever the source already plays, a little below full loudness.
 constexpr float kSensorBeepVolume = 0.7f;
 
-void parkSensor::awake() { audioSource = engine::Handle<engine::AudioSource>(object().get_component<engine::AudioSource>()); }
+void parkSensor::awake() {
+    audioSource = engine::Handle<engine::AudioSource>(object().get_component<engine::AudioSource>());
+}
 
 void parkSensor::on_trigger_enter(engine::Collider& /*other*/) {
     if (triggerSound.empty()) return;
@@ -24,7 +26,9 @@ void qwe::on_trigger_enter(engine::Collider& other) {
 
 // Any collider leaving hides the target, even while the player is still inside: that is how
 // the game's hint volumes have always behaved.
-void qwe::on_trigger_exit(engine::Collider& /*other*/) { set_shown(target, false); }
+void qwe::on_trigger_exit(engine::Collider& /*other*/) {
+    set_shown(target, false);
+}
 
 void register_volume_cues(engine::TypeRegistry& reg) {
     reg.add<parkSensor>("parkSensor").field("triggerSound", &parkSensor::triggerSound);

@@ -48,7 +48,9 @@ void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
 
 }  // namespace
 
-void register_level_loaders(engine::TypeRegistry& reg) { register_all(reg, std::make_index_sequence<kPackCount>{}); }
+void register_level_loaders(engine::TypeRegistry& reg) {
+    register_all(reg, std::make_index_sequence<kPackCount>{});
+}
 
 template class LevelLoaderT<Pack::Baslangic>;
 template class LevelLoaderT<Pack::Two>;

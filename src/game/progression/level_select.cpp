@@ -34,7 +34,8 @@ void LevelSelectT<P>::start() {
     openCount = prefs.get_int(pack.unlock_key);
 
     // An unlock count above the number of covers opens all of them; a negative one opens none.
-    const std::size_t open = static_cast<std::size_t>(std::clamp<long long>(openCount, 0, static_cast<long long>(Locks.size())));
+    const std::size_t open =
+        static_cast<std::size_t>(std::clamp<long long>(openCount, 0, static_cast<long long>(Locks.size())));
     for (std::size_t i = 0; i < open; ++i) set_shown(Locks[i], false);
 
     for (std::size_t i = 0; i < bestTime.size(); ++i) {
@@ -121,7 +122,9 @@ void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
 
 }  // namespace
 
-void register_level_selects(engine::TypeRegistry& reg) { register_all(reg, std::make_index_sequence<kPackCount>{}); }
+void register_level_selects(engine::TypeRegistry& reg) {
+    register_all(reg, std::make_index_sequence<kPackCount>{});
+}
 
 template class LevelSelectT<Pack::Baslangic>;
 template class LevelSelectT<Pack::Two>;

@@ -42,12 +42,14 @@ inline constexpr LevelSelectNames kLevelSelectNames[] = {
     {Pack::None, "temp", "tempID"},
 };
 static_assert(std::size(kLevelSelectNames) == kPackCount);
-static_assert([] {
-    for (std::size_t i = 0; i < kPackCount; ++i) {
-        if (kLevelSelectNames[i].pack != kPacks[i].pack) return false;
-    }
-    return true;
-}(), "kLevelSelectNames follows the order of kPacks");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kPackCount; ++i) {
+            if (kLevelSelectNames[i].pack != kPacks[i].pack) return false;
+        }
+        return true;
+    }(),
+    "kLevelSelectNames follows the order of kPacks");
 
 template <Pack P>
 class LevelSelectT : public engine::Component {

@@ -13,7 +13,9 @@ namespace {
 constexpr float kLoadedFraction = 0.9f;
 }  // namespace
 
-float levelYuklemeEkrani::bar_value(float progress) { return std::clamp(progress / kLoadedFraction, 0.0f, 1.0f); }
+float levelYuklemeEkrani::bar_value(float progress) {
+    return std::clamp(progress / kLoadedFraction, 0.0f, 1.0f);
+}
 
 void levelYuklemeEkrani::LoadLevel(int sceneIndex) {
     auto load = engine().load_scene_async(sceneIndex);

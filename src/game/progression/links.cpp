@@ -10,11 +10,19 @@ bool open_link(const std::string& url) {
     return engine::platform::open_url(url);
 }
 
-void ilkOyunLink::Open() { open_link(Url); }
+void ilkOyunLink::Open() {
+    open_link(Url);
+}
 
-void rateButtonCode::Rate() { open_link(storeUrl); }
-void rateButtonCode::MoreGames() { open_link(""); }
-void rateButtonCode::Feedback() { open_link(""); }
+void rateButtonCode::Rate() {
+    open_link(storeUrl);
+}
+void rateButtonCode::MoreGames() {
+    open_link("");
+}
+void rateButtonCode::Feedback() {
+    open_link("");
+}
 
 void register_links(engine::TypeRegistry& reg) {
     reg.add<ilkOyunLink>("ilkOyunLink").field("Url", &ilkOyunLink::Url).op("Open", &ilkOyunLink::Open);

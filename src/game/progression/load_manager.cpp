@@ -9,7 +9,9 @@ namespace {
 constexpr int kFirstSceneIndex = 1;  // the scene the start-up scene opens
 }  // namespace
 
-void loadManager::start() { start_routine(show_progress(engine().load_scene_async(kFirstSceneIndex))); }
+void loadManager::start() {
+    start_routine(show_progress(engine().load_scene_async(kFirstSceneIndex)));
+}
 
 engine::Routine loadManager::show_progress(std::shared_ptr<engine::AsyncLoad> load) {
     while (!load->is_done && !load->failed) {

@@ -12,7 +12,9 @@ void MainMenu::LoadLevel(const std::string& name) {
     change_scene(engine(), name);
 }
 
-void MainMenu::Exit() { engine::platform::quit(); }
+void MainMenu::Exit() {
+    engine::platform::quit();
+}
 
 void register_main_menu(engine::TypeRegistry& reg) {
     reg.add<MainMenu>("MainMenu")

@@ -27,7 +27,9 @@ void MuteManager::apply() const {
 }
 
 void register_mute_manager(engine::TypeRegistry& reg) {
-    reg.add<MuteManager>("MuteManager").field("isMuted", &MuteManager::isMuted).op("MutePressed", &MuteManager::MutePressed);
+    reg.add<MuteManager>("MuteManager")
+        .field("isMuted", &MuteManager::isMuted)
+        .op("MutePressed", &MuteManager::MutePressed);
 }
 
 }  // namespace game

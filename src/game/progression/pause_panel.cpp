@@ -7,8 +7,12 @@
 
 namespace game {
 
-void duraklatmaEkrani::pauseTusu() { engine().time().time_scale = 0.0f; }
-void duraklatmaEkrani::pauseKapatTusu() { engine().time().time_scale = 1.0f; }
+void duraklatmaEkrani::pauseTusu() {
+    engine().time().time_scale = 0.0f;
+}
+void duraklatmaEkrani::pauseKapatTusu() {
+    engine().time().time_scale = 1.0f;
+}
 
 void duraklatmaEkrani::SetTrue(engine::SceneObject* target) {
     if (target) target->set_active(true);
@@ -18,7 +22,9 @@ void duraklatmaEkrani::SetFalse(engine::SceneObject* target) {
     if (target) target->set_active(false);
 }
 
-void duraklatmaEkrani::LoadLevel(const std::string& name) { change_scene(engine(), name); }
+void duraklatmaEkrani::LoadLevel(const std::string& name) {
+    change_scene(engine(), name);
+}
 
 void register_pause_panel(engine::TypeRegistry& reg) {
     reg.add<duraklatmaEkrani>("duraklatmaEkrani")

@@ -12,16 +12,28 @@ constexpr int kStartupSceneIndex = 0;
 constexpr int kFirstSceneIndex = 1;
 }  // namespace
 
-void bolumTekrar::RestartGame() { reload_active_scene(engine()); }
+void bolumTekrar::RestartGame() {
+    reload_active_scene(engine());
+}
 
-void anamenuDon::NextLevelButton(int index) { change_scene(engine(), index); }
-void anamenuDon::NextLevelButton(const std::string& levelName) { change_scene(engine(), levelName); }
+void anamenuDon::NextLevelButton(int index) {
+    change_scene(engine(), index);
+}
+void anamenuDon::NextLevelButton(const std::string& levelName) {
+    change_scene(engine(), levelName);
+}
 
-void levelsecim::NextLevelButton(const std::string& levelName) { change_scene(engine(), levelName); }
+void levelsecim::NextLevelButton(const std::string& levelName) {
+    change_scene(engine(), levelName);
+}
 
-void sahneyiYenile::sahneYenile() { change_scene(engine(), kStartupSceneIndex); }
+void sahneyiYenile::sahneYenile() {
+    change_scene(engine(), kStartupSceneIndex);
+}
 
-void SceneUI::start() { engine::log::info(engine::Localization::get().text("HELLO")); }
+void SceneUI::start() {
+    engine::log::info(engine::Localization::get().text("HELLO"));
+}
 
 void SceneUI::SwitchScene() {
     change_scene(engine(), engine().active_scene_index() == kStartupSceneIndex ? kFirstSceneIndex : kStartupSceneIndex);

@@ -14,9 +14,13 @@ bool unpause_if(engine::Engine& eng, bool accepted) {
 }
 }  // namespace
 
-bool change_scene(engine::Engine& eng, std::string_view name) { return unpause_if(eng, eng.load_scene(name)); }
+bool change_scene(engine::Engine& eng, std::string_view name) {
+    return unpause_if(eng, eng.load_scene(name));
+}
 
-bool change_scene(engine::Engine& eng, int build_index) { return unpause_if(eng, eng.load_scene(build_index)); }
+bool change_scene(engine::Engine& eng, int build_index) {
+    return unpause_if(eng, eng.load_scene(build_index));
+}
 
 bool reload_active_scene(engine::Engine& eng) {
     // A copy: the name belongs to the scene that is about to be replaced.

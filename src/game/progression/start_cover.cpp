@@ -5,7 +5,9 @@
 
 namespace game {
 
-void baslangicsaniye::start() { start_routine(show_cover()); }
+void baslangicsaniye::start() {
+    start_routine(show_cover());
+}
 
 engine::Routine baslangicsaniye::show_cover() {
     if (auto* cover = baslangic.get()) cover->set_active(true);

@@ -14,7 +14,9 @@ constexpr int kLeftLamp = 0;
 constexpr int kRightLamp = 1;
 }  // namespace
 
-void FlashLight::awake() { start_routine(CaptureLamps()); }
+void FlashLight::awake() {
+    start_routine(CaptureLamps());
+}
 
 engine::Routine FlashLight::CaptureLamps() {
     co_await engine::wait_end_of_frame();
@@ -87,7 +89,9 @@ void FlashLight::set_intensity(int lamp, float intensity) {
     if (engine::Light* l = flashLights[static_cast<std::size_t>(lamp)].get()) l->intensity = intensity;
 }
 
-void FlashLight::SetTarget(engine::SceneObject* newTarget) { tTarget = engine::ObjectRef(newTarget); }
+void FlashLight::SetTarget(engine::SceneObject* newTarget) {
+    tTarget = engine::ObjectRef(newTarget);
+}
 
 void register_flash_light(engine::TypeRegistry& reg) {
     if (reg.find("FlashLight")) return;

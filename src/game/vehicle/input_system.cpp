@@ -23,7 +23,9 @@ void show(const engine::ObjectRef& panel, bool on) {
 }
 }  // namespace
 
-void InputSystem::start() { start_routine(start_up()); }
+void InputSystem::start() {
+    start_routine(start_up());
+}
 
 engine::Routine InputSystem::start_up() {
     if (autoSwitch) controllType = InputType::Mobile;
@@ -99,23 +101,33 @@ void InputSystem::show_gear() {
     if (engine::Image* image = reverseImage.get()) image->sprite = reversing ? reverseOnSprite : reverseOffSprite;
 }
 
-void InputSystem::Throttle() { motorInput = reversing ? -1.0f : 1.0f; }
+void InputSystem::Throttle() {
+    motorInput = reversing ? -1.0f : 1.0f;
+}
 
-void InputSystem::Geri() { motorInput = reversing ? -1.0f : 0.0f; }
+void InputSystem::Geri() {
+    motorInput = reversing ? -1.0f : 0.0f;
+}
 
 void InputSystem::ThrottleRelease() {
     if (controllType == InputType::Mobile) motorInput = 0.0f;
 }
 
-void InputSystem::Tepu() { steerInput = engine::Input::get().axis("Horizontal"); }
+void InputSystem::Tepu() {
+    steerInput = engine::Input::get().axis("Horizontal");
+}
 
-void InputSystem::Steer(bool state) { steerInput = state ? 1.0f : -1.0f; }
+void InputSystem::Steer(bool state) {
+    steerInput = state ? 1.0f : -1.0f;
+}
 
 void InputSystem::SteerRelease() {
     if (controllType == InputType::Mobile) steerInput = 0.0f;
 }
 
-void InputSystem::Brake(bool state) { handBrake = state; }
+void InputSystem::Brake(bool state) {
+    handBrake = state;
+}
 
 void InputSystem::ToggleReversing() {
     reversing = !reversing;

@@ -8,8 +8,8 @@
 #include "engine/core/type_registry.h"
 #include "engine/input/input.h"
 #include "engine/kit/steering_wheel.h"
-#include "engine/ui/widgets.h"  // before ui_module.h, which uses its widget types
 #include "engine/ui/ui_module.h"
+#include "engine/ui/widgets.h"  // before ui_module.h, which uses its widget types
 
 namespace game {
 
@@ -17,7 +17,9 @@ void SteeringWheelDrag::start() {
     if (!wheel) wheel = object().get_component<engine::kit::SteeringWheel>();
 }
 
-void SteeringWheelDrag::on_disable() { let_go(); }
+void SteeringWheelDrag::on_disable() {
+    let_go();
+}
 
 void SteeringWheelDrag::let_go() {
     if (finger_ >= 0) {

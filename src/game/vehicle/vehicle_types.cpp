@@ -6,11 +6,10 @@
 #include "engine/kit/vehicle_controller.h"
 #include "engine/ui/widgets.h"
 #include "game/game_types.h"
-#include "game/vehicle/flash_light.h"
-#include "game/vehicle/steering_wheel_drag.h"
 #include "game/vehicle/controll_selection.h"
+#include "game/vehicle/flash_light.h"
 #include "game/vehicle/input_system.h"
-
+#include "game/vehicle/steering_wheel_drag.h"
 
 namespace game {
 

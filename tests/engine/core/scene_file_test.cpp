@@ -56,9 +56,7 @@ struct SceneFileTest : ::testing::Test {
         std::filesystem::create_directories(dir + "/scenes");
         std::filesystem::create_directories(dir + "/templates");
     }
-    void write(const std::string& rel, const std::string& text) {
-        std::ofstream(dir + "/" + rel) << text;
-    }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(dir + "/" + rel) << text; }
     std::string dir;
 };
 
@@ -111,15 +109,21 @@ TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
     };
     const Case cases[] = {
         {R"({"objects": [ {"name": "A"} )", "parse error"},
-        {R"({"objects": [{"components": [{"type": "Nope"}]}]})", "/objects/0/components/0/type: unknown component type 'Nope'"},
-        {R"({"objects": [{"components": [{"type": "Probe", "bogus": 1}]}]})", "/objects/0/components/0/bogus: unknown field 'bogus' of Probe"},
-        {R"({"objects": [{"components": [{"type": "Probe", "count": "seven"}]}]})", "/objects/0/components/0/count: expected an integer"},
+        {R"({"objects": [{"components": [{"type": "Nope"}]}]})",
+         "/objects/0/components/0/type: unknown component type 'Nope'"},
+        {R"({"objects": [{"components": [{"type": "Probe", "bogus": 1}]}]})",
+         "/objects/0/components/0/bogus: unknown field 'bogus' of Probe"},
+        {R"({"objects": [{"components": [{"type": "Probe", "count": "seven"}]}]})",
+         "/objects/0/components/0/count: expected an integer"},
         {R"({"objects": [{"components": [{"type": "Probe", "count": 1.5}]}]})", "expected an integer"},
         {R"({"objects": [{"components": [{"type": "Probe", "count": 99999999999}]}]})", "integer out of range"},
         {R"({"objects": [{"components": [{"type": "Probe", "speed": 1e999}]}]})", "number overflow"},
-        {R"({"objects": [{"components": [{"type": "Probe", "target": "Missing/Thing"}]}]})", "reference 'Missing/Thing' names no object"},
-        {R"({"objects": [{"name": "X"}, {"components": [{"type": "Probe", "partner": "X"}]}]})", "has no component of the field's type"},
-        {R"({"objects": [{"children": [{"position": [1, 2]}]}]})", "/objects/0/children/0/position: expected an array of 3 numbers"},
+        {R"({"objects": [{"components": [{"type": "Probe", "target": "Missing/Thing"}]}]})",
+         "reference 'Missing/Thing' names no object"},
+        {R"({"objects": [{"name": "X"}, {"components": [{"type": "Probe", "partner": "X"}]}]})",
+         "has no component of the field's type"},
+        {R"({"objects": [{"children": [{"position": [1, 2]}]}]})",
+         "/objects/0/children/0/position: expected an array of 3 numbers"},
         {R"({"objects": [{"template": "Nowhere"}]})", "Nowhere.json: cannot be read"},
         {R"({"objects": [{"layer": "NoSuchLayer"}]})", "/objects/0/layer: unknown layer"},
         {R"({"objects": [{"colour": 1}]})", "/objects/0/colour: unknown key"},

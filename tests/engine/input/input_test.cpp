@@ -28,7 +28,9 @@ TEST(InputKeys, PressHoldReleaseAndTapReachTheGameFrameByFrame) {
     eng.add_module(&in);
     ASSERT_EQ(&Input::get(), &in);
 
-    auto state = [&] { return KeyState{Input::get().key_down(Key::W), Input::get().key(Key::W), Input::get().key_up(Key::W)}; };
+    auto state = [&] {
+        return KeyState{Input::get().key_down(Key::W), Input::get().key(Key::W), Input::get().key_up(Key::W)};
+    };
     in.hold(Key::W);
     eng.run_frame();
     EXPECT_TRUE(state().down && state().held && !state().up);
@@ -71,15 +73,10 @@ TEST(InputAxes, KeyAxisRampsSnapsAndFallsBack) {
         float raw;
     };
     const std::vector<Step> steps = {
-        {{Key::D}, 0.3f, 1.0f},
-        {{Key::D}, 0.6f, 1.0f},
-        {{}, 0.3f, 0.0f},          // gravity pulls back
+        {{Key::D}, 0.3f, 1.0f},         {{Key::D}, 0.6f, 1.0f},     {{}, 0.3f, 0.0f},  // gravity pulls back
         {{Key::A}, -0.3f, -1.0f},  // snap: the opposite key starts from 0, not from 0.3
-        {{Key::A, Key::D}, 0.0f, 0.0f},
-        {{Key::Right}, 0.3f, 1.0f},  // either bound key drives the axis
-        {{Key::Right}, 0.6f, 1.0f},
-        {{Key::Right}, 0.9f, 1.0f},
-        {{Key::Right}, 1.0f, 1.0f},  // never past 1
+        {{Key::A, Key::D}, 0.0f, 0.0f}, {{Key::Right}, 0.3f, 1.0f},  // either bound key drives the axis
+        {{Key::Right}, 0.6f, 1.0f},     {{Key::Right}, 0.9f, 1.0f}, {{Key::Right}, 1.0f, 1.0f},  // never past 1
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         for (Key k : {Key::A, Key::D, Key::Right}) in.release(k);

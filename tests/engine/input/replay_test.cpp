@@ -25,8 +25,9 @@ using engine::TouchPhase;
 class ReplayFileTest : public ::testing::Test {
 protected:
     std::string path(const std::string& name) {
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("parkade-replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        const auto dir =
+            std::filesystem::temp_directory_path() /
+            ("parkade-replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir);
         dirs_.push_back(dir);
         return (dir / name).string();

@@ -97,8 +97,11 @@ TEST_F(SdlInputTest, MouseStandsInForOneTouchWithPhases) {
         int touches;
         TouchPhase phase;
     };
-    const Step steps[] = {{1, 1, TouchPhase::Began}, {2, 1, TouchPhase::Moved}, {0, 1, TouchPhase::Stationary},
-                          {3, 1, TouchPhase::Ended}, {0, 0, TouchPhase::Began}};
+    const Step steps[] = {{1, 1, TouchPhase::Began},
+                          {2, 1, TouchPhase::Moved},
+                          {0, 1, TouchPhase::Stationary},
+                          {3, 1, TouchPhase::Ended},
+                          {0, 0, TouchPhase::Began}};
     for (const Step& s : steps) {
         in.start_frame(0.02f);
         if (s.action == 1) mouse_button(SDL_MOUSEBUTTONDOWN, 100, 100);
@@ -112,7 +115,7 @@ TEST_F(SdlInputTest, MouseStandsInForOneTouchWithPhases) {
         }
         if (s.action == 2) {
             EXPECT_EQ(in.touch(0).delta_position, glm::vec2(10, 10));  // +y is up on screen
-            EXPECT_EQ(in.touch(0).position, glm::vec2(110, 509));     // origin bottom-left
+            EXPECT_EQ(in.touch(0).position, glm::vec2(110, 509));      // origin bottom-left
             EXPECT_FLOAT_EQ(in.axis("Mouse X"), 1.0f);
         }
     }

@@ -52,7 +52,7 @@ TEST_F(DrivingKitTest, SteeringWheelFollowsDragClampsAndReturnsOnRelease) {
     auto* w = eng.create_object("Wheel")->add_component<SteeringWheel>();
     const glm::vec2 c{100, 100};
     w->pointer_down({100, 200}, c);  // top of the wheel
-    w->drag({200, 100});              // a quarter turn clockwise: right
+    w->drag({200, 100});             // a quarter turn clockwise: right
     EXPECT_NEAR(w->angle(), 90.0f, 1e-3f);
     EXPECT_NEAR(w->clamped_value(), 90.0f / 200.0f, 1e-5f);
     w->drag({100, 0});

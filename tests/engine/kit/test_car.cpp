@@ -24,7 +24,8 @@ TestCar build_test_car(Engine& eng, const glm::vec3& position) {
     box->size = {1.8f, 0.6f, 4.2f};
     box->center = {0, 0.2f, 0};
     const char* names[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
-    const glm::vec3 at[4] = {{-0.8f, -0.1f, 1.35f}, {0.8f, -0.1f, 1.35f}, {-0.8f, -0.1f, -1.35f}, {0.8f, -0.1f, -1.35f}};
+    const glm::vec3 at[4] = {
+        {-0.8f, -0.1f, 1.35f}, {0.8f, -0.1f, 1.35f}, {-0.8f, -0.1f, -1.35f}, {0.8f, -0.1f, -1.35f}};
     car.controller = car.root->add_component<kit::VehicleController>();
     for (int i = 0; i < 4; ++i) {
         SceneObject* w = eng.create_object(names[i], car.root);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/physics/physics_world.h"
 #include "engine/engine_types.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/scene_loader.h"
 #include "test_car.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../kit/test_car.h"
 #include "engine/core/engine.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
@@ -7,7 +8,6 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
-#include "../kit/test_car.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST_F(JointTest, TrailerStaysCoupledThroughATurn) {
     auto car = build_test_car(eng);
     SceneObject* trailer = trailer_behind(0);
     joint->set_connected_body(car.body);
-    const glm::vec3 hitch_on_car = car.root->transform().inverse_transform_point(
-        trailer->transform().transform_point(joint->anchor));
+    const glm::vec3 hitch_on_car =
+        car.root->transform().inverse_transform_point(trailer->transform().transform_point(joint->anchor));
     float max_gap = 0.0f;
     for (int i = 0; i < 500; ++i) {
         car.controller->move(0.6f, i > 100 ? 0.8f : 0.0f, false);
@@ -58,7 +58,7 @@ TEST_F(JointTest, TrailerStaysCoupledThroughATurn) {
     }
     EXPECT_TRUE(joint->is_built());
     EXPECT_LT(max_gap, 0.05f);
-    EXPECT_GT(std::abs(yaw_degrees(*trailer)), 45.0f);  // it came round with the car
+    EXPECT_GT(std::abs(yaw_degrees(*trailer)), 45.0f);               // it came round with the car
     EXPECT_LT(std::abs(trailer->transform().up().y - 1.0f), 0.05f);  // upright
 }
 

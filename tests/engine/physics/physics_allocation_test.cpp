@@ -55,8 +55,12 @@ void* counted_malloc(std::size_t size) {
     if (g_counting) ++g_allocations;
     return std::malloc(size == 0 ? 1 : size);
 }
-void* bullet_alloc(size_t size) { return counted_malloc(size); }
-void bullet_free(void* p) { std::free(p); }
+void* bullet_alloc(size_t size) {
+    return counted_malloc(size);
+}
+void bullet_free(void* p) {
+    std::free(p);
+}
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -67,14 +71,30 @@ void* operator new[](std::size_t size) {
     if (void* p = counted_malloc(size)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return counted_malloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return counted_malloc(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 #endif
 
 namespace {
@@ -94,7 +114,9 @@ public:
         g_allocations = 0;
         g_counting = true;
     }
-    ~AllocationCount() { stop(); }
+    ~AllocationCount() {
+        stop();
+    }
     long stop() {
         if (g_counting) {
             g_counting = false;
@@ -136,7 +158,8 @@ protected:
         SceneObject* roof = eng.create_object("Roof", car);
         roof->transform().set_local_position({0, 0.7f, -0.3f});
         roof->add_component<BoxCollider>()->size = {1.6f, 0.5f, 2.0f};
-        const glm::vec3 at[4] = {{-0.8f, -0.1f, 1.35f}, {0.8f, -0.1f, 1.35f}, {-0.8f, -0.1f, -1.35f}, {0.8f, -0.1f, -1.35f}};
+        const glm::vec3 at[4] = {
+            {-0.8f, -0.1f, 1.35f}, {0.8f, -0.1f, 1.35f}, {-0.8f, -0.1f, -1.35f}, {0.8f, -0.1f, -1.35f}};
         for (const glm::vec3& p : at) {
             SceneObject* w = eng.create_object("Wheel", car);
             w->transform().set_local_position(p);

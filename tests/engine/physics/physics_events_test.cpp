@@ -125,7 +125,7 @@ TEST_F(PhysicsEventsTest, ContactBeginsOnceOnBothSidesWithNormalTowardsReceiver)
 
     EXPECT_EQ(count("Crate contact Ground"), 1);
     EXPECT_EQ(count("Ground contact Crate"), 1);
-    EXPECT_GT(crate_log->last_normal.y, 0.9f);   // pushes the crate up
+    EXPECT_GT(crate_log->last_normal.y, 0.9f);    // pushes the crate up
     EXPECT_LT(ground_log->last_normal.y, -0.9f);  // and the ground down
     EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
 }

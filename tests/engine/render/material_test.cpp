@@ -83,7 +83,8 @@ TEST_F(RenderSceneFile, RenderComponentsLoadFromTheirSceneNames) {
         {"name": "Cam", "components": [{"type": "Camera", "fieldOfView": 50, "cullingMask": ["Default", "UI"],
             "targetTexture": "Screen", "rect": [0, 0, 0.5, 1], "clearFlags": 1}]},
         {"name": "Paint", "components": [{"type": "Camera", "cullingMask": -1}]}
-    ])", eng));
+    ])",
+                     eng));
     auto* bay = eng.find("Bay")->get_component<engine::MeshRenderer>();
     EXPECT_EQ(bay->mesh_kind(), engine::MeshKind::Plane);
     EXPECT_EQ(bay->material().get_color("_EmissionColor"), Color::white());
@@ -106,7 +107,8 @@ TEST_F(RenderSceneFile, BadRenderValuesFailTheLoadWithTheirPath) {
         const char* expect;
     };
     const Case cases[] = {
-        {R"([{"components": [{"type": "MeshRenderer", "mesh": "teapot"}]}])", "/objects/0/components/0/mesh: unknown mesh 'teapot'"},
+        {R"([{"components": [{"type": "MeshRenderer", "mesh": "teapot"}]}])",
+         "/objects/0/components/0/mesh: unknown mesh 'teapot'"},
         {R"([{"components": [{"type": "MeshRenderer", "materials": []}]}])", "at least one material"},
         {R"([{"components": [{"type": "MeshRenderer", "material": {"shine": 1}}]}])", "unknown material key 'shine'"},
         {R"([{"components": [{"type": "MeshRenderer", "material": {"color": "red"}}]}])", "color: "},
@@ -129,7 +131,8 @@ TEST_F(RenderSceneFile, BadRenderValuesFailTheLoadWithTheirPath) {
 
 TEST_F(RenderSceneFile, AMaterialReferenceNamesARenderersSlot) {
     engine::Engine eng{engine::EngineOptions{.content_dir = dir, .fixed_dt = 0.02f}};
-    ASSERT_TRUE(load(R"([{"name": "Lamp", "components": [{"type": "MeshRenderer", "materials": [{}, {"name": "Glow"}]}]}])", eng));
+    ASSERT_TRUE(load(
+        R"([{"name": "Lamp", "components": [{"type": "MeshRenderer", "materials": [{}, {"name": "Glow"}]}]}])", eng));
     auto* lamp = eng.find("Lamp")->get_component<engine::MeshRenderer>();
     struct Resolver : engine::RefResolver {
         engine::Engine* e;
@@ -138,13 +141,13 @@ TEST_F(RenderSceneFile, AMaterialReferenceNamesARenderersSlot) {
     resolver.e = &eng;
     engine::MaterialRef ref;
     std::string err;
-    ASSERT_TRUE(engine::FieldCodec<engine::MaterialRef>::decode(nlohmann::json::parse(R"({"object": "Lamp", "index": 1})"),
-                                                                ref, resolver, err));
+    ASSERT_TRUE(engine::FieldCodec<engine::MaterialRef>::decode(
+        nlohmann::json::parse(R"({"object": "Lamp", "index": 1})"), ref, resolver, err));
     ASSERT_TRUE(ref);
     EXPECT_EQ(ref->name, "Glow");
     EXPECT_EQ(ref.get(), &lamp->materials()[1]);
-    EXPECT_FALSE(engine::FieldCodec<engine::MaterialRef>::decode(nlohmann::json::parse(R"({"object": "Lamp", "index": 2})"),
-                                                                 ref, resolver, err));
+    EXPECT_FALSE(engine::FieldCodec<engine::MaterialRef>::decode(
+        nlohmann::json::parse(R"({"object": "Lamp", "index": 2})"), ref, resolver, err));
     EXPECT_NE(err.find("no material 2"), std::string::npos);
     lamp->object().destroy();
     eng.run_frame();

@@ -11,8 +11,8 @@ using engine::MeshKind;
 TEST(ProceduralMesh, EveryShapeHasItsSizeAndFacesOutward) {
     struct Case {
         MeshKind kind;
-        glm::vec3 extent;     // full size along x, y, z
-        bool closed;          // a solid: faces point away from the centre
+        glm::vec3 extent;      // full size along x, y, z
+        bool closed;           // a solid: faces point away from the centre
         glm::vec3 face{0.0f};  // a flat shape: the one direction its faces point
     };
     const Case cases[] = {

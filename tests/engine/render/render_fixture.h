@@ -100,8 +100,14 @@ protected:
 };
 
 // Lit colours pick up a little ambient and highlight; a colour "is" red when red clearly leads.
-inline bool is_red(const Pixel& p) { return p.r > 90 && p.r > 2 * std::max(p.g, p.b); }
-inline bool is_green(const Pixel& p) { return p.g > 90 && p.g > 2 * std::max(p.r, p.b); }
-inline bool is_blue(const Pixel& p) { return p.b > 90 && p.b > 2 * std::max(p.r, p.g); }
+inline bool is_red(const Pixel& p) {
+    return p.r > 90 && p.r > 2 * std::max(p.g, p.b);
+}
+inline bool is_green(const Pixel& p) {
+    return p.g > 90 && p.g > 2 * std::max(p.r, p.b);
+}
+inline bool is_blue(const Pixel& p) {
+    return p.b > 90 && p.b > 2 * std::max(p.r, p.g);
+}
 
 }  // namespace render_test

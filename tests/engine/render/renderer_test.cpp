@@ -33,7 +33,8 @@ TEST_F(Renderer, ALitRedBoxIsRedAtTheCentreAndTheWorldIsTheRightWayRound) {
     EXPECT_TRUE(is_red(centre())) << centre().r << "," << centre().g << "," << centre().b;
     const int right_x = kWidth / 2 + static_cast<int>(2.2f / (2 * 5 * std::tan(glm::radians(30.0f))) * kHeight);
     EXPECT_TRUE(is_green(at(right_x, kHeight / 2)));
-    EXPECT_TRUE(is_blue(at(kWidth / 2, kHeight / 2 - static_cast<int>(1.6f / (2 * 5 * std::tan(glm::radians(30.0f))) * kHeight))));
+    EXPECT_TRUE(is_blue(
+        at(kWidth / 2, kHeight / 2 - static_cast<int>(1.6f / (2 * 5 * std::tan(glm::radians(30.0f))) * kHeight))));
     // The corner is sky: neither a box colour nor the black of an undrawn screen.
     const Pixel sky = at(2, 2);
     EXPECT_FALSE(is_red(sky) || is_green(sky) || is_blue(sky));
@@ -161,7 +162,7 @@ TEST_F(Renderer, WillRenderRunsPerCameraThatSeesTheObjectAndMayRenderAnotherCame
     Camera* b = camera({0, 0, -5}, {0, 0, 0}, "B");
     Camera* blind = camera({0, 0, -5}, {0, 0, 0}, "Blind");
     blind->cullingMask = 0;
-    blind->depth = -1;  // its sky must not cover what A and B drew
+    blind->depth = -1;                                         // its sky must not cover what A and B drew
     camera({0, 0, -5}, {0, 180, 0}, "LooksAway")->depth = -1;  // drawn first, so it does not cover A
     auto* box = shape("box", {0, 0, 0}, Color{1, 0, 0, 1}, true);
     auto* probe = box->object().add_component<WillRenderProbe>();
@@ -191,7 +192,7 @@ TEST_F(Renderer, InvertedCullingShowsTheBackOfAOneSidedQuad) {
         bool visible;
     };
     const Case cases[] = {
-        {0, false, true},     // in front of the quad's face
+        {0, false, true},  // in front of the quad's face
         {0, true, false},
         {180, false, false},  // behind it
         {180, true, true},

@@ -18,9 +18,9 @@ TEST(UiUtf8, DecodesTurkishLettersAndSurvivesBrokenBytes) {
         {"aş", {'a', 0x15F}},
         {"İı", {0x130, 0x131}},
         {"ü€😀", {0xFC, 0x20AC, 0x1F600}},
-        {"\xC3", {0xFFFD}},               // cut short at the end
-        {"\xC3x", {0xFFFD, 'x'}},         // continuation missing
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}},   // overlong '/'
+        {"\xC3", {0xFFFD}},                          // cut short at the end
+        {"\xC3x", {0xFFFD, 'x'}},                    // continuation missing
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}},              // overlong '/'
         {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},  // a surrogate is not text
         {"\xFF", {0xFFFD}},
     };

@@ -29,9 +29,7 @@ public:
 class UiDrawTest : public ::testing::Test {
 public:
     static constexpr int kW = 640, kH = 360;
-    static void SetUpTestSuite() {
-        window_ = test_support::make_offscreen_window(kW, kH, error_);
-    }
+    static void SetUpTestSuite() { window_ = test_support::make_offscreen_window(kW, kH, error_); }
     static void TearDownTestSuite() {
         delete window_;
         window_ = nullptr;
@@ -76,7 +74,9 @@ protected:
     static inline std::string error_;
 };
 
-bool black(const Pixel& p) { return p.r < 8 && p.g < 8 && p.b < 8; }
+bool black(const Pixel& p) {
+    return p.r < 8 && p.g < 8 && p.b < 8;
+}
 
 TEST_F(UiDrawTest, ImagesShowTheirColourShapeAndFill) {
     ASSERT_TRUE(w_.load(R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [

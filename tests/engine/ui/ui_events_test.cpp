@@ -109,7 +109,7 @@ TEST_F(UiEventsTest, DropdownOpensOnClickAndChoosesTheEntryClickedInItsList) {
     w.click(kDrop);
     ASSERT_EQ(w.ui.open_dropdown(), drop);
     EXPECT_TRUE(w.ui.pointer_over_ui(-1));  // an open list takes the whole screen
-    w.click({1040, 460});  // second row: 25 px below the box is the middle of row 0
+    w.click({1040, 460});                   // second row: 25 px below the box is the middle of row 0
     EXPECT_EQ(drop->value, 1);
     EXPECT_EQ(w.ui.open_dropdown(), nullptr);
     EXPECT_EQ(w.take(), Calls{"Pick(1)"});
@@ -213,7 +213,8 @@ TEST_F(UiEventsTest, TouchesDriveWidgetsAndTheMouseStandInIsNotCountedTwice) {
     // Two fingers at once: one on the pedal, one tapping the button.
     w.input.touches = {engine::Touch{1, kPedal, {}, TouchPhase::Began}, engine::Touch{2, kPlay, {}, TouchPhase::Began}};
     w.frame();
-    w.input.touches = {engine::Touch{1, kPedal, {}, TouchPhase::Stationary}, engine::Touch{2, kPlay, {}, TouchPhase::Ended}};
+    w.input.touches = {engine::Touch{1, kPedal, {}, TouchPhase::Stationary},
+                       engine::Touch{2, kPlay, {}, TouchPhase::Ended}};
     w.frame();
     // A cancelled touch (the system took it) lifts the pedal but clicks nothing.
     w.input.touches = {engine::Touch{1, kPedal, {}, TouchPhase::Canceled}};

@@ -17,11 +17,11 @@ TEST(UiCanvasScale, BlendsWidthAndHeightRatiosGeometrically) {
     const Case cases[] = {
         {{1280, 720}, 0.5f, 1.0f},
         {{2560, 1440}, 0.0f, 2.0f},
-        {{2560, 720}, 0.0f, 2.0f},              // width only
-        {{2560, 720}, 1.0f, 1.0f},              // height only
-        {{2560, 720}, 0.5f, std::sqrt(2.0f)},   // halfway in log space, not 1.5
-        {{640, 1440}, 0.5f, 1.0f},              // half as wide, twice as high
-        {{0, 720}, 0.5f, 1.0f},                 // a minimised window lays out without NaN
+        {{2560, 720}, 0.0f, 2.0f},             // width only
+        {{2560, 720}, 1.0f, 1.0f},             // height only
+        {{2560, 720}, 0.5f, std::sqrt(2.0f)},  // halfway in log space, not 1.5
+        {{640, 1440}, 0.5f, 1.0f},             // half as wide, twice as high
+        {{0, 720}, 0.5f, 1.0f},                // a minimised window lays out without NaN
     };
     for (const Case& c : cases) {
         engine::Canvas canvas;

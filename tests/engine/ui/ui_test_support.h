@@ -83,7 +83,8 @@ struct UiWorld {
     // False when the scene does not load (the reason is in the log).
     bool load(const std::string& json) {
         static int serial = 0;
-        file = ::testing::TempDir() + "ui_scene_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".json";
+        file =
+            ::testing::TempDir() + "ui_scene_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".json";
         std::ofstream(file) << json;
         if (!eng.load_scene_file(file, "ui_test")) return false;
         eng.apply_pending_scene();

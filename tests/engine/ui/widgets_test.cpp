@@ -137,7 +137,8 @@ TEST(UiBindingValidation, BadBindingsFailTheLoadAndSayWhy) {
         log.silence(true);
         const std::string scene = std::string(R"({"objects": [{"name": "Logic", "components": [{"type": "UiProbe"}]},
             {"name": "UI", "components": [{"type": "Canvas"}], "children": [{"name": "B", "components": [
-            {"type": "Button", "onClick": [)") + c.binding + "]}]}]}]}";
+            {"type": "Button", "onClick": [)") +
+                                  c.binding + "]}]}]}]}";
         EXPECT_FALSE(w.load(scene)) << c.binding;
         EXPECT_TRUE(log.contains(c.message)) << c.binding << "\n  wanted: " << c.message
                                              << "\n  got: " << (log.lines().empty() ? "" : log.lines().back());

@@ -9,7 +9,7 @@ TEST(CameraAngles, ClampAngleWrapsOnceByAFullTurnThenClamps) {
         float angle, min, max, expected;
     };
     const Case cases[] = {
-        {45.0f, 10.0f, 80.0f, 45.0f},     // inside
+        {45.0f, 10.0f, 80.0f, 45.0f},      // inside
         {-370.0f, -40.0f, 80.0f, -10.0f},  // wrapped up into range
         {370.0f, -40.0f, 80.0f, 10.0f},    // wrapped down into range
         {-360.0f, -40.0f, 80.0f, -40.0f},  // exactly one turn is not wrapped, only clamped

@@ -73,7 +73,7 @@ TEST_F(FollowCameraTest, StartSequencesFollowTheMemberTable) {
     run_seconds(0.4f);
     EXPECT_EQ(deneme->target.get(), car);
     EXPECT_EQ(move2->target.get(), car);
-    EXPECT_FALSE(move->target);   // its target comes from the scene only
+    EXPECT_FALSE(move->target);  // its target comes from the scene only
     EXPECT_FALSE(garage->target);
     EXPECT_FLOAT_EQ(move->x, -15.0f);
     EXPECT_FLOAT_EQ(garage->x, -15.0f);

@@ -76,7 +76,7 @@ TEST(TouchOrbitRig, OneFingerDragTurnsYawFreelyAndPitchWithinLimits) {
     drag.touch0 = Touch{0, {10, 10}, {20, -100}, TouchPhase::Moved};
     game::touch_orbit_steer(f, drag);
     EXPECT_FLOAT_EQ(f.x, 350.0f + 20 * 175 * 0.02f);  // 420: yaw is never wrapped
-    EXPECT_FLOAT_EQ(f.y, 80.0f);                       // 40 + 150 clamped
+    EXPECT_FLOAT_EQ(f.y, 80.0f);                      // 40 + 150 clamped
     EXPECT_EQ(f.touch.delta_position, drag.touch0.delta_position);
 
     // A finger resting on the screen does not turn the camera.

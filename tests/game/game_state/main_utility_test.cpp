@@ -42,7 +42,8 @@ TEST_F(MainUtilityTest, FirstRunOpensLevelZeroOfEveryPackAndSeedsTheWallet) {
     EXPECT_EQ(prefs.get_int("Car0"), 3);
     EXPECT_EQ(prefs.get_int("AmbientSound"), 3);
     // Variant 0 of every part for cars 0 to 49, keyed "<car><part>0".
-    for (const char* key : {"0Ring0", "7Roof0", "49Doku0", "12Extradort0", "3Mirror0"}) EXPECT_EQ(prefs.get_int(key), 3) << key;
+    for (const char* key : {"0Ring0", "7Roof0", "49Doku0", "12Extradort0", "3Mirror0"})
+        EXPECT_EQ(prefs.get_int(key), 3) << key;
     EXPECT_FALSE(prefs.has_key("50Ring0"));
 }
 

@@ -15,8 +15,8 @@ TEST(TimeTextTest, ClockTextsPadBelowTenFloorSecondsAndNeverShowNegatives) {
         const char* plain;
     };
     const Case cases[] = {
-        {0, 59, "00:59", "0:59"},   {2, 58.99f, "02:58", "2:58"}, {12, 5.7f, "12:05", "12:5"},
-        {0, 0, "00:00", "0:0"},     {0, -0.3f, "00:00", "0:0"},  {1.5f, 9.99f, "01.5:09", "1.5:9"},
+        {0, 59, "00:59", "0:59"}, {2, 58.99f, "02:58", "2:58"}, {12, 5.7f, "12:05", "12:5"},
+        {0, 0, "00:00", "0:0"},   {0, -0.3f, "00:00", "0:0"},   {1.5f, 9.99f, "01.5:09", "1.5:9"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(game::padded_clock_text(c.m, c.s), c.padded);

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/physics/collider.h"
 #include "engine/core/type_registry.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "game/parking/bay_sensor.h"
 #include "parking_fixture.h"
@@ -33,9 +33,12 @@ TEST_F(BaySensorTest, BodyVolumesKeepTheirFlagForCarAndTrailerOnly) {
         bool game::ParkingManager2::*flag;  // nullptr: no flag may change
     };
     const Case cases[] = {
-        {1, "Player", &game::ParkingManager2::t0},  {2, "Player", &game::ParkingManager2::t1},
-        {3, "Trailer", &game::ParkingManager2::t2}, {4, "Trailer", &game::ParkingManager2::t3},
-        {2, "Vehicle", nullptr},                    {5, "Player", nullptr},
+        {1, "Player", &game::ParkingManager2::t0},
+        {2, "Player", &game::ParkingManager2::t1},
+        {3, "Trailer", &game::ParkingManager2::t2},
+        {4, "Trailer", &game::ParkingManager2::t3},
+        {2, "Vehicle", nullptr},
+        {5, "Player", nullptr},
         {0, "Player", nullptr},
     };
     for (const Case& c : cases) {
@@ -128,7 +131,8 @@ void build_bay(LevelFixture& level, game::ParkingManager2* m) {
     const engine::Handle<game::ParkingManager2> manager(m);
     const glm::vec3 corners[] = {{-0.6f, 0.5f, 1.2f}, {0.6f, 0.5f, 1.2f}, {-0.6f, 0.5f, -1.2f}, {0.6f, 0.5f, -1.2f}};
     for (int i = 0; i < 4; ++i) {
-        auto* v = trigger_volume(level, "BodyVolume", corners[i], glm::vec3(0.4f))->add_component<game::ParkingTrigger2>();
+        auto* v =
+            trigger_volume(level, "BodyVolume", corners[i], glm::vec3(0.4f))->add_component<game::ParkingTrigger2>();
         v->tNum = i + 1;
         v->tManager = manager;
     }

@@ -29,7 +29,9 @@ public:
         eng.set_prefs(&prefs);
     }
 
-    SceneObject* make(const std::string& name, SceneObject* parent = nullptr) { return eng.create_object(name, parent); }
+    SceneObject* make(const std::string& name, SceneObject* parent = nullptr) {
+        return eng.create_object(name, parent);
+    }
     SceneObject* make_menu(const std::string& name, bool shown) {
         SceneObject* o = make(name);
         o->set_active(shown);

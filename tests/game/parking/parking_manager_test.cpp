@@ -13,9 +13,9 @@
 
 namespace {
 
+using engine::SceneObject;
 using parking_test::kFrame;
 using parking_test::LevelFixture;
-using engine::SceneObject;
 
 class ParkingManagerTest : public LevelFixture {};
 
@@ -89,7 +89,9 @@ TEST_F(ParkingManagerTest, EachCollisionCountAppliesItsScoringRow) {
         bool car_frozen;
     };
     const Case cases[] = {
-        {0, 3, 3, 3, "success", true}, {1, 2, 2, 2, "success", true}, {2, 1, 1, 1, "success", true},
+        {0, 3, 3, 3, "success", true},
+        {1, 2, 2, 2, "success", true},
+        {2, 1, 1, 1, "success", true},
         {3, 0, 3, 0, "failure", true},
         // Above every row: still a finish, but no reward, stars, sound or frozen car.
         {4, 0, 3, 0, "", false},
@@ -127,10 +129,10 @@ TEST_F(ParkingManagerTest, UnlockRuleOpensTheNextLevelOnlyAfterTheHighestOpenOne
         int passed_after;
     };
     const Case cases[] = {
-        {2, 3, 4, 1},                          // highest open level
-        {0, 3, 3, 0},                          // an older level
-        {INT_MAX - 1, INT_MAX, INT_MAX, 1},    // held at the top instead of wrapping
-        {INT_MAX, INT_MAX, INT_MAX, 0},        // no level above the top: nothing opens
+        {2, 3, 4, 1},                        // highest open level
+        {0, 3, 3, 0},                        // an older level
+        {INT_MAX - 1, INT_MAX, INT_MAX, 1},  // held at the top instead of wrapping
+        {INT_MAX, INT_MAX, INT_MAX, 0},      // no level above the top: nothing opens
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("selection " + std::to_string(c.selection) + " unlock " + std::to_string(c.unlock));
@@ -337,7 +339,7 @@ void expect_level_four_keys(const char* selection, const char* stars, const char
 
 TEST_F(ParkingManagerTest, EveryPackWritesItsOwnIrregularKeys) {
     expect_level_four_keys<game::ParkingManagerBaslangic>("tepubaslangic", "Starsbaslangic4", "Dakikab4", "Saniyeb4",
-                                                           "Best Time : ");
+                                                          "Best Time : ");
     expect_level_four_keys<game::ParkingManager2>("tepu2", "Stars24", "Dakika24", "Saniye24", "Best Time : ");
     expect_level_four_keys<game::ParkingManager3>("tepu3", "Stars34", "Dakika34", "Saniye34", "Best Time : ");
     expect_level_four_keys<game::ParkingManager4>("tepu4", "Stars44", "Dakika44", "Saniye44", "Best Time : ");

@@ -32,7 +32,7 @@ TEST_F(LevelLoaderTest, ShowsExactlyTheStoredLevelClampedToTheList) {
         {std::nullopt, 0},
         {2, 2},
         {4, 4},
-        {5, 4},   // what "continue" stores after the last level: it is played again
+        {5, 4},  // what "continue" stores after the last level: it is played again
         {9, 4},
         {-3, 0},  // never written by the game; a damaged store shows the first level
     };
@@ -49,7 +49,8 @@ TEST_F(LevelLoaderTest, EachPackReadsItsOwnSelectionKey) {
     // The unsuffixed pack's key is written by the unsuffixed level select; pack 2's must not leak.
     prefs.set_int("LevelID", 1);
     prefs.set_int("tepu2", 2);
-    write_scene("Day_Car", R"([{"name": "Loader", "components": [{"type": "LevelLoader", "Levels": ["R0", "R1", "R2"]}]},
+    write_scene("Day_Car",
+                R"([{"name": "Loader", "components": [{"type": "LevelLoader", "Levels": ["R0", "R1", "R2"]}]},
         {"name": "R0"}, {"name": "R1"}, {"name": "R2"}])");
     enter("Day_Car");
     frames(1);

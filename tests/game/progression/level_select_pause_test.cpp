@@ -14,7 +14,8 @@ namespace {
 std::string level_scene(bool with_menu) {
     const std::string holder = with_menu ? R"("components": [{"type": "PauseMenu", "menu": "Pause/Menu"}],)" : "";
     return R"([{"name": "Dialog", "active": false},
-               {"name": "Pause", )" + holder + R"( "children": [
+               {"name": "Pause", )" +
+           holder + R"( "children": [
                  {"name": "Menu", "active": false, "children": [
                    {"name": "Panel", "components": [{"type": "LevelSelect2",
                      "selectDialog": "Dialog", "inGarage": false, "levelName": "Garage"}]}]}]}])";

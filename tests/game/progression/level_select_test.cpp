@@ -13,9 +13,9 @@ namespace game::test {
 namespace {
 
 struct PanelLayout {
-    int levels = 3;      // best-time labels (levels shown)
-    int locks = 3;       // lock covers
-    int star_rows = 3;   // pictures per star row
+    int levels = 3;           // best-time labels (levels shown)
+    int locks = 3;            // lock covers
+    int star_rows = 3;        // pictures per star row
     bool stars_shown = true;  // how the scene saved the star pictures
 };
 
@@ -35,15 +35,15 @@ std::string panel_scene(const std::string& type, const std::string& fields, Pane
     children += objects("S3_", layout.star_rows, star_state);
     children += objects("T", layout.levels, R"(, "components": [{"type": "Text", "text": "--:--"}])");
     std::string comp = R"({"type": ")" + type + R"(", "Locks": )" + paths("Panel/L", layout.locks) +
-                       R"(, "star1Level": )" + paths("Panel/S1_", layout.star_rows) +
-                       R"(, "star2Level": )" + paths("Panel/S2_", layout.star_rows) +
-                       R"(, "star3Level": )" + paths("Panel/S3_", layout.star_rows) +
-                       R"(, "bestTime": )" + paths("Panel/T", layout.levels) +
+                       R"(, "star1Level": )" + paths("Panel/S1_", layout.star_rows) + R"(, "star2Level": )" +
+                       paths("Panel/S2_", layout.star_rows) + R"(, "star3Level": )" +
+                       paths("Panel/S3_", layout.star_rows) + R"(, "bestTime": )" + paths("Panel/T", layout.levels) +
                        R"(, "selectDialog": "Dialog", "loading": "Loading")";
     if (!fields.empty()) comp += ", " + fields;
     comp += "}";
     return R"([{"name": "Dialog", "active": false}, {"name": "Loading", "active": false},
-              {"name": "Panel", "components": [)" + comp + R"(], "children": [)" + children + "]}]";
+              {"name": "Panel", "components": [)" +
+           comp + R"(], "children": [)" + children + "]}]";
 }
 
 class LevelSelectTest : public ProgressionTest {
@@ -119,8 +119,8 @@ TEST_F(LevelSelectTest, LockCoversFollowTheSavedUnlockCount) {
         {std::nullopt, 0},  // never seeded: nothing is open
         {1, 1},             // the first-run count
         {3, 3},
-        {7, 3},             // more open levels than covers: all open, nothing written past the end
-        {-4, 0},            // a damaged store opens nothing
+        {7, 3},   // more open levels than covers: all open, nothing written past the end
+        {-4, 0},  // a damaged store opens nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unlock ? std::to_string(*c.unlock) : "missing");
@@ -162,18 +162,15 @@ TEST_F(LevelSelectTest, WithTheUnlockKeyMissingNoLevelReacts) {
 TEST_F(LevelSelectTest, StarPicturesFollowTheSavedStars) {
     struct Case {
         std::optional<int> stars;
-        bool scene_shown;      // how the scene saved the pictures
-        bool s1, s2, s3;       // expected
+        bool scene_shown;  // how the scene saved the pictures
+        bool s1, s2, s3;   // expected
     };
     const Case cases[] = {
-        {3, false, true, true, true},
-        {2, true, true, true, false},   // the third picture goes even though the scene showed it
-        {1, true, true, false, false},
-        {0, true, false, false, false},
-        {std::nullopt, true, false, false, false},
-        {7, true, true, true, true},    // not a star count: the scene's state stays
-        {7, false, false, false, false},
-        {-1, true, true, true, true},
+        {3, false, true, true, true},    {2, true, true, true, false},  // the third picture goes even though the scene
+                                                                        // showed it
+        {1, true, true, false, false},   {0, true, false, false, false}, {std::nullopt, true, false, false, false},
+        {7, true, true, true, true},  // not a star count: the scene's state stays
+        {7, false, false, false, false}, {-1, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.stars ? std::to_string(*c.stars) : "missing") + (c.scene_shown ? " shown" : " hidden"));
@@ -206,14 +203,12 @@ TEST(BestTimeText, MinutesAndFlooredSecondsWithLeadingZeros) {
         const char* text;
     };
     const Case cases[] = {
-        {3, 7.9f, "03:07"},    // seconds floor, never round up
-        {12, 45.2f, "12:45"},
-        {0, 0, "00:00"},       // never played
-        {10, 9.99f, "10:09"},
-        {9, 10, "09:10"},
-        {0, 59.999f, "00:59"},
+        {3, 7.9f, "03:07"},                     // seconds floor, never round up
+        {12, 45.2f, "12:45"}, {0, 0, "00:00"},  // never played
+        {10, 9.99f, "10:09"}, {9, 10, "09:10"}, {0, 59.999f, "00:59"},
     };
-    for (const Case& c : cases) EXPECT_EQ(best_time_text(c.minutes, c.seconds), c.text) << c.minutes << " " << c.seconds;
+    for (const Case& c : cases)
+        EXPECT_EQ(best_time_text(c.minutes, c.seconds), c.text) << c.minutes << " " << c.seconds;
 }
 
 TEST_F(LevelSelectTest, LabelsReadEachLevelsOwnKeys) {

@@ -13,8 +13,8 @@ namespace {
 
 // Every scene a test here loads, by build index: 0 start-up, 1 the first scene, then the
 // menus and the default scenes of the level packs.
-const char* const kBuild[] = {"startup", "anamenu", "Garage", "Level", "z", "3", "4", "5",
-                              "Baslangic", "Day_ZamanaKarsi", "Day_Car"};
+const char* const kBuild[] = {"startup", "anamenu", "Garage",    "Level",           "z",      "3",
+                              "4",       "5",       "Baslangic", "Day_ZamanaKarsi", "Day_Car"};
 
 std::string fresh_dir() {
     static std::atomic<int> counter{0};

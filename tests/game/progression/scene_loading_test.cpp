@@ -68,12 +68,9 @@ TEST(ProgressNumbers, PercentsAndBarValues) {
         float bar;            // levelYuklemeEkrani's bar
     };
     const Case cases[] = {
-        {0.0f, "0%", 0, 0.0f},
-        {0.3f, "30%", 30, 0.3f / 0.9f},
-        {0.456f, "46%", 45, 0.456f / 0.9f},
-        {0.9f, "90%", 90, 1.0f},   // a full bar once loading proper ends
-        {1.0f, "100%", 100, 1.0f},
-        {-0.2f, "-20%", -20, 0.0f},
+        {0.0f, "0%", 0, 0.0f},     {0.3f, "30%", 30, 0.3f / 0.9f}, {0.456f, "46%", 45, 0.456f / 0.9f},
+        {0.9f, "90%", 90, 1.0f},  // a full bar once loading proper ends
+        {1.0f, "100%", 100, 1.0f}, {-0.2f, "-20%", -20, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progress);

@@ -20,8 +20,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
-#include "engine/ui/widgets.h"  // before ui_module.h, which uses its widget types
 #include "engine/ui/ui_module.h"
+#include "engine/ui/widgets.h"  // before ui_module.h, which uses its widget types
 #include "game/camera/smooth_follow.h"
 #include "game/camera/wall_orbit_camera.h"
 #include "game/game_types.h"
@@ -92,7 +92,8 @@ struct DriveRig {
     }
 
     engine::Touch* finger(int id) {
-        auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const engine::Touch& t) { return t.finger_id == id; });
+        auto it =
+            std::find_if(fingers_.begin(), fingers_.end(), [&](const engine::Touch& t) { return t.finger_id == id; });
         return it == fingers_.end() ? nullptr : &*it;
     }
     void touch_down(int id, glm::vec2 at) { fingers_.push_back({id, at, glm::vec2(0.0f), TouchPhase::Began}); }
@@ -165,14 +166,20 @@ void wheel_right(DriveRig& r, bool on) {
 }
 
 void pedal_gas(DriveRig& r, bool on) {
-    if (on) r.touch_down(kGasFinger, r.centre_of("Neon/Gas"));
-    else r.touch_up(kGasFinger);
+    if (on)
+        r.touch_down(kGasFinger, r.centre_of("Neon/Gas"));
+    else
+        r.touch_up(kGasFinger);
 }
 void pedal_hand_brake(DriveRig& r, bool on) {
-    if (on) r.touch_down(kBrakeFinger, r.centre_of("Neon/HandBrake"));
-    else r.touch_up(kBrakeFinger);
+    if (on)
+        r.touch_down(kBrakeFinger, r.centre_of("Neon/HandBrake"));
+    else
+        r.touch_up(kBrakeFinger);
 }
-void gear_button(DriveRig& r) { r.tap(kGearFinger, r.centre_of("Neon/Gear")); }
+void gear_button(DriveRig& r) {
+    r.tap(kGearFinger, r.centre_of("Neon/Gear"));
+}
 
 struct Family {
     const char* name;
@@ -185,25 +192,34 @@ struct Family {
 
 const Family kFamilies[] = {
     {"keyboard", std::nullopt, [](DriveRig& r, bool on) { r.input.hold(Key::W, on); },
-     [](DriveRig& r, bool on) { r.input.hold(Key::D, on); },
-     [](DriveRig& r, bool on) { r.input.hold(Key::Space, on); }, [](DriveRig& r) {
+     [](DriveRig& r, bool on) { r.input.hold(Key::D, on); }, [](DriveRig& r, bool on) { r.input.hold(Key::Space, on); },
+     [](DriveRig& r) {
          r.input.tap(Key::R);
          r.frame();
      }},
     {"pedals and wheel", 0, pedal_gas, wheel_right, pedal_hand_brake, gear_button},
     {"pedals and arrows", 1, pedal_gas,
      [](DriveRig& r, bool on) {
-         if (on) r.touch_down(kSteerFinger, r.centre_of("Neon/ArrowPanel/Right"));
-         else r.touch_up(kSteerFinger);
+         if (on)
+             r.touch_down(kSteerFinger, r.centre_of("Neon/ArrowPanel/Right"));
+         else
+             r.touch_up(kSteerFinger);
      },
      pedal_hand_brake, gear_button},
     // The desktop stand-in tilts by 0.5 g while a keypad key is held.
     {"pedals and tilt", 3, pedal_gas,
      [](DriveRig& r, bool on) { r.input.set_acceleration(on ? glm::vec3(0.5f, 0.0f, -0.87f) : glm::vec3(0, 0, -1)); },
      pedal_hand_brake, gear_button},
-    {"game controller", std::nullopt, [](DriveRig& r, bool on) { r.set_stick({r.stick.x, on ? 1.0f : 0.0f}); },
-     [](DriveRig& r, bool on) { r.set_stick({on ? 1.0f : 0.0f, r.stick.y}); },
-     [](DriveRig& r, bool on) { r.set_stick({r.stick.x, on ? -1.0f : 0.0f}); },
+    {"game controller", std::nullopt,
+     [](DriveRig& r, bool on) {
+         r.set_stick({r.stick.x, on ? 1.0f : 0.0f});
+     },
+     [](DriveRig& r, bool on) {
+         r.set_stick({on ? 1.0f : 0.0f, r.stick.y});
+     },
+     [](DriveRig& r, bool on) {
+         r.set_stick({r.stick.x, on ? -1.0f : 0.0f});
+     },
      [](DriveRig& r) {
          r.input.set_pad_button(engine::PadButton::Y, true);
          r.frame();
