@@ -124,6 +124,8 @@ void ParkingManagerT<P>::score_level() {
     FinisheD = true;
     Score = true;
     engine::PrefStore& prefs = engine().prefs();
+    // A finish is one action: killed at any moment, the game keeps all of it or none of it.
+    engine::PrefScope finish(prefs);
     const std::optional<int32_t> level = selected_level(prefs, P, type_name());
     if constexpr (kPaysGercek) {
         set_shown(FinishMenu, true);
@@ -143,6 +145,7 @@ void ParkingManagerT<P>::score_level() {
         set_label_shown(CountDownText, false);
         take_controls_away(parking_manager_names(P).controls_after_scoring);
     }
+    finish.commit();
 }
 
 template <Pack P>
