@@ -63,7 +63,9 @@ TEST(CollisionCameras, TheDollyArmEndsInFrontOfEveryWall) {
         rig.run(200);
         const std::string label = c.wall ? "wall at " + std::to_string(*c.wall) : "no wall";
         EXPECT_NEAR(rig.arm(), c.dolly_arm, 1e-3f) << label;
-        if (c.wall) EXPECT_LT(rig.arm(), *c.wall) << label;
+        if (c.wall) {
+            EXPECT_LT(rig.arm(), *c.wall) << label;
+        }
     }
 }
 
