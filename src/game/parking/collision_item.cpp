@@ -87,11 +87,14 @@ void CollisionItemT<P>::on_collision_enter(const engine::Collision& collision) {
     ParkingManagerT<P>* m = live_manager(triggerManager);
     if (!m) return;
     if (!CanCollid && hit_by_player(collision)) {
+        // The hit and the failure it may cause are one action.
+        engine::PrefScope hit(engine().prefs());
         count_hit(*m, engine(), !names.lives_icons);
         CanCollid = true;
         start_routine(CanCollids());
         set_label(m->CollistionCountText, std::to_string(m->CollisionCount));
         fail_at_limit(*m, engine(), kCollisionLimit, names.controls_at_limit, type_name());
+        hit.commit();
     }
     if constexpr (names.lives_icons) {
         // Any contact refreshes the icons, counted or not.
@@ -113,6 +116,7 @@ void CollisionItemCar::awake() {
 void CollisionItemCar::on_collision_enter(const engine::Collision& collision) {
     ParkingManager* m = live_manager(triggerManager);
     if (!m || CanCollid || !hit_by_player(collision)) return;
+    engine::PrefScope hit(engine().prefs());
     count_hit(*m, engine(), true);
     ++alarms_;
     start_routine(CarAlarm());
@@ -121,6 +125,7 @@ void CollisionItemCar::on_collision_enter(const engine::Collision& collision) {
     start_routine(CanCollids());
     set_label(m->CollistionCountText, std::to_string(m->CollisionCount));
     fail_at_limit(*m, engine(), kCollisionLimitCar, ControlsOff::HideObject, type_name());
+    hit.commit();
 }
 
 engine::Routine CollisionItemCar::CanCollids() {
@@ -148,15 +153,10 @@ void register_member(engine::TypeRegistry& reg) {
     b.field(std::string(names.manager_field), &T::triggerManager).field("CanCollid", &T::CanCollid);
 }
 
-template <std::size_t... I>
-void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
-    (register_member<static_cast<Pack>(I)>(reg), ...);
-}
-
 }  // namespace
 
 void register_collision_items(engine::TypeRegistry& reg) {
-    register_all(reg, std::make_index_sequence<kPackCount>{});
+    for_each_pack([&reg]<Pack P>() { register_member<P>(reg); });
     reg.add<CollisionItemCar>("CollisionItemCar")
         .field("triggerManager", &CollisionItemCar::triggerManager)
         .field("CanCollid", &CollisionItemCar::CanCollid)
@@ -164,13 +164,6 @@ void register_collision_items(engine::TypeRegistry& reg) {
         .field("AlarmDelay", &CollisionItemCar::AlarmDelay);
 }
 
-template class CollisionItemT<Pack::Baslangic>;
-template class CollisionItemT<Pack::Two>;
-template class CollisionItemT<Pack::Three>;
-template class CollisionItemT<Pack::Four>;
-template class CollisionItemT<Pack::Five>;
-template class CollisionItemT<Pack::Zaman>;
-template class CollisionItemT<Pack::Z>;
-template class CollisionItemT<Pack::None>;
+PARKADE_PACK_INSTANTIATIONS(CollisionItemT)
 
 }  // namespace game
