@@ -105,7 +105,7 @@ TEST_F(SmallCameraTest, TheMarkerSitsOnThePlayerWithItsScaleKeptBetweenOneAndFif
     target->transform().set_position({3, 0, 4});
     auto* marker = eng.create_object("Marker")->add_component<game::asdc::FollowPlayer>();
     marker->player = engine::ObjectRef(target);
-    for (const auto [scale, kept] : {std::pair{7.0f, 7.0f}, {0.5f, 1.0f}, {1.0f, 1.0f}, {20.0f, 15.0f}}) {
+    for (const auto& [scale, kept] : {std::pair{7.0f, 7.0f}, {0.5f, 1.0f}, {1.0f, 1.0f}, {20.0f, 15.0f}}) {
         marker->transform().set_local_scale(glm::vec3(scale));
         eng.run_frame();
         EXPECT_FLOAT_EQ(marker->transform().local_scale().x, kept) << "scale " << scale;
