@@ -42,6 +42,8 @@ public:
     virtual void end_frame(Engine&) {}
     // The active scene was replaced (old scene already destroyed).
     virtual void scene_changed(Engine&) {}
+    // Something full-screen (an advert) is over the game: the UI takes no pointer input.
+    virtual bool covers_screen() const { return false; }
 };
 
 struct EngineOptions {
@@ -86,6 +88,12 @@ public:
     // Modules (not owned), in frame order of registration.
     void add_module(EngineModule* m);
     void remove_module(EngineModule* m);
+    bool screen_covered() const {
+        for (EngineModule* m : modules_) {
+            if (m->covers_screen()) return true;
+        }
+        return false;
+    }
     template <class T>
     T* module() const {
         for (EngineModule* m : modules_) {
