@@ -1,31 +1,17 @@
 // The game binary's command line: exit codes and one-line errors.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "tests/e2e/game_run.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
+using e2e::Result;
 
 Result run_game(const std::string& args) {
-    const std::string cmd = "cd " PARKADE_SOURCE_DIR " && SDL_AUDIODRIVER=dummy " PARKADE_BINARY " " + args + " 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return e2e::run_binary(args);
 }
 
 TEST(CommandLine, AHeadlessRunOfTheFirstSceneExitsCleanly) {

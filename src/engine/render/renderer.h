@@ -45,6 +45,7 @@ public:
 
     // The renderer of the running game (the most recent one alive), or nullptr.
     static Renderer* get();
+    void attach(Services& s) override { s.renderer = this; }
     // Screen size in pixels: the window's drawable size, or the size a headless run pretends
     // to have (1280 x 720 unless set_resolution changed it).
     static glm::ivec2 screen_size();
