@@ -107,12 +107,15 @@ int run_game(const app::Options& opt) {
         renderer.request_screenshot(eng.time().frame_count + 1, last_shot);
         run->run_frame();
     }
+    // Output the run was asked for and could not write is a failed run.
+    renderer.abandon_screenshots(eng.time().frame_count);
+    int status = renderer.failed_screenshots() > 0 ? 1 : 0;
     std::string error;
     if (!run->finish(error)) {
         std::fprintf(stderr, "parkade: %s\n", error.c_str());
-        return 1;
+        status = 1;
     }
-    return 0;
+    return status;
 }
 
 }  // namespace

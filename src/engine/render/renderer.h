@@ -68,6 +68,11 @@ public:
     // end of the current one) the screen is written to `file` as PNG.
     void request_screenshot(uint64_t frame, std::string file);
     size_t pending_screenshots() const { return screenshots_.size(); }
+    // Screenshots that were asked for and not written (logged each): no window, the screen
+    // not readable, the file not writable, or the run ended before their frame.
+    int failed_screenshots() const { return failed_screenshots_; }
+    // The run is over at `frame`: every screenshot still waiting fails.
+    void abandon_screenshots(uint64_t frame);
     // The screen as drawn so far this frame, rows top to bottom; false without GL.
     bool read_pixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
@@ -192,6 +197,7 @@ private:
         std::string file;
     };
     std::vector<Screenshot> screenshots_;
+    int failed_screenshots_ = 0;
     std::vector<uint8_t> pixels_, flipped_;
 
     int quality_level_ = 3;

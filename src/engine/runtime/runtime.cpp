@@ -89,7 +89,7 @@ void Runtime::run_frame() {
 }
 
 bool Runtime::finish(std::string& error) {
-    if (live_input_ && live_input_->recording() && !live_input_->stop_recording()) {
+    if (live_input_ && !live_input_->stop_recording()) {
         error = "the recording could not be written";
         return false;
     }
