@@ -61,7 +61,7 @@ int run_game(const app::Options& opt) {
     engine::RuntimeError failure;
     auto run = engine::Runtime::create(runtime_options(opt), failure);
     if (!run) {
-        std::fprintf(stderr, "parkade: %s\n", failure.message.c_str());
+        std::fprintf(stderr, "parkade: %s\n", engine::log::printable(failure.message).c_str());
         return failure.status;
     }
     engine::Engine& eng = run->engine();
@@ -112,7 +112,7 @@ int run_game(const app::Options& opt) {
     int status = renderer.failed_screenshots() > 0 ? 1 : 0;
     std::string error;
     if (!run->finish(error)) {
-        std::fprintf(stderr, "parkade: %s\n", error.c_str());
+        std::fprintf(stderr, "parkade: %s\n", engine::log::printable(error).c_str());
         status = 1;
     }
     return status;
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     app::Options opt;
     std::string error;
     if (!app::parse_command_line(args, opt, error)) {
-        std::fprintf(stderr, "parkade: %s\n", error.c_str());
+        std::fprintf(stderr, "parkade: %s\n", engine::log::printable(error).c_str());
         return 2;
     }
     if (opt.help) {
