@@ -1,6 +1,20 @@
 // A whole parking level simulated headless: the cost of one game frame with physics, the
-// level's components and the UI layout, as the end-to-end tests and replays run it.
+// level's components and the UI layout, as the end-to-end tests and replays run it. And the
+// load of the pack scene (parse, build every template copy, wake) against the bare parse of
+// the same files.
+//
+// PARKADE_BENCH_CONTENT=DIR points the load benchmarks at another content folder (to compare
+// two layouts of the same pack in one build).
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/input/scripted_input.h"
@@ -9,25 +23,72 @@
 
 namespace {
 
+std::string bench_content() {
+    const char* dir = std::getenv("PARKADE_BENCH_CONTENT");
+    return dir && *dir ? dir : PARKADE_SOURCE_DIR "/content";
+}
+
+std::unique_ptr<engine::Runtime> level_runtime(const std::string& content) {
+    engine::RuntimeOptions o;
+    o.engine = {.content_dir = content, .fixed_dt = 0.02f};
+    o.input_module = std::make_unique<engine::ScriptedInput>();
+    engine::RuntimeError error;
+    auto run = engine::Runtime::create(std::move(o), error);
+    if (run) run->prefs().set_int("Levelbaslangic", 1);
+    return run;
+}
+
+void BM_Scene_BaslangicLoad(benchmark::State& state) {
+    engine::log::set_level(engine::LogLevel::Error);
+    game::register_game_types();
+    std::unique_ptr<engine::Runtime> run;
+    for (auto _ : state) {
+        // Tearing the last scene down and building the modules are not part of loading this
+        // one. A fresh runtime each time: its loader has read no template yet, as at the first
+        // load of the pack in a game that just started.
+        state.PauseTiming();
+        run.reset();
+        run = level_runtime(bench_content());
+        state.ResumeTiming();
+        if (!run || !run->start("Baslangic")) {
+            state.SkipWithError("the Baslangic scene did not load");
+            return;
+        }
+        benchmark::DoNotOptimize(run->engine().scene().roots().size());
+    }
+}
+BENCHMARK(BM_Scene_BaslangicLoad)->Unit(benchmark::kMillisecond);
+
+// The bare baseline: nlohmann parses every JSON file of the content folder that the pack
+// scene can use (the scene and all templates), nothing else.
+void BM_Scene_BaslangicParseOnly(benchmark::State& state) {
+    std::vector<std::string> texts;
+    const std::string root = bench_content();
+    texts.push_back(root + "/scenes/Baslangic.json");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root + "/templates")) {
+        if (e.path().extension() == ".json") texts.push_back(e.path().string());
+    }
+    for (std::string& t : texts) {
+        std::ifstream in(t);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        t = ss.str();
+    }
+    for (auto _ : state) {
+        for (const std::string& t : texts) benchmark::DoNotOptimize(nlohmann::json::parse(t));
+    }
+}
+BENCHMARK(BM_Scene_BaslangicParseOnly)->Unit(benchmark::kMillisecond);
+
 void BM_Scene_BaslangicFrame(benchmark::State& state) {
     engine::log::set_level(engine::LogLevel::Error);
     game::register_game_types();
-    engine::RuntimeOptions o;
-    o.engine = {.content_dir = PARKADE_SOURCE_DIR "/content", .fixed_dt = 0.02f};
-    auto scripted = std::make_unique<engine::ScriptedInput>();
-    engine::ScriptedInput& input = *scripted;
-    o.input_module = std::move(scripted);
-    engine::RuntimeError error;
-    auto run = engine::Runtime::create(std::move(o), error);
-    if (!run) {
-        state.SkipWithError(error.message.c_str());
-        return;
-    }
-    run->prefs().set_int("Levelbaslangic", 1);
-    if (!run->start("Baslangic")) {
+    auto run = level_runtime(PARKADE_SOURCE_DIR "/content");
+    if (!run || !run->start("Baslangic")) {
         state.SkipWithError("the Baslangic scene did not load");
         return;
     }
+    auto& input = static_cast<engine::ScriptedInput&>(run->input());
     input.hold(engine::Key::W);  // drive down the lane
     for (int i = 0; i < 10; ++i) run->run_frame();
     for (auto _ : state) run->run_frame();
