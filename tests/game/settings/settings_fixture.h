@@ -35,6 +35,16 @@ protected:
     W* widget(const std::string& name) {
         return eng.create_object(name)->add_component<W>();
     }
+    // A component whose scene fields `setup` fills before it wakes, as a scene load does.
+    template <class T, class F>
+    T* made(const std::string& name, F setup) {
+        engine::SceneObject* o = eng.create_object(name);
+        o->set_active(false);
+        T* c = o->add_component<T>();
+        setup(*c);
+        o->set_active(true);
+        return c;
+    }
     engine::Dropdown* dropdown(const std::string& name, int entries) {
         auto* d = widget<engine::Dropdown>(name);
         for (int i = 0; i < entries; ++i) d->options.push_back("Entry " + std::to_string(i));
