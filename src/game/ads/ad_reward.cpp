@@ -9,7 +9,7 @@
 namespace game {
 
 engine::ads::AdServices* ad_services(engine::Engine& engine) {
-    return engine.module<engine::ads::AdServices>();
+    return engine.ads();
 }
 
 Balances grant_reward(engine::PrefStore& prefs, int32_t coins, int32_t gercek) {

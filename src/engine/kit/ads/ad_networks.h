@@ -101,6 +101,7 @@ public:
 // The engine module that provides both networks and their settings.
 class AdServices : public EngineModule {
 public:
+    void attach(Services& s) override { s.ads = this; }
     virtual AdUnitNetwork& ad_unit() = 0;
     virtual PlacementNetwork& placement() = 0;
     virtual const AdSettings& settings() const = 0;

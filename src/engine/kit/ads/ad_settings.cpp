@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/scene/scene_loader.h"
 
@@ -25,7 +26,9 @@ bool read_float(const json& obj, const char* key, float lo, float hi, float& out
     if (!obj.contains(key)) return true;
     const json& v = obj[key];
     if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi) {
-        why = std::string("\"") + key + "\" must be a number from " + json(lo).dump() + " to " + json(hi).dump();
+        std::ostringstream text;
+        text << '"' << key << "\" must be a number from " << lo << " to " << hi;
+        why = text.str();
         return false;
     }
     out = v.get<float>();

@@ -353,7 +353,7 @@ void SimulatedAds::click(glm::vec2 at, glm::vec2 screen) {
 void SimulatedAds::begin_frame(Engine& engine) {
     advance(engine.time().unscaled_delta_time);
     if (overlay_.kind == Overlay::None) return;
-    const Input& in = Input::get();
+    const Input& in = engine.input();
     glm::vec2 screen = in.screen_size();
     if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) screen = {1280.0f, 720.0f};
     if (in.mouse_button_up(0)) click(in.mouse_position(), screen);
@@ -366,8 +366,8 @@ void SimulatedAds::begin_frame(Engine& engine) {
 std::vector<SimulatedAds::ShownBanner> SimulatedAds::shown_banners(glm::vec2 screen) const {
     const float u = dp(screen);
     auto place = [&](BannerPosition pos, BannerSize size) {
-        const glm::vec2 extent = size == BannerSize::Smart ? glm::vec2(screen.x, kStandardBanner.y * u)
-                                                           : kStandardBanner * u;
+        const glm::vec2 extent =
+            size == BannerSize::Smart ? glm::vec2(screen.x, kStandardBanner.y * u) : kStandardBanner * u;
         const bool top = pos == BannerPosition::Top || pos == BannerPosition::TopCenter;
         const float x0 = (screen.x - extent.x) * 0.5f;
         const float y0 = top ? screen.y - extent.y : 0.0f;
@@ -375,7 +375,8 @@ std::vector<SimulatedAds::ShownBanner> SimulatedAds::shown_banners(glm::vec2 scr
     };
     std::vector<ShownBanner> out;
     for (const auto& [id, ad] : ads_) {
-        if (ad.banner && ad.load == Load::Loaded) out.push_back({ad.position, ad.size, ad.unit, place(ad.position, ad.size)});
+        if (ad.banner && ad.load == Load::Loaded)
+            out.push_back({ad.position, ad.size, ad.unit, place(ad.position, ad.size)});
     }
     if (!placement_banner_.empty()) {
         out.push_back({placement_banner_position_, BannerSize::Standard, placement_banner_,
@@ -387,8 +388,8 @@ std::vector<SimulatedAds::ShownBanner> SimulatedAds::shown_banners(glm::vec2 scr
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-void SimulatedAds::render(Engine&) {
-    Renderer* renderer = Renderer::get();
+void SimulatedAds::render(Engine& engine) {
+    Renderer* renderer = engine.renderer();
     if (!renderer || !renderer->has_gl() || !renderer->window() || painter_failed_) return;
     const glm::vec2 screen = renderer->window()->size();
     if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) return;
@@ -432,8 +433,7 @@ void SimulatedAds::render(Engine&) {
         }
         const ui::Rect title_box{{0.0f, screen.y * 0.55f}, {screen.x, screen.y * 0.70f}};
         const ui::Rect line_box{{0.0f, screen.y * 0.42f}, {screen.x, screen.y * 0.52f}};
-        if (bold) paint.text(*bold, std::string(title) + " (test)", title_box, 56.0f * u, 1,
-                             Color::white());
+        if (bold) paint.text(*bold, std::string(title) + " (test)", title_box, 56.0f * u, 1, Color::white());
         if (regular) paint.text(*regular, line, line_box, 32.0f * u, 1, Color{0.8f, 0.85f, 0.9f, 1.0f});
         if (!card) {
             const ui::Rect bar{{screen.x * 0.2f, screen.y * 0.34f}, {screen.x * 0.8f, screen.y * 0.34f + 14.0f * u}};

@@ -25,10 +25,7 @@ class Painter;
 
 namespace engine::ads {
 
-class SimulatedAds final : public AdServices,
-                           private AdUnitNetwork,
-                           private RewardedVideo,
-                           private PlacementNetwork {
+class SimulatedAds final : public AdServices, private AdUnitNetwork, private RewardedVideo, private PlacementNetwork {
 public:
     explicit SimulatedAds(AdSettings settings = {});
     ~SimulatedAds() override;
@@ -41,6 +38,7 @@ public:
     // Tests and the settings file change the simulation here (fill, delay, viewer ...).
     AdSettings& simulation() { return settings_; }
 
+    using AdServices::attach;  // the module's own, beside the networks' handler attach
     void begin_frame(Engine& engine) override;
     void render(Engine& engine) override;
     bool covers_screen() const override { return overlay_.kind != Overlay::None; }
