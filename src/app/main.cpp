@@ -83,14 +83,15 @@ int run_game(const app::Options& opt) {
     eo.seed = opt.seed;
     eo.headless = opt.headless;
     eo.dev = opt.dev;
-    engine::Engine eng(eo);
-    eng.set_prefs(&prefs);
-
-    // Frame order: input first, then physics steps, the 3D renderer, then the UI on top.
+    // The modules outlive the engine: its teardown disables components that still reach them.
     engine::PhysicsWorld physics;
     engine::Renderer renderer(window.get());
     engine::UiModule ui;
     engine::AudioSystem audio;
+    engine::Engine eng(eo);
+    eng.set_prefs(&prefs);
+
+    // Frame order: input first, then physics steps, the 3D renderer, then the UI on top.
     audio.open();
     eng.add_module(input.get());
     eng.add_module(&physics);
