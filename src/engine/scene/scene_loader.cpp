@@ -272,8 +272,8 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
                         return nullptr;
                     }
                     for (size_t i = 0; i < c->size(); ++i) {
-                        auto child = build_object((*c)[i], file, opath + "/children/" + std::to_string(i), my_ref_root,
-                                                  nesting);
+                        auto child =
+                            build_object((*c)[i], file, opath + "/children/" + std::to_string(i), my_ref_root, nesting);
                         if (!child) return nullptr;
                         target->add_child(std::move(child));
                     }

@@ -51,8 +51,8 @@ void UpgradeLoader::awake() {
     auto level = [&](std::string_view stem, const std::vector<float>& table) -> const float* {
         if (table.empty()) return nullptr;
         const int saved = prefs.get_int(garage_keys::per_car(stem, n));
-        const int i = clamp_saved_index(saved, static_cast<int>(table.size()), "UpgradeLoader", std::string(stem) +
-                                                                                                     " level");
+        const int i =
+            clamp_saved_index(saved, static_cast<int>(table.size()), "UpgradeLoader", std::string(stem) + " level");
         return &table[static_cast<std::size_t>(i)];
     };
     if (const float* v = level(garage_keys::kEngine, enginePower)) controller->set_engine_power(*v);

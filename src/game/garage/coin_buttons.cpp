@@ -59,7 +59,9 @@ void register_coin_buttons(engine::TypeRegistry& reg) {
         .field("startButton", &denemeee::startButton)
         .field("tMoney", &denemeee::tMoney)
         .op("param", &denemeee::param);
-    reg.add<etkisizTus>("etkisizTus").field("startButton", &etkisizTus::startButton).field("paraTxt", &etkisizTus::paraTxt);
+    reg.add<etkisizTus>("etkisizTus")
+        .field("startButton", &etkisizTus::startButton)
+        .field("paraTxt", &etkisizTus::paraTxt);
 }
 
 }  // namespace game

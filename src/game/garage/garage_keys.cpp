@@ -37,9 +37,17 @@ int clamp_saved_index(int value, int count, std::string_view who, std::string_vi
     return clamped;
 }
 
+int repair_saved_choice(int value, int count, std::string_view who, std::string_view what) {
+    if (value >= 0 && value < count) return value;
+    if (value == 0) return 0;  // an empty list: nothing to warn about
+    engine::log::warning(std::string(who) + ": saved " + std::string(what) + " " + std::to_string(value) +
+                         " names none of " + std::to_string(count) + "; using 0");
+    return 0;
+}
+
 int selected_car(engine::PrefStore& prefs, int car_count, std::string_view who) {
     const int saved = prefs.get_int(keys::kCarId);
-    const int car = clamp_saved_index(saved, car_count, who, "car \"CarID\"");
+    const int car = repair_saved_choice(saved, car_count, who, "car \"CarID\"");
     if (car != saved && car_count > 0) prefs.set_int(keys::kCarId, car);
     return car;
 }

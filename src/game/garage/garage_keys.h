@@ -27,9 +27,12 @@ struct ItemTypeInfo {
 };
 
 inline constexpr ItemTypeInfo kItemTypes[] = {
-    {ItemType::Ring, "Ring", "Ring"},          {ItemType::Roof, "Roof", "Roof"},
-    {ItemType::Spoiler, "Spoiler", "Spoiler"}, {ItemType::Extra, "Extra", "Extra"},
-    {ItemType::Extraiki, "Extraiki", "Extraiki"}, {ItemType::Doku, "Doku", "Doku"},
+    {ItemType::Ring, "Ring", "Ring"},
+    {ItemType::Roof, "Roof", "Roof"},
+    {ItemType::Spoiler, "Spoiler", "Spoiler"},
+    {ItemType::Extra, "Extra", "Extra"},
+    {ItemType::Extraiki, "Extraiki", "Extraiki"},
+    {ItemType::Doku, "Doku", "Doku"},
 };
 static_assert(std::size(kItemTypes) == kItemTypeCount);
 static_assert(
@@ -59,13 +62,18 @@ std::string fitted_item(int car, std::string_view word);
 std::string per_car(std::string_view stem, int car);
 }  // namespace garage_keys
 
-// The saved "CarID" held inside 0..car_count-1. A value outside is repaired in the store with a
-// warning naming `who`, so every reader of the key in this scene sees the same car.
+// The saved "CarID" when it names one of `car_count` cars. A value outside is repaired to car 0
+// (owned from the first run; the last car would be a free car) in the store, with a warning
+// naming `who`, so every reader of the key in this scene sees the same car.
 int selected_car(engine::PrefStore& prefs, int car_count, std::string_view who);
 
-// A saved level or variant index held inside 0..count-1 (0 for an empty list), with a warning
-// naming `who` and `what` when it had to be clamped.
+// A saved level held inside 0..count-1 (0 for an empty list), with a warning naming `who` and
+// `what` when it had to be clamped: a level past the table keeps the best one there is.
 int clamp_saved_index(int value, int count, std::string_view who, std::string_view what);
+
+// A saved choice (car, fitted variant) that names none of `count`: 0, the stock choice every car
+// owns, with a warning; an index past the list must not fit a part or car nobody bought.
+int repair_saved_choice(int value, int count, std::string_view who, std::string_view what);
 
 bool is_car_owned(const engine::PrefStore& prefs, int car);
 

@@ -26,7 +26,7 @@ inline constexpr std::size_t kPaintChannelCount = 4;
 
 struct PaintChannelInfo {
     PaintChannel channel;
-    std::string_view picker;      // class names
+    std::string_view picker;  // class names
     std::string_view loader;
     std::string_view list_field;  // scene-file name of the colour list
     std::string_view key_word;    // + car index

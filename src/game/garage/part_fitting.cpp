@@ -13,7 +13,7 @@ namespace game {
 void PartFitting::start() {
     const std::string_view word = item_type_info(item_type()).key_word;
     const int saved = engine().prefs().get_int(garage_keys::fitted_item(carID, word));
-    fit(clamp_saved_index(saved, variant_count(), type_name(), "fitted " + std::string(word)));
+    fit(repair_saved_choice(saved, variant_count(), type_name(), "fitted " + std::string(word)));
 }
 
 template <const GroupFittingTraits& Tr>

@@ -49,8 +49,8 @@ struct GroupFittingTraits {
 
 inline constexpr GroupFittingTraits kRingsTraits{ItemType::Ring, "T_Rings", "Ring_", "SetRing", 12, 12};
 inline constexpr GroupFittingTraits kExtrasTraits{ItemType::Extra, "T_Extras", "Extra_", "SetExtra", 11, 7};
-inline constexpr GroupFittingTraits kExtrasikiTraits{ItemType::Extraiki, "T_Extrasiki", "Extraiki_",
-                                                     "SetExtraiki", 11, 7};
+inline constexpr GroupFittingTraits kExtrasikiTraits{
+    ItemType::Extraiki, "T_Extrasiki", "Extraiki_", "SetExtraiki", 11, 7};
 
 template <const GroupFittingTraits& Tr>
 class GroupFitting : public PartFitting {

@@ -39,8 +39,8 @@ constexpr CategoryMembers kCategories[] = {
      &T_Shop::roofPriceTextsG},
     {ItemType::Spoiler, "spoiler", &T_Shop::spoilerPrice, &T_Shop::spoilerPriceG, &T_Shop::spoilerLocks,
      &T_Shop::spoilerPriceTexts, &T_Shop::spoilerPriceTextsG},
-    {ItemType::Extra, "extra", &T_Shop::extraPrice, &T_Shop::extraPriceG, &T_Shop::extraLocks,
-     &T_Shop::extraPriceTexts, &T_Shop::extraPriceTextsG},
+    {ItemType::Extra, "extra", &T_Shop::extraPrice, &T_Shop::extraPriceG, &T_Shop::extraLocks, &T_Shop::extraPriceTexts,
+     &T_Shop::extraPriceTextsG},
     {ItemType::Extraiki, "extraiki", &T_Shop::extraikiPrice, &T_Shop::extraikiPriceG, &T_Shop::extraikiLocks,
      &T_Shop::extraikiPriceTexts, &T_Shop::extraikiPriceTextsG},
     {ItemType::Doku, "doku", &T_Shop::dokuPrice, &T_Shop::dokuPriceG, &T_Shop::dokuLocks, &T_Shop::dokuPriceTexts,
@@ -65,8 +65,7 @@ static_assert(std::size(kFieldOrder) == kItemTypeCount);
 
 T_Shop::Category T_Shop::category(ItemType t) {
     const CategoryMembers& m = kCategories[static_cast<std::size_t>(t)];
-    return {&(this->*m.price), &(this->*m.priceG), &(this->*m.locks), &(this->*m.priceTexts),
-            &(this->*m.priceTextsG)};
+    return {&(this->*m.price), &(this->*m.priceG), &(this->*m.locks), &(this->*m.priceTexts), &(this->*m.priceTextsG)};
 }
 
 void T_Shop::awake() {

@@ -41,7 +41,8 @@ bool VehicleSelect::displayed_car_owned() const {
 void VehicleSelect::spawn() {
     if (ID < 0 || static_cast<std::size_t>(ID) >= vehicles.size()) return;
     const engine::Transform& at = point ? point.get()->transform() : transform();
-    engine::SceneObject* car = engine().instantiate(vehicles[static_cast<std::size_t>(ID)], at.position(), at.rotation());
+    engine::SceneObject* car =
+        engine().instantiate(vehicles[static_cast<std::size_t>(ID)], at.position(), at.rotation());
     car_ = engine::ObjectRef(car);
     if (!car) return;
     // On display, not on the road: no driver reads the keys.
@@ -57,8 +58,8 @@ void VehicleSelect::show_ownership() {
     set_shown(Buy, !owned);
     set_shown(Secim, owned);
     if (engine::Text* t = vehiclePriceText.get()) {
-        t->text = static_cast<std::size_t>(ID) < Values.size() ? std::to_string(Values[static_cast<std::size_t>(ID)])
-                                                                : "";
+        t->text =
+            static_cast<std::size_t>(ID) < Values.size() ? std::to_string(Values[static_cast<std::size_t>(ID)]) : "";
     }
 }
 
