@@ -4,6 +4,7 @@
 #include <cstdint>
 
 namespace engine {
+class Component;
 class Engine;
 class PrefStore;
 namespace ads {
@@ -22,7 +23,7 @@ struct Balances {
 };
 
 // Adds a reward to "Coins" and "Gercek" in one store transaction, each saturating at the
-// 32-bit limits, and returns the new balances.
-Balances grant_reward(engine::PrefStore& prefs, int32_t coins, int32_t gercek);
+// 32-bit limits, shows it on the scene's wallet (garage, shop), and returns the new balances.
+Balances grant_reward(engine::Component& from, int32_t coins, int32_t gercek);
 
 }  // namespace game

@@ -67,7 +67,7 @@ void ortakicinodullureklam::attach_handlers() {
     handlers_[2] = adReward->attach(VideoEvent::Rewarded, this, [this](ShowId show) {
         if (show == 0 || show != shown_ || show == paid_) return;
         paid_ = show;
-        const Balances now = grant_reward(engine().prefs(), coinpara, oaPara);
+        const Balances now = grant_reward(*this, coinpara, oaPara);
         rewarded(now.coins);
     });
     handlers_[3] = adReward->attach(VideoEvent::Closed, this, [this](ShowId show) {
@@ -145,7 +145,7 @@ void odullureklam::start() {
     handlers_[0] = rAd->attach(VideoEvent::Rewarded, this, [this](ShowId show) {
         if (show == 0 || show != shown_ || paid_) return;
         paid_ = true;
-        grant_reward(engine().prefs(), coinpara, oaPara);
+        grant_reward(*this, coinpara, oaPara);
         if (engine::Button* b = rewardButton.get()) {
             b->interactable = false;
             b->object().destroy();
@@ -225,7 +225,7 @@ void odulluManager::on_placement_finish(const std::string&, ShowResult result, S
             if (paid_) return;
             paid_ = true;
             show(odulMiktariGoster);
-            const Balances now = grant_reward(engine().prefs(), 0, oaPara);
+            const Balances now = grant_reward(*this, 0, oaPara);
             set_text(coinText, now.gercek);
             destroy_object(reklamTusu);
             destroy_object(nela);
@@ -265,7 +265,7 @@ void oyunIciOdulluReklam::result(ShowResult r, ShowId show) {
     }
     if (r != ShowResult::Finished || paid_ || show != shown_) return;
     paid_ = true;
-    grant_reward(engine().prefs(), coinpara, oaPara);
+    grant_reward(*this, coinpara, oaPara);
     game::show(odulMiktari);
     set_interactable(rewardButton, false);
 }

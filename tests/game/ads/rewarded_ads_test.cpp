@@ -9,6 +9,7 @@
 
 #include "ads_fixture.h"
 #include "engine/core/log.h"
+#include "game/garage/wallet.h"
 
 namespace {
 
@@ -304,6 +305,28 @@ TEST(PlacementRewardedVideo, TheListenersButtonWaitsForTheSecondCheckAfterThePla
     w.run_seconds(1.2f);
     EXPECT_FALSE(s.gold->rewardedReklamGosterilecek);
     EXPECT_EQ(w.ads.overlay(), Overlay::PlacementVideo);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdUnitRewardedVideo, TheScenesWalletShowsTheRewardAtOnce) {
+    ads_test::AdsWorld w;
+    w.prefs.set_int("Coins", 300);
+    engine::SceneObject* shop = w.eng.create_object("Shop");
+    auto* wallet = shop->add_component<game::T_Money>();
+    auto* label = w.eng.create_object("Amount")->add_component<engine::Text>();
+    wallet->totalMoneyText = engine::Handle<engine::Text>(label);
+    auto* offer = w.eng.create_object("Offer")->add_component<game::ortakicinodullureklam>();
+    w.run_seconds(0.1f);
+    EXPECT_EQ(label->text, "300");
+    offer->OnGetMorePointsClicked();
+    w.run_seconds(6.5f);
+    EXPECT_EQ(wallet->GetMoney(), 5300);
+    EXPECT_EQ(label->text, "5,300");
+    wallet->SetMoney(-300);  // the wallet's next change builds on the reward
+    EXPECT_EQ(w.coins(), 5000);
 }
 
 }  // namespace
