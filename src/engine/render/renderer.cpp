@@ -854,6 +854,27 @@ int Renderer::refresh_rate() const {
     return 60;
 }
 
+std::vector<DisplayMode> Renderer::display_modes() const {
+    if (!window_) return headless_modes_;
+    std::vector<DisplayMode> out;
+    const int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) == 0) out.push_back({m.w, m.h, m.refresh_rate > 0 ? m.refresh_rate : 60});
+    }
+    std::reverse(out.begin(), out.end());  // SDL lists the largest first
+    if (out.empty()) out.push_back(current_display_mode());
+    return out;
+}
+
+DisplayMode Renderer::current_display_mode() const {
+    if (!window_) return headless_current_;
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) == 0) return {m.w, m.h, m.refresh_rate > 0 ? m.refresh_rate : 60};
+    const glm::ivec2 s = window_->size();
+    return {s.x, s.y, 60};
+}
+
 bool Renderer::set_resolution(int width, int height, bool full) {
     if (width <= 0 || height <= 0 || width > kMaxScreenSize || height > kMaxScreenSize) {
         log::error("resolution " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");

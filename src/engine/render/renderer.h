@@ -34,6 +34,14 @@ class MeshRenderer;
 class Light;
 struct MeshData;
 
+// A mode of the display: size in pixels and refresh rate.
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int refresh_rate = 60;  // Hz
+    bool operator==(const DisplayMode&) const = default;
+};
+
 // One entry of the quality table the settings pages index.
 struct QualityLevel {
     const char* name;
@@ -127,6 +135,16 @@ public:
     // Common screen sizes that fit the desktop, small to large.
     std::vector<glm::ivec2> resolutions() const;
     int refresh_rate() const;
+    // The display's modes as the system reports them, small to large (a system may report one
+    // twice, e.g. once per pixel format), and the mode the desktop runs in now. A headless run
+    // reports 640x480, 1280x720 and 1920x1080 at 60 Hz and the last as current, unless set.
+    std::vector<DisplayMode> display_modes() const;
+    DisplayMode current_display_mode() const;
+    // What a headless run reports (tests of the resolution list).
+    void set_display_modes(std::vector<DisplayMode> modes, DisplayMode current) {
+        headless_modes_ = std::move(modes);
+        headless_current_ = current;
+    }
     // false (logged) for sizes outside 1..16384.
     bool set_resolution(int width, int height, bool fullscreen);
     bool fullscreen() const;
@@ -235,6 +253,8 @@ private:
     bool headless_vsync_ = true;
     bool headless_fullscreen_ = false;
     glm::ivec2 headless_size_{1280, 720};
+    std::vector<DisplayMode> headless_modes_{{640, 480, 60}, {1280, 720, 60}, {1920, 1080, 60}};
+    DisplayMode headless_current_{1920, 1080, 60};
     Stats stats_;
 };
 
