@@ -704,6 +704,7 @@ ColorGrade Renderer::find_grade() const {
 void Renderer::request_screenshot(uint64_t frame, std::string file) {
     if (!window_) {
         log::error("screenshot " + file + " needs a window; this run has none");
+        ++failed_screenshots_;
         return;
     }
     screenshots_.push_back({frame, std::move(file)});
@@ -741,13 +742,23 @@ void Renderer::take_screenshots(uint64_t frame) {
         std::string error;
         if (!read) {
             log::error("screenshot " + it->file + " failed: the screen cannot be read back");
+            ++failed_screenshots_;
         } else if (write_png(it->file, w, h, flipped_.data(), error)) {
             log::info("screenshot written: " + it->file);
         } else {
             log::error(error);
+            ++failed_screenshots_;
         }
         it = screenshots_.erase(it);
     }
+}
+
+void Renderer::abandon_screenshots(uint64_t frame) {
+    for (const Screenshot& s : screenshots_) {
+        log::error("screenshot " + s.file + " not taken: the run ended at frame " + std::to_string(frame));
+        ++failed_screenshots_;
+    }
+    screenshots_.clear();
 }
 
 // --- settings -----------------------------------------------------------------------------------

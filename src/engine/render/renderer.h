@@ -61,6 +61,7 @@ public:
 
     // The renderer of the running game (the most recent one alive), or nullptr.
     static Renderer* get();
+    void attach(Services& s) override { s.renderer = this; }
     // Screen size in pixels: the window's drawable size, or the size a headless run pretends
     // to have (1280 x 720 unless set_resolution changed it).
     static glm::ivec2 screen_size();
@@ -81,6 +82,11 @@ public:
     // end of the current one) the screen is written to `file` as PNG.
     void request_screenshot(uint64_t frame, std::string file);
     size_t pending_screenshots() const { return screenshots_.size(); }
+    // Screenshots that were asked for and not written (logged each): no window, the screen
+    // not readable, the file not writable, or the run ended before their frame.
+    int failed_screenshots() const { return failed_screenshots_; }
+    // The run is over at `frame`: every screenshot still waiting fails.
+    void abandon_screenshots(uint64_t frame);
     // The screen as drawn so far this frame, rows top to bottom; false without GL.
     bool read_pixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
@@ -231,6 +237,7 @@ private:
         std::string file;
     };
     std::vector<Screenshot> screenshots_;
+    int failed_screenshots_ = 0;
     std::vector<uint8_t> pixels_, flipped_;
 
     PipelineConfig pipeline_;
