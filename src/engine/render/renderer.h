@@ -199,6 +199,7 @@ private:
     void render_shadows();
     ColorGrade find_grade() const;
     void take_screenshots(uint64_t frame);
+    void bound_frames_in_flight();
     const GpuTexture* texture(const std::string& name);
 
     Window* window_ = nullptr;
@@ -237,6 +238,10 @@ private:
         std::string file;
     };
     std::vector<Screenshot> screenshots_;
+    // Fences of the last frames handed to the driver: at most this many are in flight.
+    static constexpr size_t kFramesInFlight = 2;
+    std::array<GLsync, kFramesInFlight> in_flight_{};
+    size_t next_in_flight_ = 0;
     int failed_screenshots_ = 0;
     std::vector<uint8_t> pixels_, flipped_;
 
