@@ -1,4 +1,4 @@
-// End-to-end runs of the adverts: the finish menu's video offer and the garage banner, as a
+// End-to-end runs of the adverts: the finish menu's video offer and the shop's banner, as a
 // player sees them (rendered offscreen and read back from the screenshot).
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -84,13 +84,13 @@ TEST(AdsEndToEnd, TheFinishMenuOfferPlaysAVideoOverTheGameAndPaysItsRewardOnce) 
     if (!std::getenv("PARKADE_SHOTS")) std::filesystem::remove(file);
 }
 
-TEST(AdsEndToEnd, TheGarageShowsItsBannerAtTheTopOnceLoaded) {
-    const auto path = e2e::temp_prefs("ads-garage");
-    const std::string file = shot_file("garage-banner");
+TEST(AdsEndToEnd, TheShopShowsItsBannerAtTheTopOnceLoaded) {
+    const auto path = e2e::temp_prefs("ads-shop");
+    const std::string file = shot_file("shop-banner");
     {
         GameRun run(path, true);
         run.input.quit_at_end = false;  // no replay: just frames
-        ASSERT_TRUE(run.start("Garage"));
+        ASSERT_TRUE(run.start("Shop"));
         run.renderer->request_screenshot(80, file);
         run.run(80);
     }
