@@ -6,6 +6,7 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_pipeline.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/skybox.h"
@@ -180,7 +181,22 @@ void register_render_types(TypeRegistry& reg) {
         .unit("m")
         .field("spotAngle", &Light::spotAngle)
         .range(1, 179)
-        .unit("deg");
+        .unit("deg")
+        .field("shadows", &Light::shadows);
+
+    reg.add<RenderPipelineAsset>("RenderPipelineAsset")
+        .field("pipelineName", &RenderPipelineAsset::pipelineName)
+        .field("shadows", &RenderPipelineAsset::shadows)
+        .field("shadowResolution", &RenderPipelineAsset::shadowResolution)
+        .range(64, 8192)
+        .unit("px")
+        .field("shadowDistance", &RenderPipelineAsset::shadowDistance)
+        .at_least(0)
+        .unit("m")
+        .field("msaaSamples", &RenderPipelineAsset::msaaSamples)
+        .range(0, 8)
+        .field("pixelLightCount", &RenderPipelineAsset::pixelLightCount)
+        .range(0, 7);
 
     reg.add<RenderTexture>("RenderTexture")
         .field("width", &RenderTexture::width)

@@ -56,6 +56,10 @@ struct SceneFileTest : ::testing::Test {
         std::filesystem::create_directories(dir + "/scenes");
         std::filesystem::create_directories(dir + "/templates");
     }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
     void write(const std::string& rel, const std::string& text) { std::ofstream(dir + "/" + rel) << text; }
     std::string dir;
 };
