@@ -53,21 +53,34 @@ struct ShippedContent : ::testing::Test {
     void SetUp() override { game::register_game_types(); }
 };
 
+// The scenes of build.json.
+std::vector<std::string> build_scenes() {
+    json doc;
+    std::string error;
+    std::vector<std::string> names;
+    if (!engine::SceneLoader::read_json(e2e::content_dir() + "/build.json", doc, error)) return names;
+    for (const auto& n : doc["scenes"]) names.push_back(n.get<std::string>());
+    return names;
+}
+
 TEST_F(ShippedContent, ChecksWithoutAnError) {
     const engine::ContentReport report = engine::check_content(e2e::content_dir());
-    EXPECT_EQ(report.scenes, 4);
+    EXPECT_EQ(report.scenes, static_cast<int>(build_scenes().size()));
+    EXPECT_GE(report.scenes, 4);
     EXPECT_GT(report.templates, 20);
     for (const std::string& e : report.errors) ADD_FAILURE() << e;
 }
 
 TEST_F(ShippedContent, EverySceneLoadsBackFromItsDumpWithTheSameObjectsAndValues) {
     engine::SceneLoader loader(e2e::content_dir());
-    for (const char* name : {"startup", "anamenu", "Garage", "Baslangic"}) {
+    const std::vector<std::string> scenes = build_scenes();
+    ASSERT_GE(scenes.size(), 4u);
+    for (const std::string& name : scenes) {
         std::string error;
         auto scene = loader.build_scene(loader.scene_path(name), name, -1, error);
         ASSERT_NE(scene, nullptr) << error;
         const json first = engine::dump_scene(*scene);
-        auto again = loader.build_scene_from_json(first, std::string(name) + " (dump)", name, -1, error);
+        auto again = loader.build_scene_from_json(first, name + " (dump)", name, -1, error);
         ASSERT_NE(again, nullptr) << name << ": " << error;
         int objects = 0, reloaded = 0;
         scene->for_each_object([&](engine::SceneObject&) { ++objects; });
@@ -87,7 +100,10 @@ TEST_F(ShippedContent, EveryRegisteredFieldReadsBackWhatItIsSetTo) {
         const engine::TypeInfo* info = reg.find(type);
         if (!info->create) continue;
         for (const engine::FieldInfo& f : info->fields) {
-            ASSERT_TRUE(f.get) << type << "." << f.name << " cannot be read back";
+            if (!f.get) {
+                ADD_FAILURE() << type << "." << f.name << " cannot be read back";
+                continue;
+            }
             auto c = reg.create(type);
             const json value = f.get(*c);
             if (value.is_null()) continue;  // an empty reference, or a value the component works out

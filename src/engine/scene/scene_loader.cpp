@@ -260,7 +260,8 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
         if (!soft(file, jpath + "/overrides", "expected an object")) return nullptr;
     } else if (it != j.end()) {
         // {"Child/Path": {"ComponentType": {"field": value}, "position": [x, y, z]}}; "" is the
-        // object itself. position, rotation, scale and active replace the target's own.
+        // object itself. position, rotation, scale and active replace the target's own;
+        // children are added below it.
         for (auto p = it->begin(); p != it->end(); ++p) {
             const std::string opath = jpath + "/overrides/" + p.key();
             SceneObject* target = obj->find_child(p.key());
@@ -280,6 +281,24 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
                         if (!soft(file, opath + "/active", "expected true or false")) return nullptr;
                     } else {
                         target->set_active(c->get<bool>());
+                    }
+                    continue;
+                }
+                // Children added below the target: a derived template adds parts anywhere
+                // inside the copy (rims under the wheels of the car a model derives from).
+                if (c.key() == "children") {
+                    if (!c->is_array()) {
+                        if (!soft(file, opath + "/children", "expected an array")) return nullptr;
+                        continue;
+                    }
+                    for (size_t i = 0; i < c->size(); ++i) {
+                        auto child =
+                            build_object((*c)[i], file, opath + "/children/" + std::to_string(i), my_ref_root, nesting);
+                        if (!child) {
+                            if (!collect_) return nullptr;
+                            continue;
+                        }
+                        target->add_child(std::move(child));
                     }
                     continue;
                 }
