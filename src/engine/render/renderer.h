@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -211,7 +212,8 @@ private:
     GLuint empty_vao_ = 0;
     std::array<GpuMesh, 7> meshes_{};
     // Merged meshes, dropped once no renderer holds their data any more.
-    std::vector<std::pair<std::weak_ptr<const MeshData>, GpuMesh>> custom_meshes_;
+    // A deque: draw lists hold pointers to these while more are uploaded in the same frame.
+    std::deque<std::pair<std::weak_ptr<const MeshData>, GpuMesh>> custom_meshes_;
     std::unordered_map<std::string, GpuTexture> textures_;
     std::string content_dir_ = "content";
     bool content_dir_set_ = false;
