@@ -80,7 +80,7 @@ void CameraController::late_update() {
     if (followTargetPosition) {
         transform().set_position(slerp_vector(transform().position(), goal + _cameraOffset, cameraFollowSmoothness));
     }
-    const engine::Input& in = engine::Input::get();
+    const engine::Input& in = engine().input();
     if (orbitAroundTarget && in.mouse_button(static_cast<int>(mouseButton))) {
         _cameraOffset = turned(_cameraOffset, in.axis("Mouse X") * rotationSpeed, {0, 1, 0});
         _cameraOffset = turned(_cameraOffset, in.axis("Mouse Y") * rotationSpeed, {-1, 0, 0});
@@ -97,7 +97,7 @@ void CameraZoom::start() {
 void CameraZoom::update() {
     engine::Camera* cam = targetCamera.get();
     if (!cam) return;
-    const float scroll = engine::Input::get().axis("Mouse ScrollWheel");
+    const float scroll = engine().input().axis("Mouse ScrollWheel");
     cam->fieldOfView = std::clamp(cam->fieldOfView - scroll * sensitivity, zoomMin, zoomMax);
 }
 
@@ -113,7 +113,7 @@ void CameraTargetOrientationScript::start() {
 void CameraTargetOrientationScript::late_update() {
     engine::SceneObject* t = target.get();
     if (!t) return;
-    const engine::Input& in = engine::Input::get();
+    const engine::Input& in = engine().input();
     const int touches = in.touch_count();
     if (enableRotation && touches == 1) {
         const float angle = std::clamp(in.touch(0).delta_position.x, -1.0f, 1.0f) * rotationSpeedTouch;

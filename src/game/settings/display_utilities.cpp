@@ -15,7 +15,7 @@
 namespace game {
 
 void fpslimit::awake() {
-    if (engine::Renderer* r = engine::Renderer::get()) r->set_target_frame_rate(limit);
+    if (engine::Renderer* r = engine().renderer()) r->set_target_frame_rate(limit);
 }
 
 void fpsmeter::update() {
@@ -40,11 +40,11 @@ void ekran::start() {
 }
 
 void fix::start() {
-    if (engine::Renderer* r = engine::Renderer::get()) r->set_render_scale(0.1f);
+    if (engine::Renderer* r = engine().renderer()) r->set_render_scale(0.1f);
 }
 
 void sss::start() {
-    if (engine::Renderer* r = engine::Renderer::get()) r->set_resolution(640, 480, true);
+    if (engine::Renderer* r = engine().renderer()) r->set_resolution(640, 480, true);
 }
 
 void testc::awake() {
@@ -52,7 +52,7 @@ void testc::awake() {
 }
 
 void testc::update() {
-    if (_Key == engine::Key::None || !engine::Input::get().key_down(_Key)) return;
+    if (_Key == engine::Key::None || !engine().input().key_down(_Key)) return;
     if (engine::Button* b = _Button.get()) b->click();
 }
 

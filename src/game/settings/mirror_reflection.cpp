@@ -144,7 +144,7 @@ void MirrorReflection::on_will_render(engine::Camera& camera) {
 
     const glm::vec3 pos = transform().position();
     const glm::vec3 normal = transform().up();
-    engine::Renderer* renderer = engine::Renderer::get();
+    engine::Renderer* renderer = engine().renderer();
     const int old_pixel_lights = renderer ? renderer->pixel_light_count() : 0;
     if (m_DisablePixelLights && renderer) renderer->set_pixel_light_count(0);
 
