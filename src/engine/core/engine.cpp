@@ -42,6 +42,9 @@ Engine::~Engine() {
     }
     active_.reset();
     persistent_.reset();
+    for (EngineModule* m : modules_) {
+        if (m->attached_ == this) m->attached_ = nullptr;
+    }
     if (g_instance == this) g_instance = previous_instance_;
 }
 
@@ -59,12 +62,18 @@ PrefStore& Engine::prefs() {
     return *prefs_;
 }
 
+EngineModule::~EngineModule() {
+    if (attached_) attached_->remove_module(this);
+}
+
 void Engine::add_module(EngineModule* m) {
     if (std::find(modules_.begin(), modules_.end(), m) == modules_.end()) modules_.push_back(m);
+    m->attached_ = this;
 }
 
 void Engine::remove_module(EngineModule* m) {
     std::erase(modules_, m);
+    if (m->attached_ == this) m->attached_ = nullptr;
 }
 
 // Frame loop --------------------------------------------------------------------------------

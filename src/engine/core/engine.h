@@ -35,13 +35,19 @@ class Engine;
 // A subsystem that takes part in every frame.
 class EngineModule {
 public:
-    virtual ~EngineModule() = default;
+    // A module that goes before its engine leaves it: the engine's teardown (components
+    // stopping sounds, releasing bodies) must never reach a module that is gone.
+    virtual ~EngineModule();
     virtual void begin_frame(Engine&) {}
     virtual void physics_step(Engine&, float /*dt*/) {}
     virtual void render(Engine&) {}
     virtual void end_frame(Engine&) {}
     // The active scene was replaced (old scene already destroyed).
     virtual void scene_changed(Engine&) {}
+
+private:
+    friend class Engine;
+    Engine* attached_ = nullptr;
 };
 
 struct EngineOptions {
