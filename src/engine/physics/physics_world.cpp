@@ -146,12 +146,11 @@ PhysicsWorld::~PhysicsWorld() {
         c->set_world(nullptr);
     }
     world_->getPairCache()->setOverlapFilterCallback(nullptr);
-    if (Engine* e = Engine::instance()) e->remove_module(this);
 }
 
 PhysicsWorld* PhysicsWorld::get() {
     Engine* e = Engine::instance();
-    return e ? e->module<PhysicsWorld>() : nullptr;
+    return e ? e->physics() : nullptr;
 }
 
 // Registration ----------------------------------------------------------------------------------

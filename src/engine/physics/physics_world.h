@@ -81,6 +81,7 @@ public:
 
     // The world of Engine::instance(), or nullptr.
     static PhysicsWorld* get();
+    void attach(Services& s) override { s.physics = this; }
 
     void physics_step(Engine& engine, float dt) override;
     void scene_changed(Engine&) override {}
