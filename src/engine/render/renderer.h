@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -210,7 +211,8 @@ private:
     GLuint empty_vao_ = 0;
     std::array<GpuMesh, 7> meshes_{};
     // Merged meshes, dropped once no renderer holds their data any more.
-    std::vector<std::pair<std::weak_ptr<const MeshData>, GpuMesh>> custom_meshes_;
+    // A list: draw items keep pointers to these while new meshes are uploaded in the same frame.
+    std::list<std::pair<std::weak_ptr<const MeshData>, GpuMesh>> custom_meshes_;
     std::unordered_map<std::string, GpuTexture> textures_;
     std::string content_dir_ = "content";
     bool content_dir_set_ = false;

@@ -41,6 +41,13 @@ float canvas_scale(const Canvas& canvas, glm::vec2 screen);
 
 class Layout {
 public:
+    // Room for a HUD with every panel shown: a menu that appears mid-level (the countdown,
+    // the result panel) adds nodes without growing the list in that frame.
+    Layout() {
+        nodes_.reserve(1024);
+        canvases_.reserve(16);
+    }
+
     void build(const Engine& engine, glm::vec2 screen);
     // Forgets every node (their objects may be gone, e.g. after a scene change).
     void clear() {
