@@ -106,7 +106,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this process (the most recently created one alive), for static entry points.
+    // The engine of this process (the most recently created one alive), for static entry points
+    // only (platform::quit, immediate-mode labels); components use engine().
     static Engine* instance();
 
     const EngineOptions& options() const { return options_; }
@@ -132,6 +133,8 @@ public:
     UiModule* ui() const { return services_.ui; }
     ads::AdServices* ads() const { return services_.ads; }
     const Services& services() const { return services_; }
+    // For tools and tests that drive a module by hand instead of through the frame.
+    Services& services() { return services_; }
     void set_localization(Localization* table) { services_.localization = table; }
 
     // The preference store (not owned). Game code reads and writes saved state here.
@@ -147,13 +150,6 @@ public:
             if (m->covers_screen()) return true;
         }
         return false;
-    }
-    template <class T>
-    T* module() const {
-        for (EngineModule* m : modules_) {
-            if (auto* t = dynamic_cast<T*>(m)) return t;
-        }
-        return nullptr;
     }
 
     // Frame loop -----------------------------------------------------------------------------
