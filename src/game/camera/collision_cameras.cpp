@@ -163,6 +163,7 @@ void register_collision_cameras(engine::TypeRegistry& reg) {
                       [](cca& c, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
                           return decode_layer_mask_value(j, c.CamOcclusion, err);
                       })
+        .reads([](const cca& c) { return engine::codec::layer_mask_of(c.CamOcclusion); })
         .field("cameraHeight", &cca::cameraHeight)
         .field("cameraPan", &cca::cameraPan)
         .field("camRotateSpeed", &cca::camRotateSpeed)

@@ -23,8 +23,15 @@ glm::vec3 turned(const glm::vec3& v, float degrees, const glm::vec3& axis) {
     return glm::angleAxis(glm::radians(degrees), axis) * v;
 }
 
+constexpr const char* kMouseButtonNames[] = {"LeftButton", "RightButton", "ScrollButton"};
+
+nlohmann::json mouse_button_name(MouseButtons b) {
+    const auto i = static_cast<size_t>(b);
+    return i < std::size(kMouseButtonNames) ? nlohmann::json(kMouseButtonNames[i]) : nlohmann::json(i);
+}
+
 bool decode_mouse_button(CameraController& c, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
-    static constexpr const char* kNames[] = {"LeftButton", "RightButton", "ScrollButton"};
+    const auto& kNames = kMouseButtonNames;
     if (j.is_string()) {
         for (int i = 0; i < 3; ++i) {
             if (j.get<std::string>() == kNames[i]) return c.mouseButton = static_cast<MouseButtons>(i), true;
@@ -133,6 +140,7 @@ void register_orbit_zoom_cameras(engine::TypeRegistry& reg) {
         .field("orbitAroundTarget", &CameraController::orbitAroundTarget)
         .field("rotationSpeed", &CameraController::rotationSpeed)
         .field_custom("mouseButton", "MouseButtons", decode_mouse_button)
+        .reads([](const CameraController& c) { return mouse_button_name(c.mouseButton); })
         .field("_cameraOffset", &CameraController::_cameraOffset);
     reg.add<CameraZoom>("CameraZoom")
         .field("targetCamera", &CameraZoom::targetCamera)

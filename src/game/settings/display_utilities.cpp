@@ -62,20 +62,26 @@ void register_display_utilities(engine::TypeRegistry& reg) {
     reg.add<ekran>("ekran");
     reg.add<fix>("fix");
     reg.add<sss>("sss");
-    reg.add<testc>("testc").field_custom("_Key", "key",
-                                         [](testc& c, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
-                                             if (!j.is_string()) {
-                                                 err = "expected a key name such as \"Return\" or \"A\"";
-                                                 return false;
-                                             }
-                                             const auto k = engine::key_from_name(j.get<std::string>());
-                                             if (!k) {
-                                                 err = "unknown key '" + j.get<std::string>() + "'";
-                                                 return false;
-                                             }
-                                             c._Key = *k;
-                                             return true;
-                                         });
+    reg.add<testc>("testc")
+        .field_custom("_Key", "key",
+                      [](testc& c, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
+                          if (!j.is_string()) {
+                              err = "expected a key name such as \"Return\" or \"A\"";
+                              return false;
+                          }
+                          const auto k = engine::key_from_name(j.get<std::string>());
+                          if (!k) {
+                              err = "unknown key '" + j.get<std::string>() + "'";
+                              return false;
+                          }
+                          c._Key = *k;
+                          return true;
+                      })
+        .reads([](const testc& c) {
+            // No key (the default) has no name to write.
+            return c._Key == engine::Key::None ? nlohmann::json()
+                                               : nlohmann::json(std::string(engine::key_name(c._Key)));
+        });
 }
 
 }  // namespace game

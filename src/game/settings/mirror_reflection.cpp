@@ -214,6 +214,7 @@ void register_mirror_reflection(engine::TypeRegistry& reg) {
                           c.m_TextureSize = v;
                           return true;
                       })
+        .reads([](const MirrorReflection& c) { return nlohmann::json(c.m_TextureSize); })
         .field("m_ClipPlaneOffset", &MirrorReflection::m_ClipPlaneOffset)
         .field_custom("m_ReflectLayers", "layer mask",
                       [](MirrorReflection& c, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
@@ -228,7 +229,10 @@ void register_mirror_reflection(engine::TypeRegistry& reg) {
                           }
                           c.m_ReflectLayers = static_cast<uint32_t>(v);
                           return true;
-                      });
+                      })
+        .reads([](const MirrorReflection& c) {
+            return c.m_ReflectLayers == ~0u ? nlohmann::json(-1) : nlohmann::json(c.m_ReflectLayers);
+        });
 }
 
 }  // namespace game
