@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/scene.h"
+#include "engine/core/scene.h"
 
 namespace engine {
 
