@@ -100,7 +100,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this process (the most recently created one alive), for static entry points.
+    // The engine of this process (the most recently created one alive), for static entry points
+    // only (platform::quit, immediate-mode labels); components use engine().
     static Engine* instance();
 
     const EngineOptions& options() const { return options_; }
@@ -125,6 +126,8 @@ public:
     Renderer* renderer() const { return services_.renderer; }
     UiModule* ui() const { return services_.ui; }
     const Services& services() const { return services_; }
+    // For tools and tests that drive a module by hand instead of through the frame.
+    Services& services() { return services_; }
     void set_localization(Localization* table) { services_.localization = table; }
 
     // The preference store (not owned). Game code reads and writes saved state here.
@@ -135,13 +138,6 @@ public:
     // Modules (not owned), in frame order of registration.
     void add_module(EngineModule* m);
     void remove_module(EngineModule* m);
-    template <class T>
-    T* module() const {
-        for (EngineModule* m : modules_) {
-            if (auto* t = dynamic_cast<T*>(m)) return t;
-        }
-        return nullptr;
-    }
 
     // Frame loop -----------------------------------------------------------------------------
     void run_frame();

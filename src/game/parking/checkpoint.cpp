@@ -104,7 +104,9 @@ void register_checkpoints(engine::TypeRegistry& reg) {
         .field("delayTime", &Checkpoint::delayTime)
         .field("speed", &Checkpoint::speed)
         .field("sizeTemp", &Checkpoint::sizeTemp)
-        .field("state", &Checkpoint::state);
+        .state()
+        .field("state", &Checkpoint::state)
+        .state();
 }
 
 }  // namespace game

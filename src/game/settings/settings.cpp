@@ -94,7 +94,7 @@ void Settings::SetQualityLevel() {
     const engine::Dropdown* drop = qualityDrop.get();
     if (!drop) return;
     engine().prefs().set_int(keys::kQuality, drop->value);
-    if (engine::Renderer* r = engine::Renderer::get()) r->set_quality_level(drop->value, false);
+    if (engine::Renderer* r = engine().renderer()) r->set_quality_level(drop->value, false);
 }
 
 void Settings::save_dropdown(const engine::Handle<engine::Dropdown>& d, std::string_view key) {
@@ -122,7 +122,7 @@ void Settings::UpdateSettings(std::string name) {
 
 void apply_setting(engine::Engine& eng, SettingsLoader* loader, std::string_view name) {
     engine::PrefStore& prefs = eng.prefs();
-    engine::Renderer* renderer = engine::Renderer::get();
+    engine::Renderer* renderer = eng.renderer();
     engine::Camera* main = loader ? loader->main_camera() : nullptr;
     if (name == "ColorGrading") {
         if (!main) return;
