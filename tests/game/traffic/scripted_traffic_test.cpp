@@ -345,7 +345,7 @@ TEST_F(ScriptedTraffic, TheFreeCameraCombinesTheDragsOfTwoHeldButtonsAndKeepsMov
     in.set_mouse_position({140, 100});  // right of the press point
     eng.run_frame();
     const vec3 after_one = cam->transform().position();
-    EXPECT_GT(after_one.x, 0.0f) << "pans right";
+    EXPECT_GT(glm::dot(after_one, cam->transform().right()), 0.0f) << "pans to its own right";
     EXPECT_LT(cam->transform().forward().x, 0.0f) << "and turns left about the vertical";
     eng.run_frame();  // the mouse stands still away from the press point: still moving
     EXPECT_GT(glm::distance(cam->transform().position(), after_one), 0.0f);
