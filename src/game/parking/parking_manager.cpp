@@ -33,7 +33,6 @@ constexpr engine::Color kDrivingColour{1, 1, 1, 1};
 // Over the bay but not straight or not fully in: the marking tells the player to adjust.
 constexpr engine::Color kAlmostColour{1, 0.7f, 0, 1};
 
-
 }  // namespace
 
 template <Pack P>

@@ -54,6 +54,8 @@ void register_vehicle_types(engine::TypeRegistry& reg) {
         .field("accelInput", &InputSystem::accelInput)
         .field("hornComponent", &InputSystem::hornComponent)
         .field("camManager", &InputSystem::camManager)
+        .field("gearLabels", &InputSystem::gearLabels)
+        .field("touchControls", &InputSystem::touchControls)
         .op("Throttle", &InputSystem::Throttle)
         .op("Geri", &InputSystem::Geri)
         .op("ThrottleRelease", &InputSystem::ThrottleRelease)
