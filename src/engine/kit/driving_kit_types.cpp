@@ -4,6 +4,7 @@
 #include "engine/core/field_codec.h"
 #include "engine/core/type_registry.h"
 #include "engine/kit/camera_manager.h"
+#include "engine/kit/engine_sound.h"
 #include "engine/kit/horn.h"
 #include "engine/kit/pause_menu.h"
 #include "engine/kit/steering_wheel.h"
@@ -33,6 +34,13 @@ void register_driving_kit_types(TypeRegistry& reg) {
         .op("set_engine_power", &VehicleController::set_engine_power)
         .op("set_top_speed", &VehicleController::set_top_speed)
         .op("set_brake_power", &VehicleController::set_brake_power);
+
+    reg.add<EngineSound>("EngineSound")
+        .field("controller", &EngineSound::controller)
+        .field("volume", &EngineSound::volume)
+        .field("idleRpm", &EngineSound::idleRpm)
+        .field("maxRpm", &EngineSound::maxRpm)
+        .field("cylinders", &EngineSound::cylinders);
 
     reg.add<Horn>("Horn")
         .field("hornSource", &Horn::hornSource)
