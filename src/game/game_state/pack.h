@@ -14,11 +14,61 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+
+// The packs in table order: X(enumerator, class-name suffix, ...). The suffix is a bare token
+// so a family can spell each member's name by pasting it (ParkingManager ## 2); the unsuffixed
+// pack's suffix is empty. Extra arguments are passed on to X.
+#define PARKADE_FOR_EACH_PACK(X, ...)    \
+    X(Baslangic, Baslangic, __VA_ARGS__) \
+    X(Two, 2, __VA_ARGS__)               \
+    X(Three, 3, __VA_ARGS__)             \
+    X(Four, 4, __VA_ARGS__)              \
+    X(Five, 5, __VA_ARGS__)              \
+    X(Zaman, Zaman, __VA_ARGS__)         \
+    X(Z, z, __VA_ARGS__)                 \
+    X(None, , __VA_ARGS__)
+
+#define PARKADE_PACK_ENUMERATOR_(pack, ...) pack,
+#define PARKADE_PACK_ONE_(...) +1
+#define PARKADE_PACK_SUFFIX_(pack, suffix, ...) #suffix,
+#define PARKADE_PACK_USING_(pack, suffix, family, tmpl) using family##suffix = tmpl<Pack::pack>;
+#define PARKADE_PACK_INSTANTIATE_(pack, suffix, tmpl) template class tmpl<Pack::pack>;
+
+// `using ParkingManager2 = ParkingManagerT<Pack::Two>;` ... for every member of a family.
+#define PARKADE_PACK_MEMBERS(family, tmpl) PARKADE_FOR_EACH_PACK(PARKADE_PACK_USING_, family, tmpl)
+// `template class ParkingManagerT<Pack::Two>;` ... for every member, in the family's .cpp.
+#define PARKADE_PACK_INSTANTIATIONS(tmpl) PARKADE_FOR_EACH_PACK(PARKADE_PACK_INSTANTIATE_, tmpl)
 
 namespace game {
 
-enum class Pack { Baslangic, Two, Three, Four, Five, Zaman, Z, None };
-constexpr std::size_t kPackCount = 8;
+enum class Pack { PARKADE_FOR_EACH_PACK(PARKADE_PACK_ENUMERATOR_) };
+constexpr std::size_t kPackCount = 0 PARKADE_FOR_EACH_PACK(PARKADE_PACK_ONE_);
+
+constexpr std::size_t pack_index(Pack p) {
+    return static_cast<std::size_t>(p);
+}
+
+// Every table with a row per pack (this one and each family's member table) names the pack of
+// each row and lists them in the order of `Pack`, which is what indexing by pack relies on.
+template <class Row, std::size_t N>
+constexpr bool rows_follow_packs(const Row (&rows)[N]) {
+    if (N != kPackCount) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (pack_index(rows[i].pack) != i) return false;
+    }
+    return true;
+}
+
+// Calls `f.template operator()<P>()` for every pack in table order: a family registers its
+// members with `for_each_pack([&]<Pack P>() { register_member<P>(reg); });`.
+template <class F>
+constexpr void for_each_pack(F&& f) {
+    [&f]<std::size_t... I>(std::index_sequence<I...>) {
+        (f.template operator()<static_cast<Pack>(I)>(), ...);
+    }
+    (std::make_index_sequence<kPackCount>{});
+}
 
 struct PackInfo {
     Pack pack;
@@ -30,35 +80,32 @@ struct PackInfo {
     std::string_view seconds_stem;   // best remaining time, seconds part (float), + level index
     std::string_view scene;          // default scene of the pack's levels
     std::string_view exit_scene;     // default scene of the result panel's exit button
-    bool pays_gercek;                // finishes also pay the second currency
 };
 
 inline constexpr PackInfo kPacks[] = {
     {Pack::Baslangic, "Baslangic", "tepubaslangic", "Levelbaslangic", "Starsbaslangic", "Dakikab", "Saniyeb",
-     "Baslangic", "Garage", true},
-    {Pack::Two, "2", "tepu2", "Level2", "Stars2", "Dakika2", "Saniye2", "z", "Garage", false},
-    {Pack::Three, "3", "tepu3", "Level3", "Stars3", "Dakika3", "Saniye3", "3", "Garage", false},
-    {Pack::Four, "4", "tepu4", "Level4", "Stars4", "Dakika4", "Saniye4", "4", "Garage", false},
-    {Pack::Five, "5", "tepu5", "Level5", "Stars5", "Dakika5", "Saniye5", "5", "anamenu", true},
-    {Pack::Zaman, "Zaman", "tepu", "LevelNumara", "StarsZaman", "Dakika", "Saniye", "Day_ZamanaKarsi", "Garage", false},
-    {Pack::Z, "z", "tepuz", "Levelz", "Starsz", "Dakikaz", "Saniyez", "z", "Garage", false},
-    {Pack::None, "", "LevelID", "LevelNum", "Star", "Minutes", "Seconds", "Day_Car", "Garage", false},
+     "Baslangic", "Garage"},
+    {Pack::Two, "2", "tepu2", "Level2", "Stars2", "Dakika2", "Saniye2", "z", "Garage"},
+    {Pack::Three, "3", "tepu3", "Level3", "Stars3", "Dakika3", "Saniye3", "3", "Garage"},
+    {Pack::Four, "4", "tepu4", "Level4", "Stars4", "Dakika4", "Saniye4", "4", "Garage"},
+    {Pack::Five, "5", "tepu5", "Level5", "Stars5", "Dakika5", "Saniye5", "5", "anamenu"},
+    {Pack::Zaman, "Zaman", "tepu", "LevelNumara", "StarsZaman", "Dakika", "Saniye", "Day_ZamanaKarsi", "Garage"},
+    {Pack::Z, "z", "tepuz", "Levelz", "Starsz", "Dakikaz", "Saniyez", "z", "Garage"},
+    {Pack::None, "", "LevelID", "LevelNum", "Star", "Minutes", "Seconds", "Day_Car", "Garage"},
 };
-static_assert(std::size(kPacks) == kPackCount);
+static_assert(rows_follow_packs(kPacks), "kPacks has one row per pack, in the order of Pack");
 static_assert(
     [] {
+        constexpr std::string_view tokens[] = {PARKADE_FOR_EACH_PACK(PARKADE_PACK_SUFFIX_)};
         for (std::size_t i = 0; i < kPackCount; ++i) {
-            if (static_cast<std::size_t>(kPacks[i].pack) != i) return false;
+            if (kPacks[i].suffix != tokens[i]) return false;
         }
         return true;
     }(),
-    "kPacks is indexed by Pack");
+    "the class-name suffixes of kPacks are the tokens the families paste");
 
 constexpr const PackInfo& pack_info(Pack p) {
-    return kPacks[static_cast<std::size_t>(p)];
-}
-constexpr std::size_t pack_index(Pack p) {
-    return static_cast<std::size_t>(p);
+    return kPacks[pack_index(p)];
 }
 
 // "Stars2" + 12 -> "Stars212": a stem and the decimal index, no separator, no leading zeros.

@@ -1,15 +1,11 @@
 // Reading and updating the saved progress counters of the preference store.
 //
 // Saved values are never trusted: a counter near the int32 limit saturates instead of
-// wrapping, and a negative level index (no level has one) is refused before it is used to
-// build a per-level key.
+// wrapping.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
-
-#include "game/game_state/pack.h"
 
 namespace engine {
 class PrefStore;
@@ -22,10 +18,6 @@ void add_saved_int(engine::PrefStore& prefs, std::string_view key, int32_t delta
 
 // a + b held inside the int32 range.
 int32_t saturating_add(int32_t a, int32_t b);
-
-// The level index under the pack's selection key; empty (with a warning naming `who`) when the
-// saved value is negative and so names no level.
-std::optional<int32_t> selected_level(const engine::PrefStore& prefs, Pack pack, std::string_view who);
 
 // Finishing `level` opens the next one only when it is the highest open level.
 constexpr bool is_highest_open_level(int32_t level, int32_t unlock_count) {

@@ -102,32 +102,13 @@ void register_member(engine::TypeRegistry& reg) {
                       });
 }
 
-template <std::size_t... I>
-void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
-    (register_member<static_cast<Pack>(I)>(reg), ...);
-}
-
 }  // namespace
 
 void register_bay_sensors(engine::TypeRegistry& reg) {
-    register_all(reg, std::make_index_sequence<kPackCount>{});
+    for_each_pack([&reg]<Pack P>() { register_member<P>(reg); });
 }
 
-template class ParkingTriggerT<Pack::Baslangic>;
-template class ParkingTriggerT<Pack::Two>;
-template class ParkingTriggerT<Pack::Three>;
-template class ParkingTriggerT<Pack::Four>;
-template class ParkingTriggerT<Pack::Five>;
-template class ParkingTriggerT<Pack::Zaman>;
-template class ParkingTriggerT<Pack::Z>;
-template class ParkingTriggerT<Pack::None>;
-template class TriggerFrontBackT<Pack::Baslangic>;
-template class TriggerFrontBackT<Pack::Two>;
-template class TriggerFrontBackT<Pack::Three>;
-template class TriggerFrontBackT<Pack::Four>;
-template class TriggerFrontBackT<Pack::Five>;
-template class TriggerFrontBackT<Pack::Zaman>;
-template class TriggerFrontBackT<Pack::Z>;
-template class TriggerFrontBackT<Pack::None>;
+PARKADE_PACK_INSTANTIATIONS(ParkingTriggerT)
+PARKADE_PACK_INSTANTIATIONS(TriggerFrontBackT)
 
 }  // namespace game

@@ -57,32 +57,14 @@ private:
     void mark(engine::Collider& other, bool inside);
 };
 
-using ParkingTriggerBaslangic = ParkingTriggerT<Pack::Baslangic>;
-using ParkingTrigger2 = ParkingTriggerT<Pack::Two>;
-using ParkingTrigger3 = ParkingTriggerT<Pack::Three>;
-using ParkingTrigger4 = ParkingTriggerT<Pack::Four>;
-using ParkingTrigger5 = ParkingTriggerT<Pack::Five>;
-using ParkingTriggerZaman = ParkingTriggerT<Pack::Zaman>;
-using ParkingTriggerz = ParkingTriggerT<Pack::Z>;
-using ParkingTrigger = ParkingTriggerT<Pack::None>;
+PARKADE_PACK_MEMBERS(ParkingTrigger, ParkingTriggerT)
 
-using TriggerFrontBackBaslangic = TriggerFrontBackT<Pack::Baslangic>;
-using TriggerFrontBack2 = TriggerFrontBackT<Pack::Two>;
-using TriggerFrontBack3 = TriggerFrontBackT<Pack::Three>;
-using TriggerFrontBack4 = TriggerFrontBackT<Pack::Four>;
-using TriggerFrontBack5 = TriggerFrontBackT<Pack::Five>;
-using TriggerFrontBackZaman = TriggerFrontBackT<Pack::Zaman>;
-using TriggerFrontBackz = TriggerFrontBackT<Pack::Z>;
-using TriggerFrontBack = TriggerFrontBackT<Pack::None>;
+PARKADE_PACK_MEMBERS(TriggerFrontBack, TriggerFrontBackT)
 
-using TriggerTypeBaslangic = TriggerFrontBackBaslangic::TriggerType;
-using TriggerType2 = TriggerFrontBack2::TriggerType;
-using TriggerType3 = TriggerFrontBack3::TriggerType;
-using TriggerType4 = TriggerFrontBack4::TriggerType;
-using TriggerType5 = TriggerFrontBack5::TriggerType;
-using TriggerTypeZaman = TriggerFrontBackZaman::TriggerType;
-using TriggerTypez = TriggerFrontBackz::TriggerType;
-using TriggerType = TriggerFrontBack::TriggerType;
+// Every member's own TriggerType: TriggerType2 is TriggerFrontBack2::TriggerType ...
+template <Pack P>
+using TriggerTypeOf = typename TriggerFrontBackT<P>::TriggerType;
+PARKADE_PACK_MEMBERS(TriggerType, TriggerTypeOf)
 
 // Registers both families under their game names ("ParkingTrigger2", "TriggerFrontBack2" ...).
 void register_bay_sensors(engine::TypeRegistry& reg);

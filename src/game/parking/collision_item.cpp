@@ -149,15 +149,10 @@ void register_member(engine::TypeRegistry& reg) {
     b.field(std::string(names.manager_field), &T::triggerManager).field("CanCollid", &T::CanCollid);
 }
 
-template <std::size_t... I>
-void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
-    (register_member<static_cast<Pack>(I)>(reg), ...);
-}
-
 }  // namespace
 
 void register_collision_items(engine::TypeRegistry& reg) {
-    register_all(reg, std::make_index_sequence<kPackCount>{});
+    for_each_pack([&reg]<Pack P>() { register_member<P>(reg); });
     reg.add<CollisionItemCar>("CollisionItemCar")
         .field("triggerManager", &CollisionItemCar::triggerManager)
         .field("CanCollid", &CollisionItemCar::CanCollid)
@@ -165,13 +160,6 @@ void register_collision_items(engine::TypeRegistry& reg) {
         .field("AlarmDelay", &CollisionItemCar::AlarmDelay);
 }
 
-template class CollisionItemT<Pack::Baslangic>;
-template class CollisionItemT<Pack::Two>;
-template class CollisionItemT<Pack::Three>;
-template class CollisionItemT<Pack::Four>;
-template class CollisionItemT<Pack::Five>;
-template class CollisionItemT<Pack::Zaman>;
-template class CollisionItemT<Pack::Z>;
-template class CollisionItemT<Pack::None>;
+PARKADE_PACK_INSTANTIATIONS(CollisionItemT)
 
 }  // namespace game

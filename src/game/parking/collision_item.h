@@ -46,15 +46,7 @@ inline constexpr CollisionItemNames kCollisionItemNames[] = {
     {Pack::Z, "triggerManagerz", false, ControlsOff::DisableCanvas},
     {Pack::None, "triggerManager", false, ControlsOff::HideObject},
 };
-static_assert(std::size(kCollisionItemNames) == kPackCount);
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < kPackCount; ++i) {
-            if (kCollisionItemNames[i].pack != kPacks[i].pack) return false;
-        }
-        return true;
-    }(),
-    "kCollisionItemNames follows the order of kPacks");
+static_assert(rows_follow_packs(kCollisionItemNames), "kCollisionItemNames has one row per pack, in the order of Pack");
 
 constexpr const CollisionItemNames& collision_item_names(Pack p) {
     return kCollisionItemNames[pack_index(p)];
@@ -85,14 +77,7 @@ private:
     engine::Routine CanCollids();
 };
 
-using CollisionItemBaslangic = CollisionItemT<Pack::Baslangic>;
-using CollisionItem2 = CollisionItemT<Pack::Two>;
-using CollisionItem3 = CollisionItemT<Pack::Three>;
-using CollisionItem4 = CollisionItemT<Pack::Four>;
-using CollisionItem5 = CollisionItemT<Pack::Five>;
-using CollisionItemZaman = CollisionItemT<Pack::Zaman>;
-using CollisionItemz = CollisionItemT<Pack::Z>;
-using CollisionItem = CollisionItemT<Pack::None>;
+PARKADE_PACK_MEMBERS(CollisionItem, CollisionItemT)
 
 class CollisionItemCar : public engine::Component {
 public:

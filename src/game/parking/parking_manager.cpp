@@ -11,6 +11,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/widgets.h"
+#include "game/game_state/pack_progress.h"
 #include "game/game_state/saved_progress.h"
 #include "game/game_state/time_text.h"
 #include "game/parking/level_objects.h"
@@ -43,7 +44,7 @@ void ParkingManagerT<P>::awake() {
 template <Pack P>
 engine::Routine ParkingManagerT<P>::CreationSequence() {
     set_shown(TimeDownMenu, timeLimit);
-    if constexpr (parking_manager_names(P).controls_found_by_tag) {
+    if constexpr (kNames.controls_found_by_tag) {
         Controller = engine::ObjectRef(engine().find_with_tag("Neon"));
         if (!Controller) engine::log::warning(type_name() + ": no object tagged \"Neon\" holds the on-screen controls");
     }
@@ -110,7 +111,7 @@ void ParkingManagerT<P>::show_countdown() {
 template <Pack P>
 void ParkingManagerT<P>::show_bay_colour(const engine::Color& colour) {
     engine::MeshRenderer* marking = ParkRenderer.get();
-    if constexpr (kPaysGercek) {
+    if constexpr (kNames.glowing_bay_marking) {
         // These packs' markings glow: the emission carries the state, and the on-screen copy
         // of the marking follows it.
         if (marking) marking->material().set_color("_EmissionColor", colour);
@@ -133,11 +134,11 @@ void ParkingManagerT<P>::score_level() {
     FinisheD = true;
     Score = true;
     engine::PrefStore& prefs = engine().prefs();
-    const std::optional<int32_t> level = selected_level(prefs, P, type_name());
-    if constexpr (kPaysGercek) {
+    const std::optional<int32_t> level = PackProgress(prefs, P).selected_level(type_name());
+    if constexpr (kNames.menus_before_scoring) {
         set_shown(FinishMenu, true);
-        set_shown(Controller, false);
-        set_shown(OdukReklami, true);
+        take_controls_away(kNames.controls_at_scoring);
+        if constexpr (kNames.advert_offer) set_shown(OdukReklami, true);
         apply_unlock_rule(level);
         apply_scoring_row(CollisionCount, level);
         add_saved_int(prefs, keys::kTotalPassed, 1);
@@ -148,9 +149,10 @@ void ParkingManagerT<P>::score_level() {
         add_saved_int(prefs, keys::kTotalPassed, 1);
         apply_unlock_rule(level);
         set_shown(FinishMenu, true);
+        if constexpr (kNames.advert_offer) set_shown(OdukReklami, true);
         set_shown(TimerCountMen, false);
         set_label_shown(CountDownText, false);
-        take_controls_away(parking_manager_names(P).controls_after_scoring);
+        take_controls_away(kNames.controls_at_scoring);
     }
 }
 
@@ -163,17 +165,17 @@ void ParkingManagerT<P>::apply_scoring_row(int collisions, std::optional<int32_t
     const int32_t gercek = gercekRewards[static_cast<std::size_t>(collisions)];
 
     add_saved_int(prefs, keys::kCoins, coins);
-    if constexpr (kPaysGercek) add_saved_int(prefs, keys::kGercek, gercek);
+    if constexpr (kNames.pays_gercek()) add_saved_int(prefs, keys::kGercek, gercek);
     set_label(FinishScoreText, std::to_string(coins));
-    if constexpr (kPaysGercek) set_label(FinishScoreTextG, std::to_string(gercek));
+    if constexpr (kNames.pays_gercek()) set_label(FinishScoreTextG, std::to_string(gercek));
     const engine::ObjectRef* pictures[] = {nullptr, &star1, &star2, &star3};
     if (row.stars > 0) set_shown(*pictures[row.stars], true);
-    if (row.stars > 0 && level) prefs.set_int(indexed_key(pack_info(P).stars_stem, *level), row.stars);
+    if (row.stars > 0 && level) PackProgress(prefs, P).set_stars(*level, row.stars);
     play_clip(row.success_sound ? clipSucces : clipLost);
 
     if (level) apply_best_time(*level);
     add_saved_int(prefs, keys::kLevelXP, coins);
-    if constexpr (kPaysGercek) {
+    if constexpr (kNames.pays_gercek()) {
         if (collisions == 0) add_saved_int(prefs, keys::kLevelXPG, gercek);
     }
     set_label(bestTime, ReadBestTime());
@@ -183,28 +185,14 @@ void ParkingManagerT<P>::apply_scoring_row(int collisions, std::optional<int32_t
 
 template <Pack P>
 void ParkingManagerT<P>::apply_best_time(int32_t level) {
-    // The best time is the most time left on the clock, compared minutes first.
-    engine::PrefStore& prefs = engine().prefs();
-    const PackInfo& pack = pack_info(P);
-    const std::string minutes_key = indexed_key(pack.minutes_stem, level);
-    const std::string seconds_key = indexed_key(pack.seconds_stem, level);
-    if (prefs.get_float(minutes_key) == minutes && prefs.get_float(seconds_key) < seconds) {
-        prefs.set_float(seconds_key, seconds);
-    }
-    if (prefs.get_float(minutes_key) < minutes) {
-        prefs.set_float(minutes_key, minutes);
-        prefs.set_float(seconds_key, seconds);
-    }
+    PackProgress(engine().prefs(), P).record_time(level, {minutes, seconds});
 }
 
 template <Pack P>
 void ParkingManagerT<P>::apply_unlock_rule(std::optional<int32_t> level) {
     if (!level) return;
     engine::PrefStore& prefs = engine().prefs();
-    const std::string_view unlock_key = pack_info(P).unlock_key;
-    if (!is_highest_open_level(*level, prefs.get_int(unlock_key))) return;
-    add_saved_int(prefs, unlock_key, 1);
-    add_saved_int(prefs, keys::kPassedLevels, 1);
+    if (PackProgress(prefs, P).open_after_finishing(*level)) add_saved_int(prefs, keys::kPassedLevels, 1);
 }
 
 template <Pack P>
@@ -237,15 +225,14 @@ void ParkingManagerT<P>::TimeFailed() {
     // A scored level stays scored, and a failure counts once, whoever runs the clock.
     if (FinisheD || failed_) return;
     failed_ = true;
-    constexpr ParkingManagerNames names = parking_manager_names(P);
-    if constexpr (names.controls_off_first_on_time_out) take_controls_away(names.controls_on_time_out);
+    if constexpr (kNames.controls_off_first_on_time_out) take_controls_away(kNames.controls_on_time_out);
     play_clip(clipLost);
     set_shown(FailedMenu, true);
     show_failure_reason(kFailedOutOfTime);
     add_saved_int(engine().prefs(), keys::kTotalFailed, 1);
     set_shown(TimerCountMen, false);
     set_label_shown(CountDownText, false);
-    if constexpr (!names.controls_off_first_on_time_out) take_controls_away(names.controls_on_time_out);
+    if constexpr (!kNames.controls_off_first_on_time_out) take_controls_away(kNames.controls_on_time_out);
     // Disabling stops the per-frame step and cancels a pending finish: a failed level is
     // never scored.
     set_enabled(false);
@@ -255,23 +242,17 @@ void ParkingManagerT<P>::TimeFailed() {
 
 template <Pack P>
 std::string ParkingManagerT<P>::ReadBestTime() const {
-    engine::PrefStore& prefs = engine().prefs();
-    const PackInfo& pack = pack_info(P);
+    const PackProgress progress(engine().prefs(), P);
     // A level index that names no level has no best time yet.
-    float stored_minutes = 0.0f;
-    float stored_seconds = 0.0f;
-    const int32_t level = prefs.get_int(pack.selection_key);
-    if (level >= 0) {
-        stored_minutes = prefs.get_float(indexed_key(pack.minutes_stem, level));
-        stored_seconds = prefs.get_float(indexed_key(pack.seconds_stem, level));
-    }
-    std::string text = parking_manager_names(P).prefixed_time_texts ? "Best Time : " : "";
-    return text + padded_clock_text(stored_minutes, stored_seconds);
+    const int32_t level = progress.selection();
+    const BestTime best = level >= 0 ? progress.best_time(level) : BestTime{};
+    std::string text = kNames.prefixed_time_texts ? "Best Time : " : "";
+    return text + padded_clock_text(best.minutes, best.seconds);
 }
 
 template <Pack P>
 std::string ParkingManagerT<P>::ReadCurrentTIme() const {
-    std::string text = parking_manager_names(P).prefixed_time_texts ? "CurrentTime : " : "";
+    std::string text = kNames.prefixed_time_texts ? "CurrentTime : " : "";
     return text + padded_clock_text(minutes, seconds);
 }
 
@@ -287,7 +268,7 @@ namespace {
 template <Pack P>
 void register_member(engine::TypeRegistry& reg) {
     using T = ParkingManagerT<P>;
-    constexpr ParkingManagerNames names = parking_manager_names(P);
+    constexpr ParkingManagerNames names = T::kNames;
     auto b = reg.add<T>(member_name("ParkingManager", P));
     b.field("t1", &T::t1)
         .field("t2", &T::t2)
@@ -299,7 +280,7 @@ void register_member(engine::TypeRegistry& reg) {
         .field("TimerCountMen", &T::TimerCountMen)
         .field("Controller", &T::Controller);
     if constexpr (names.spare_z_fields) b.field("_Obj", &T::obj_button).field("Controllerz", &T::Controllerz);
-    if constexpr (T::kPaysGercek) b.field("OdukReklami", &T::OdukReklami);
+    if constexpr (names.advert_offer) b.field("OdukReklami", &T::OdukReklami);
     b.field("FailedMenu", &T::FailedMenu);
     auto reward_field = [&b](std::string_view name, std::array<int32_t, 4> T::*rewards, std::size_t i) {
         b.field_custom(std::string(name), "int",
@@ -308,7 +289,7 @@ void register_member(engine::TypeRegistry& reg) {
                        });
     };
     for (std::size_t i = 0; i < names.coin_rewards.size(); ++i) reward_field(names.coin_rewards[i], &T::coinRewards, i);
-    if constexpr (T::kPaysGercek) {
+    if constexpr (names.pays_gercek()) {
         for (std::size_t i = 0; i < names.gercek_rewards.size(); ++i) {
             reward_field(names.gercek_rewards[i], &T::gercekRewards, i);
         }
@@ -321,9 +302,9 @@ void register_member(engine::TypeRegistry& reg) {
         .field("CountDownText", &T::CountDownText)
         .field("CollistionCountText", &T::CollistionCountText)
         .field("FinishScoreText", &T::FinishScoreText);
-    if constexpr (T::kPaysGercek) b.field("FinishScoreTextG", &T::FinishScoreTextG);
+    if constexpr (names.pays_gercek()) b.field("FinishScoreTextG", &T::FinishScoreTextG);
     b.field("CollisionCount", &T::CollisionCount).field("ParkRenderer", &T::ParkRenderer);
-    if constexpr (T::kPaysGercek) b.field("ParkRendererCanvas", &T::ParkRendererCanvas);
+    if constexpr (names.glowing_bay_marking) b.field("ParkRendererCanvas", &T::ParkRendererCanvas);
     b.field("Helper", &T::Helper)
         .field("AlarmSound", &T::AlarmSound)
         .field("star1", &T::star1)
@@ -344,24 +325,12 @@ void register_member(engine::TypeRegistry& reg) {
         .op("TimeFailed", &T::TimeFailed);
 }
 
-template <std::size_t... I>
-void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
-    (register_member<static_cast<Pack>(I)>(reg), ...);
-}
-
 }  // namespace
 
 void register_parking_managers(engine::TypeRegistry& reg) {
-    register_all(reg, std::make_index_sequence<kPackCount>{});
+    for_each_pack([&reg]<Pack P>() { register_member<P>(reg); });
 }
 
-template class ParkingManagerT<Pack::Baslangic>;
-template class ParkingManagerT<Pack::Two>;
-template class ParkingManagerT<Pack::Three>;
-template class ParkingManagerT<Pack::Four>;
-template class ParkingManagerT<Pack::Five>;
-template class ParkingManagerT<Pack::Zaman>;
-template class ParkingManagerT<Pack::Z>;
-template class ParkingManagerT<Pack::None>;
+PARKADE_PACK_INSTANTIATIONS(ParkingManagerT)
 
 }  // namespace game

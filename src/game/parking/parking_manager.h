@@ -2,9 +2,10 @@
 // parking countdown, scores the level once, and runs the optional time-limit clock.
 //
 // One class template over the level packs. The members differ only where the member table
-// kParkingManagerNames says so: the scene names of the reward fields, the second currency of
-// packs 5 and Baslangic, the unprefixed time texts of pack Zaman, the two spare fields of
-// pack z and how each member switches the on-screen controls off.
+// kParkingManagerNames says so: the scene names of the reward fields; the second currency, the
+// advert offer, the glowing bay marking and the menus-first scoring order of packs 5 and
+// Baslangic; the unprefixed time texts of pack Zaman; the two spare fields of pack z; and how
+// each member switches the on-screen controls off.
 #pragma once
 
 #include <array>
@@ -33,115 +34,71 @@ namespace game {
 // How a member takes the on-screen controls away at the end of a level.
 enum class ControlsOff { DisableCanvas, HideObject };
 
+// A member's row names what sets it apart; every entry left out has the value most members use.
 struct ParkingManagerNames {
     Pack pack;
     // Scene names of the coin rewards for 0, 1, 2 and 3 collisions.
     std::array<std::string_view, 4> coin_rewards;
-    // Scene names of the second-currency rewards; empty for packs that pay coins only.
-    std::array<std::string_view, 4> gercek_rewards;
+    // Scene names of the second-currency rewards; empty for packs that pay coins only. A pack
+    // that pays it also adds it to "Gercek" and "LevelXPG" and shows it in `FinishScoreTextG`.
+    std::array<std::string_view, 4> gercek_rewards{};
+    // `OdukReklami`, the offer of a rewarded advert, is shown with the finish menu.
+    bool advert_offer = false;
+    // The bay marking glows: its emission carries the parked colour, and `ParkRendererCanvas`
+    // (an on-screen copy of the marking) follows it.
+    bool glowing_bay_marking = false;
+    // Scoring shows the finish menu and takes the controls away before it pays; otherwise it
+    // pays first and takes the controls away last.
+    bool menus_before_scoring = false;
     // "Best Time : " / "CurrentTime : " in front of the finish menu's time texts.
-    bool prefixed_time_texts;
+    bool prefixed_time_texts = true;
     // Pack z declares `_Obj` and `Controllerz`, which nothing uses.
-    bool spare_z_fields;
+    bool spare_z_fields = false;
     // The creation sequence takes the object tagged "Neon" as `Controller`; the unsuffixed
     // pack's scenes set `Controller` themselves.
-    bool controls_found_by_tag;
-    ControlsOff controls_after_scoring;
-    ControlsOff controls_on_time_out;
+    bool controls_found_by_tag = true;
+    ControlsOff controls_at_scoring = ControlsOff::DisableCanvas;
+    ControlsOff controls_on_time_out = ControlsOff::DisableCanvas;
     // Pack z takes the controls away before the lost sound on a time-out, not after the menus.
-    bool controls_off_first_on_time_out;
+    bool controls_off_first_on_time_out = false;
+
+    constexpr bool pays_gercek() const { return !gercek_rewards[0].empty(); }
 };
 
 inline constexpr ParkingManagerNames kParkingManagerNames[] = {
-    {Pack::Baslangic,
-     {"CollisionBaslangic0", "CollisionBaslangic1", "CollisionBaslangic2", "CollisionBaslangic3"},
-     {"CollisionBaslangic00", "CollisionBaslangic11", "CollisionBaslangic22", "CollisionBaslangic33"},
-     true,
-     false,
-     true,
-     ControlsOff::HideObject,
-     ControlsOff::HideObject,
-     false},
-    {Pack::Two,
-     {"Collision20", "Collision21", "Collision22", "Collision23"},
-     {},
-     true,
-     false,
-     true,
-     ControlsOff::DisableCanvas,
-     ControlsOff::DisableCanvas,
-     false},
-    {Pack::Three,
-     {"Collision30", "Collision31", "Collision32", "Collision33"},
-     {},
-     true,
-     false,
-     true,
-     ControlsOff::DisableCanvas,
-     ControlsOff::DisableCanvas,
-     false},
-    {Pack::Four,
-     {"Collision40", "Collision41", "Collision42", "Collision43"},
-     {},
-     true,
-     false,
-     true,
-     ControlsOff::DisableCanvas,
-     ControlsOff::DisableCanvas,
-     false},
-    {Pack::Five,
-     {"Collision50", "Collision51", "Collision52", "Collision53"},
-     {"Collision500", "Collision511", "Collision522", "Collision533"},
-     true,
-     false,
-     true,
-     ControlsOff::HideObject,
-     ControlsOff::HideObject,
-     false},
-    {Pack::Zaman,
-     {"CollisionZaman0", "CollisionZaman1", "CollisionZaman2", "CollisionZaman3"},
-     {},
-     false,
-     false,
-     true,
-     ControlsOff::DisableCanvas,
-     ControlsOff::DisableCanvas,
-     false},
-    {Pack::Z,
-     {"Collisionz0", "Collisionz1", "Collisionz2", "Collisionz3"},
-     {},
-     true,
-     true,
-     true,
-     ControlsOff::DisableCanvas,
-     ControlsOff::DisableCanvas,
-     true},
-    {Pack::None,
-     {"CollisionScore0", "CollisionScore1", "CollisionScore2", "CollisionScore3"},
-     {},
-     true,
-     false,
-     false,
-     ControlsOff::HideObject,
-     ControlsOff::DisableCanvas,
-     false},
+    {.pack = Pack::Baslangic,
+     .coin_rewards = {"CollisionBaslangic0", "CollisionBaslangic1", "CollisionBaslangic2", "CollisionBaslangic3"},
+     .gercek_rewards = {"CollisionBaslangic00", "CollisionBaslangic11", "CollisionBaslangic22", "CollisionBaslangic33"},
+     .advert_offer = true,
+     .glowing_bay_marking = true,
+     .menus_before_scoring = true,
+     .controls_at_scoring = ControlsOff::HideObject,
+     .controls_on_time_out = ControlsOff::HideObject},
+    {.pack = Pack::Two, .coin_rewards = {"Collision20", "Collision21", "Collision22", "Collision23"}},
+    {.pack = Pack::Three, .coin_rewards = {"Collision30", "Collision31", "Collision32", "Collision33"}},
+    {.pack = Pack::Four, .coin_rewards = {"Collision40", "Collision41", "Collision42", "Collision43"}},
+    {.pack = Pack::Five,
+     .coin_rewards = {"Collision50", "Collision51", "Collision52", "Collision53"},
+     .gercek_rewards = {"Collision500", "Collision511", "Collision522", "Collision533"},
+     .advert_offer = true,
+     .glowing_bay_marking = true,
+     .menus_before_scoring = true,
+     .controls_at_scoring = ControlsOff::HideObject,
+     .controls_on_time_out = ControlsOff::HideObject},
+    {.pack = Pack::Zaman,
+     .coin_rewards = {"CollisionZaman0", "CollisionZaman1", "CollisionZaman2", "CollisionZaman3"},
+     .prefixed_time_texts = false},
+    {.pack = Pack::Z,
+     .coin_rewards = {"Collisionz0", "Collisionz1", "Collisionz2", "Collisionz3"},
+     .spare_z_fields = true,
+     .controls_off_first_on_time_out = true},
+    {.pack = Pack::None,
+     .coin_rewards = {"CollisionScore0", "CollisionScore1", "CollisionScore2", "CollisionScore3"},
+     .controls_found_by_tag = false,
+     .controls_at_scoring = ControlsOff::HideObject},
 };
-static_assert(std::size(kParkingManagerNames) == kPackCount);
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < kPackCount; ++i) {
-            const ParkingManagerNames& n = kParkingManagerNames[i];
-            if (n.pack != kPacks[i].pack) return false;
-            // Second-currency reward names exactly for the packs that pay it.
-            if (n.gercek_rewards[0].empty() == kPacks[i].pays_gercek) return false;
-        }
-        return true;
-    }(),
-    "kParkingManagerNames follows kPacks and its second-currency packs");
-
-constexpr const ParkingManagerNames& parking_manager_names(Pack p) {
-    return kParkingManagerNames[pack_index(p)];
-}
+static_assert(rows_follow_packs(kParkingManagerNames),
+              "kParkingManagerNames has one row per pack, in the order of Pack");
 
 // Seconds the car must stand parked before the level is scored.
 inline constexpr float kParkingCountdown = 4.0f;
@@ -149,7 +106,7 @@ inline constexpr float kParkingCountdown = 4.0f;
 template <Pack P>
 class ParkingManagerT : public engine::Component {
 public:
-    static constexpr bool kPaysGercek = pack_info(P).pays_gercek;
+    static constexpr ParkingManagerNames kNames = kParkingManagerNames[pack_index(P)];
 
     /// Bay flags kept by the bay sensors: the car or trailer covers body volume 2, 3, 4 and 1.
     /// [Default: false]
@@ -280,14 +237,7 @@ private:
 inline constexpr const char* kFailedOutOfTime = "Out of time";
 inline constexpr const char* kFailedTooManyHits = "Too many hits";
 
-using ParkingManagerBaslangic = ParkingManagerT<Pack::Baslangic>;
-using ParkingManager2 = ParkingManagerT<Pack::Two>;
-using ParkingManager3 = ParkingManagerT<Pack::Three>;
-using ParkingManager4 = ParkingManagerT<Pack::Four>;
-using ParkingManager5 = ParkingManagerT<Pack::Five>;
-using ParkingManagerZaman = ParkingManagerT<Pack::Zaman>;
-using ParkingManagerz = ParkingManagerT<Pack::Z>;
-using ParkingManager = ParkingManagerT<Pack::None>;
+PARKADE_PACK_MEMBERS(ParkingManager, ParkingManagerT)
 
 // Registers every member under its game name ("ParkingManager2" ... "ParkingManager").
 void register_parking_managers(engine::TypeRegistry& reg);

@@ -6,7 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/widgets.h"
-#include "game/game_state/saved_progress.h"
+#include "game/game_state/pack_progress.h"
 #include "game/parking/level_objects.h"
 
 namespace game {
@@ -36,7 +36,7 @@ void SuccessT<P>::ActiveHelper() {
 template <Pack P>
 void SuccessT<P>::Continue() {
     set_label(LoadingTXT, "Loading");
-    add_saved_int(engine().prefs(), pack_info(P).selection_key, 1);
+    PackProgress(engine().prefs(), P).select_next();
     engine().load_scene(engine().active_scene_name());
 }
 
@@ -67,24 +67,12 @@ void register_member(engine::TypeRegistry& reg) {
         .op("Exit", &T::Exit);
 }
 
-template <std::size_t... I>
-void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
-    (register_member<static_cast<Pack>(I)>(reg), ...);
-}
-
 }  // namespace
 
 void register_result_panels(engine::TypeRegistry& reg) {
-    register_all(reg, std::make_index_sequence<kPackCount>{});
+    for_each_pack([&reg]<Pack P>() { register_member<P>(reg); });
 }
 
-template class SuccessT<Pack::Baslangic>;
-template class SuccessT<Pack::Two>;
-template class SuccessT<Pack::Three>;
-template class SuccessT<Pack::Four>;
-template class SuccessT<Pack::Five>;
-template class SuccessT<Pack::Zaman>;
-template class SuccessT<Pack::Z>;
-template class SuccessT<Pack::None>;
+PARKADE_PACK_INSTANTIATIONS(SuccessT)
 
 }  // namespace game

@@ -44,14 +44,7 @@ private:
     engine::Routine FindManager();
 };
 
-using SuccessBaslangic = SuccessT<Pack::Baslangic>;
-using Success2 = SuccessT<Pack::Two>;
-using Success3 = SuccessT<Pack::Three>;
-using Success4 = SuccessT<Pack::Four>;
-using Success5 = SuccessT<Pack::Five>;
-using SuccessZaman = SuccessT<Pack::Zaman>;
-using Successz = SuccessT<Pack::Z>;
-using Success = SuccessT<Pack::None>;
+PARKADE_PACK_MEMBERS(Success, SuccessT)
 
 // Registers every member under its game name ("Success2" ... "Success").
 void register_result_panels(engine::TypeRegistry& reg);

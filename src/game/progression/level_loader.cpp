@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/prefs/pref_store.h"
+#include "game/game_state/pack_progress.h"
 
 namespace game {
 
@@ -24,7 +25,7 @@ void LevelLoaderT<P>::start() {
     for (const engine::ObjectRef& root : Levels) {
         if (engine::SceneObject* o = root.get()) o->set_active(false);
     }
-    const int stored = engine().prefs().get_int(pack_info(P).selection_key);
+    const int stored = PackProgress(engine().prefs(), P).selection();
     const int shown = shown_index(stored, static_cast<int>(Levels.size()));
     if (shown < 0) {
         engine::log::warning(type_name() + " on '" + object().name() + "' has no level roots to show");
@@ -41,24 +42,12 @@ void register_member(engine::TypeRegistry& reg) {
     reg.add<T>(member_name("LevelLoader", P)).field("Levels", &T::Levels);
 }
 
-template <std::size_t... I>
-void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
-    (register_member<static_cast<Pack>(I)>(reg), ...);
-}
-
 }  // namespace
 
 void register_level_loaders(engine::TypeRegistry& reg) {
-    register_all(reg, std::make_index_sequence<kPackCount>{});
+    for_each_pack([&reg]<Pack P>() { register_member<P>(reg); });
 }
 
-template class LevelLoaderT<Pack::Baslangic>;
-template class LevelLoaderT<Pack::Two>;
-template class LevelLoaderT<Pack::Three>;
-template class LevelLoaderT<Pack::Four>;
-template class LevelLoaderT<Pack::Five>;
-template class LevelLoaderT<Pack::Zaman>;
-template class LevelLoaderT<Pack::Z>;
-template class LevelLoaderT<Pack::None>;
+PARKADE_PACK_INSTANTIATIONS(LevelLoaderT)
 
 }  // namespace game

@@ -28,14 +28,7 @@ public:
     static int shown_index(int stored, int count);
 };
 
-using LevelLoaderBaslangic = LevelLoaderT<Pack::Baslangic>;
-using LevelLoader2 = LevelLoaderT<Pack::Two>;
-using LevelLoader3 = LevelLoaderT<Pack::Three>;
-using LevelLoader4 = LevelLoaderT<Pack::Four>;
-using LevelLoader5 = LevelLoaderT<Pack::Five>;
-using LevelLoaderZaman = LevelLoaderT<Pack::Zaman>;
-using LevelLoaderz = LevelLoaderT<Pack::Z>;
-using LevelLoader = LevelLoaderT<Pack::None>;
+PARKADE_PACK_MEMBERS(LevelLoader, LevelLoaderT)
 
 // Registers every member under its game name ("LevelLoader2" ... "LevelLoader").
 void register_level_loaders(engine::TypeRegistry& reg);

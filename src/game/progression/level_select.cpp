@@ -9,6 +9,7 @@
 #include "engine/kit/pause_menu.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/widgets.h"
+#include "game/game_state/pack_progress.h"
 #include "game/progression/progress_text.h"
 #include "game/progression/scene_change.h"
 
@@ -29,9 +30,7 @@ const engine::ObjectRef& star_at(const std::vector<engine::ObjectRef>& row, std:
 
 template <Pack P>
 void LevelSelectT<P>::start() {
-    const PackInfo& pack = pack_info(P);
-    engine::PrefStore& prefs = engine().prefs();
-    openCount = prefs.get_int(pack.unlock_key);
+    openCount = PackProgress(engine().prefs(), P).open_levels();
 
     // An unlock count above the number of covers opens all of them; a negative one opens none.
     const std::size_t open =
@@ -48,17 +47,13 @@ template <Pack P>
 void LevelSelectT<P>::show_best_time(std::size_t level) {
     engine::Text* label = bestTime[level].get();
     if (!label) return;
-    const PackInfo& pack = pack_info(P);
-    engine::PrefStore& prefs = engine().prefs();
-    const int index = static_cast<int>(level);
-    const float minutes = prefs.get_float(indexed_key(pack.minutes_stem, index));
-    const float seconds = prefs.get_float(indexed_key(pack.seconds_stem, index));
-    label->text = best_time_text(minutes, seconds);
+    const BestTime best = PackProgress(engine().prefs(), P).best_time(static_cast<int32_t>(level));
+    label->text = best_time_text(best.minutes, best.seconds);
 }
 
 template <Pack P>
 void LevelSelectT<P>::show_stars(std::size_t level) {
-    const int stars = engine().prefs().get_int(indexed_key(pack_info(P).stars_stem, static_cast<int>(level)));
+    const int32_t stars = PackProgress(engine().prefs(), P).stars(static_cast<int32_t>(level));
     // A value outside 0..3 is not a star count: the pictures keep what the scene gave them.
     if (stars < 0 || stars > 3) return;
     set_shown(star_at(star1Level, level), stars >= 1);
@@ -82,8 +77,7 @@ void LevelSelectT<P>::SelectLevelNow() {
         // start frozen at the pause menu's speed 0.
         if (auto* menu = object().template get_component_in_parent<engine::kit::PauseMenu>()) menu->resume();
     }
-    const PackInfo& pack = pack_info(P);
-    engine().prefs().set_int(pack.selection_key, chosenID);
+    PackProgress(engine().prefs(), P).select(chosenID);
     if (inGarage) {
         change_scene(engine(), levelName);
     } else {
@@ -96,7 +90,7 @@ namespace {
 template <Pack P>
 void register_member(engine::TypeRegistry& reg) {
     using T = LevelSelectT<P>;
-    const LevelSelectNames& names = kLevelSelectNames[static_cast<std::size_t>(P)];
+    const LevelSelectNames& names = kLevelSelectNames[pack_index(P)];
     reg.add<T>(member_name("LevelSelect", P))
         .field("Locks", &T::Locks)
         .field(std::string(names.open_count), &T::openCount)
@@ -115,24 +109,12 @@ void register_member(engine::TypeRegistry& reg) {
         .op("SelectLevelNow", &T::SelectLevelNow);
 }
 
-template <std::size_t... I>
-void register_all(engine::TypeRegistry& reg, std::index_sequence<I...>) {
-    (register_member<static_cast<Pack>(I)>(reg), ...);
-}
-
 }  // namespace
 
 void register_level_selects(engine::TypeRegistry& reg) {
-    register_all(reg, std::make_index_sequence<kPackCount>{});
+    for_each_pack([&reg]<Pack P>() { register_member<P>(reg); });
 }
 
-template class LevelSelectT<Pack::Baslangic>;
-template class LevelSelectT<Pack::Two>;
-template class LevelSelectT<Pack::Three>;
-template class LevelSelectT<Pack::Four>;
-template class LevelSelectT<Pack::Five>;
-template class LevelSelectT<Pack::Zaman>;
-template class LevelSelectT<Pack::Z>;
-template class LevelSelectT<Pack::None>;
+PARKADE_PACK_INSTANTIATIONS(LevelSelectT)
 
 }  // namespace game

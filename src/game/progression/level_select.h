@@ -41,15 +41,7 @@ inline constexpr LevelSelectNames kLevelSelectNames[] = {
     {Pack::Z, "tepuz", "tepuzID"},
     {Pack::None, "temp", "tempID"},
 };
-static_assert(std::size(kLevelSelectNames) == kPackCount);
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < kPackCount; ++i) {
-            if (kLevelSelectNames[i].pack != kPacks[i].pack) return false;
-        }
-        return true;
-    }(),
-    "kLevelSelectNames follows the order of kPacks");
+static_assert(rows_follow_packs(kLevelSelectNames), "kLevelSelectNames has one row per pack, in the order of Pack");
 
 template <Pack P>
 class LevelSelectT : public engine::Component {
@@ -91,14 +83,7 @@ private:
     void show_stars(std::size_t level);
 };
 
-using LevelSelectBaslangic = LevelSelectT<Pack::Baslangic>;
-using LevelSelect2 = LevelSelectT<Pack::Two>;
-using LevelSelect3 = LevelSelectT<Pack::Three>;
-using LevelSelect4 = LevelSelectT<Pack::Four>;
-using LevelSelect5 = LevelSelectT<Pack::Five>;
-using LevelSelectZaman = LevelSelectT<Pack::Zaman>;
-using LevelSelectz = LevelSelectT<Pack::Z>;
-using LevelSelect = LevelSelectT<Pack::None>;
+PARKADE_PACK_MEMBERS(LevelSelect, LevelSelectT)
 
 // Registers every member under its game name ("LevelSelect2" ... "LevelSelect").
 void register_level_selects(engine::TypeRegistry& reg);
