@@ -64,6 +64,9 @@ void register_driving_kit_types(TypeRegistry& reg) {
     reg.add<PauseMenu>("PauseMenu")
         .field("menu", &PauseMenu::menu)
         .field("hideWhileOpen", &PauseMenu::hideWhileOpen)
+        .field("keyboardToggle", &PauseMenu::keyboardToggle)
+        .field("pauseOnFocusLoss", &PauseMenu::pauseOnFocusLoss)
+        .field("blockedBy", &PauseMenu::blockedBy)
         .op("open", &PauseMenu::open)
         .op("resume", &PauseMenu::resume)
         .op("toggle", &PauseMenu::toggle);
