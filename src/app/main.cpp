@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/desktop.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -25,16 +26,17 @@
 
 namespace {
 
-std::string default_prefs_path() {
-    std::string path = "parkade-prefs.sqlite";
-    if (char* dir = SDL_GetPrefPath("Parkade", "Parkade")) {
-        path = std::string(dir) + "prefs.sqlite";
-        SDL_free(dir);
-    }
-    return path;
-}
+using app::default_prefs_path;
 
-int run_game(const app::Options& opt) {
+int run_game(app::Options opt) {
+    std::string missing;
+    const auto content = app::find_content(opt.content_given ? std::optional(opt.content) : std::nullopt, missing);
+    if (!content) {
+        std::fprintf(stderr, "parkade: %s\n", missing.c_str());
+        return 1;
+    }
+    opt.content = *content;
+
     engine::LogLevel level = engine::LogLevel::Info;
     engine::log::parse_level(opt.log_level, level);
     engine::log::set_level(level);
@@ -54,6 +56,7 @@ int run_game(const app::Options& opt) {
         wo.fullscreen = opt.fullscreen;
         wo.offscreen = opt.headless;
         wo.vsync = !opt.headless;
+        wo.icon = opt.content + "/icon.png";
         std::string err;
         window = engine::Window::create(wo, err);
         if (!window) {
@@ -124,6 +127,10 @@ int run_game(const app::Options& opt) {
         return 1;
     }
     eng.apply_pending_scene();
+
+    // Frames are capped (60 a second unless the player chose otherwise), so a menu does not
+    // keep the machine busy drawing frames nobody sees.
+    renderer.set_target_frame_rate(app::frame_cap(prefs.get_int(app::kFrameCapKey)));
 
     uint64_t frames = 0;
     auto pace = std::chrono::steady_clock::now();

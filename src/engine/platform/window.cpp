@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 
@@ -48,6 +49,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
+    if (!options.icon.empty()) w->set_icon(options.icon);
     w->set_vsync(options.vsync);
     if (options.fullscreen) w->set_fullscreen(true);
     w->refresh_size();
@@ -58,6 +60,23 @@ Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     if (owns_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::set_icon(const std::string& path) {
+    ImageData image;
+    std::string error;
+    if (!load_image(path, image, error)) {
+        log::warning("window icon: " + error);
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
+                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log::warning(std::string("window icon: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, surface);  // SDL keeps its own copy
+    SDL_FreeSurface(surface);
 }
 
 void Window::refresh_size() {

@@ -20,6 +20,8 @@ struct WindowOptions {
     bool offscreen = false;  // no display: SDL's offscreen driver
     std::string title = "Parkade";
     bool vsync = true;
+    // PNG shown as the window's icon (title bar, task bar); "" or an unreadable file: none.
+    std::string icon;
 };
 
 class Window {
@@ -56,6 +58,7 @@ public:
 private:
     Window() = default;
     void refresh_size();
+    void set_icon(const std::string& path);
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
