@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kBuildList = "build.json";
 constexpr const char* kPrefsFile = "prefs.sqlite";
-constexpr int kDefaultFrameCap = 60;
 
 bool holds_content(const fs::path& dir) {
     std::error_code ec;
@@ -93,12 +92,6 @@ std::string default_prefs_path() {
         adopt_old_store(path);
     }
     return path;
-}
-
-int frame_cap(int saved) {
-    if (saved == 0) return kDefaultFrameCap;
-    if (saved < 0) return -1;
-    return std::clamp(saved, 15, 1000);
 }
 
 }  // namespace app

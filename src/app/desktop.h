@@ -25,9 +25,4 @@ std::vector<std::string> content_candidates();
 // The preference store file of a desktop run (the folder is made when missing).
 std::string default_prefs_path();
 
-// Frames per second a windowed run is capped at, from the store's "FrameCap": 0 or missing
-// is 60; -1 is uncapped (vertical sync alone); other values are kept within 15..1000.
-int frame_cap(int saved);
-inline constexpr const char* kFrameCapKey = "FrameCap";
-
 }  // namespace app

@@ -23,6 +23,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_module.h"
 #include "game/game_types.h"
+#include "game/progression/play_options.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ int run_game(app::Options opt) {
 
     // Frames are capped (60 a second unless the player chose otherwise), so a menu does not
     // keep the machine busy drawing frames nobody sees.
-    renderer.set_target_frame_rate(app::frame_cap(prefs.get_int(app::kFrameCapKey)));
+    renderer.set_target_frame_rate(game::frame_cap(prefs.get_int(game::kFrameCapKey)));
 
     uint64_t frames = 0;
     auto pace = std::chrono::steady_clock::now();
