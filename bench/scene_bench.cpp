@@ -1,6 +1,20 @@
 // A whole parking level simulated headless: the cost of one game frame with physics, the
-// level's components and the UI layout, as the end-to-end tests and replays run it.
+// level's components and the UI layout, as the end-to-end tests and replays run it. And the
+// load of the pack scene (parse, build every template copy, wake) against the bare parse of
+// the same files.
+//
+// PARKADE_BENCH_CONTENT=DIR points the load benchmarks at another content folder (to compare
+// two layouts of the same pack in one build).
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -11,6 +25,66 @@
 #include "game/game_types.h"
 
 namespace {
+
+std::string bench_content() {
+    const char* dir = std::getenv("PARKADE_BENCH_CONTENT");
+    return dir && *dir ? dir : PARKADE_SOURCE_DIR "/content";
+}
+
+void BM_Scene_BaslangicLoad(benchmark::State& state) {
+    engine::log::set_level(engine::LogLevel::Error);
+    game::register_game_types();
+    engine::PrefStore prefs(":memory:");
+    prefs.set_int("Levelbaslangic", 1);
+    struct Run {  // the modules outlive the engine, whose teardown still talks to them
+        engine::ScriptedInput input;
+        engine::PhysicsWorld physics;
+        engine::UiModule ui;
+        engine::Engine eng;
+        explicit Run(engine::EngineOptions o) : eng(std::move(o)) {}
+    };
+    std::unique_ptr<Run> run;
+    for (auto _ : state) {
+        state.PauseTiming();  // tearing the last scene down is not part of loading this one
+        run.reset();
+        state.ResumeTiming();
+        // A fresh engine each time: its loader has read no template yet, as at the first load
+        // of the pack in a game that just started.
+        run = std::make_unique<Run>(engine::EngineOptions{.content_dir = bench_content(), .fixed_dt = 0.02f});
+        run->eng.set_prefs(&prefs);
+        run->eng.add_module(&run->input);
+        run->eng.add_module(&run->physics);
+        run->eng.add_module(&run->ui);
+        if (!run->eng.load_build_list() || !run->eng.load_scene("Baslangic")) {
+            state.SkipWithError("the Baslangic scene did not load");
+            return;
+        }
+        run->eng.apply_pending_scene();
+        benchmark::DoNotOptimize(run->eng.scene().roots().size());
+    }
+}
+BENCHMARK(BM_Scene_BaslangicLoad)->Unit(benchmark::kMillisecond);
+
+// The bare baseline: nlohmann parses every JSON file of the content folder that the pack
+// scene can use (the scene and all templates), nothing else.
+void BM_Scene_BaslangicParseOnly(benchmark::State& state) {
+    std::vector<std::string> texts;
+    const std::string root = bench_content();
+    texts.push_back(root + "/scenes/Baslangic.json");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root + "/templates")) {
+        if (e.path().extension() == ".json") texts.push_back(e.path().string());
+    }
+    for (std::string& t : texts) {
+        std::ifstream in(t);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        t = ss.str();
+    }
+    for (auto _ : state) {
+        for (const std::string& t : texts) benchmark::DoNotOptimize(nlohmann::json::parse(t));
+    }
+}
+BENCHMARK(BM_Scene_BaslangicParseOnly)->Unit(benchmark::kMillisecond);
 
 void BM_Scene_BaslangicFrame(benchmark::State& state) {
     engine::log::set_level(engine::LogLevel::Error);

@@ -14,8 +14,28 @@ std::string content_dir() {
     return std::string(PARKADE_SOURCE_DIR) + "/content";
 }
 
+namespace {
+
+std::string temp_dir() {
+    return ::testing::TempDir() + "parkade_e2e_" + std::to_string(::getpid());
+}
+
+// The run's folder of preference stores goes when the test program ends, pass or fail.
+class RemoveTempDir : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(temp_dir(), ignored);
+    }
+};
+
+// gtest owns the environment and runs its TearDown after the last test.
+::testing::Environment* const g_remove_temp_dir = ::testing::AddGlobalTestEnvironment(new RemoveTempDir);
+
+}  // namespace
+
 std::string temp_prefs(const std::string& name) {
-    const std::string dir = ::testing::TempDir() + "parkade_e2e_" + std::to_string(::getpid());
+    const std::string dir = temp_dir();
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/" + name + ".sqlite";
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
@@ -28,7 +48,9 @@ GameRun::GameRun(const std::string& prefs_path, bool render) : prefs(prefs_path)
     if (render) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string err;
-        window = engine::Window::create(engine::WindowOptions{.offscreen = true, .vsync = false}, err);
+        // Small: every frame is drawn, and only the picture's content matters to these tests.
+        window = engine::Window::create(
+            engine::WindowOptions{.width = 640, .height = 360, .offscreen = true, .vsync = false}, err);
     }
     renderer = std::make_unique<engine::Renderer>(window.get());
     engine = std::make_unique<engine::Engine>(engine::EngineOptions{.content_dir = content_dir(), .fixed_dt = 0.02f});

@@ -52,4 +52,9 @@ SmallObjectPool& object_pool() {
     return *p;
 }
 
+SmallObjectPool& routine_pool() {
+    static auto* p = new SmallObjectPool();
+    return *p;
+}
+
 }  // namespace engine

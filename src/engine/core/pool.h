@@ -37,5 +37,6 @@ private:
 
 SmallObjectPool& component_pool();
 SmallObjectPool& object_pool();
+SmallObjectPool& routine_pool();  // coroutine frames
 
 }  // namespace engine

@@ -1,6 +1,16 @@
 #include "engine/core/routine.h"
 
+#include "engine/core/pool.h"
+
 namespace engine {
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return routine_pool().allocate(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    routine_pool().deallocate(frame, size);
+}
 
 void detail::WaitAwaiter::await_suspend(Routine::Handle h) {
     Scheduler* s = h.promise().scheduler;

@@ -46,10 +46,17 @@ void SceneObject::set_active(bool on) {
 void SceneObject::update_active_in_hierarchy(bool parent_active) {
     // First every flag of the subtree, then the callbacks: a component woken by a show sees
     // its whole subtree shown already (its children's objects are found by tag or type).
-    std::vector<SceneObject*> changed;
+    // The changed objects go on one stack shared by every call: a callback that shows or hides
+    // again pushes its own run above this one and pops it before returning, so a light
+    // toggled every few frames allocates nothing once the stack has grown.
+    static std::vector<SceneObject*> changed;
+    const std::size_t first = changed.size();
     collect_active_changes(parent_active, changed);
-    if (!live_) return;
-    for (SceneObject* o : changed) o->deliver_active_callbacks();
+    const std::size_t end = changed.size();
+    if (live_) {
+        for (std::size_t i = first; i < end; ++i) changed[i]->deliver_active_callbacks();
+    }
+    changed.resize(first);
 }
 
 void SceneObject::collect_active_changes(bool parent_active, std::vector<SceneObject*>& changed) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/core/engine.h"
 #include "engine/ui/widgets.h"
@@ -39,17 +40,21 @@ void Layout::build(const Engine& engine, glm::vec2 screen) {
     screen_ = screen;
     nodes_.clear();
     canvases_.clear();
-    found_.clear();
-    engine.find_all<Canvas>(found_);
-    for (Canvas* c : found_) {
-        if (!c->is_active_and_enabled()) continue;
+    for (Canvas* c : Canvas::all_enabled()) {
+        if (&c->engine() != &engine || !c->is_active_and_enabled() || c->object().pending_destroy()) continue;
         // A canvas inside another one is part of the outer tree, laid out there.
         SceneObject* up = c->object().parent();
         if (up && up->get_component_in_parent<Canvas>()) continue;
         canvases_.push_back(c);
     }
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // Stable (canvases of equal order keep the order they were enabled in) and, unlike
+    // std::stable_sort, without a heap buffer: a handful of canvases, sorted every frame.
+    for (std::size_t i = 1; i < canvases_.size(); ++i) {
+        Canvas* c = canvases_[i];
+        std::size_t j = i;
+        for (; j > 0 && c->sortOrder < canvases_[j - 1]->sortOrder; --j) canvases_[j] = canvases_[j - 1];
+        canvases_[j] = c;
+    }
     const Rect full{{0.0f, 0.0f}, screen};
     for (size_t i = 0; i < canvases_.size(); ++i) {
         const float s = canvas_scale(*canvases_[i], screen);

@@ -1,9 +1,9 @@
 // Screen rectangles of every visible widget, in drawing order, and the pointer hit test.
 //
 // Built from scratch each time it is needed (before the pointer events, again before drawing)
-// from the canvases of the active and persistent scenes: cheap for a game's menus, and it can
-// never go stale when the game hides, moves or resizes a widget in between. The buffers are
-// reused, so a steady frame allocates nothing.
+// from the enabled canvases of the engine: cheap for a game's menus, and it can never go stale
+// when the game hides, moves or resizes a widget in between. The buffers are reused, so a
+// steady frame allocates nothing.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -62,7 +62,6 @@ private:
 
     std::vector<LayoutNode> nodes_;
     std::vector<Canvas*> canvases_;
-    std::vector<Canvas*> found_;
     glm::vec2 screen_{0.0f};
 };
 

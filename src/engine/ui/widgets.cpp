@@ -10,6 +10,11 @@
 namespace engine {
 namespace {
 
+std::vector<Canvas*>& enabled_canvases() {
+    static std::vector<Canvas*> list;
+    return list;
+}
+
 // The component of registered type `type_name` on `obj`, or nullptr.
 Component* find_bound_component(const SceneObject& obj, const std::string& type_name) {
     for (const auto& c : obj.components()) {
@@ -72,6 +77,23 @@ void call_all(const std::vector<Binding>& bindings, const OpArg* value, ArgKind 
 }
 
 }  // namespace
+
+Canvas::~Canvas() {
+    std::erase(enabled_canvases(), this);
+}
+
+void Canvas::on_enable() {
+    auto& list = enabled_canvases();
+    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+}
+
+void Canvas::on_disable() {
+    std::erase(enabled_canvases(), this);
+}
+
+const std::vector<Canvas*>& Canvas::all_enabled() {
+    return enabled_canvases();
+}
 
 void Binding::invoke() const {
     call_binding(*this, nullptr, ArgKind::None);

@@ -65,6 +65,13 @@ public:
     float matchWidthOrHeight = 0.5f;
     /// Higher draws on top and is hit first. [Default: 0]
     int sortOrder = 0;
+
+    ~Canvas() override;
+    void on_enable() override;
+    void on_disable() override;
+    // Every enabled canvas on a shown object, of every engine, in the order they were enabled:
+    // the UI lays out these instead of searching the scene tree each frame.
+    static const std::vector<Canvas*>& all_enabled();
 };
 
 // Placement of a widget inside its parent widget (or the canvas). The object's local scale

@@ -101,6 +101,32 @@ TEST_F(LifecycleTest, AShownSubtreeIsVisibleToTheComponentsItWakes) {
     EXPECT_TRUE(seeker->found);
 }
 
+// A show delivered from inside another show's callbacks (a woken component opens a panel)
+// must neither lose the rest of the outer show nor the inner one.
+class PanelOpener : public Component {
+public:
+    SceneObject* panel = nullptr;
+    void awake() override {
+        if (panel) panel->set_active(true);
+    }
+};
+
+TEST_F(LifecycleTest, AShowFromInsideAShowWakesBothSubtrees) {
+    SceneObject* root = eng.create_object("Level");
+    SceneObject* opener = eng.create_object("Opener", root);
+    SceneObject* after = eng.create_object("After", root);
+    SceneObject* panel = eng.create_object("Panel");
+    SceneObject* panel_child = eng.create_object("Button", panel);
+    root->set_active(false);
+    panel->set_active(false);
+    opener->add_component<PanelOpener>()->panel = panel;
+    after->add_component<Recorder>()->label = "after";
+    panel_child->add_component<Recorder>()->label = "button";
+    root->set_active(true);
+    EXPECT_EQ(take(), (std::vector<std::string>{"button:awake", "button:enable", "after:awake", "after:enable"}));
+    EXPECT_TRUE(panel_child->active_in_hierarchy());
+}
+
 TEST_F(LifecycleTest, DisabledComponentStartsOnlyWhenEnabled) {
     SceneObject* o = eng.create_object("A");
     auto* r = o->add_component<Recorder>();
