@@ -14,12 +14,12 @@ namespace {
 
 using e2e::GameRun;
 
-// The painted frame leaves this much room on each side of a centred car (2.55 m between the
-// side lines for a 1.8 m car; 1.4 m between the front line and the bay's open end for a
-// 4.2 m car) and the bay accepts the car anywhere inside it.
+// The painted frame leaves this much room round a centred car (2.55 m between the side lines
+// for a 1.8 m car; 5.5 m from the front line to the end of the side lines for a 4.2 m car),
+// and the bay accepts the car anywhere inside it, with a few centimetres to spare.
 constexpr float kLateral = 0.35f;       // metres either side
 constexpr float kLongitudinal = 0.55f;  // metres forwards or back
-constexpr float kYaw = 6.0f;            // degrees either way, centred
+constexpr float kYaw = 8.0f;            // degrees either way, centred
 
 struct Pose {
     float dx, dz, yaw;
@@ -66,7 +66,7 @@ TEST(ParkingTolerance, OffCentreUpToTheVisibleRoomScoresAndJustBeyondDoesNot) {
         {-kLateral - 0.2f, 0, 0, false},
         {0, kLongitudinal + 0.25f, 0, false},
         {0, -kLongitudinal - 0.25f, 0, false},
-        {0, 0, kYaw + 6.0f, false},
+        {0, 0, kYaw + 8.0f, false},
     };
     for (const Pose& p : poses) {
         engine::log::Capture cap;
