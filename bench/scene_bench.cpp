@@ -16,12 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/scripted_input.h"
-#include "engine/physics/physics_world.h"
-#include "engine/prefs/pref_store.h"
-#include "engine/ui/ui_module.h"
+#include "engine/runtime/runtime.h"
 #include "game/game_types.h"
 
 namespace {
@@ -31,36 +28,33 @@ std::string bench_content() {
     return dir && *dir ? dir : PARKADE_SOURCE_DIR "/content";
 }
 
+std::unique_ptr<engine::Runtime> level_runtime(const std::string& content) {
+    engine::RuntimeOptions o;
+    o.engine = {.content_dir = content, .fixed_dt = 0.02f};
+    o.input_module = std::make_unique<engine::ScriptedInput>();
+    engine::RuntimeError error;
+    auto run = engine::Runtime::create(std::move(o), error);
+    if (run) run->prefs().set_int("Levelbaslangic", 1);
+    return run;
+}
+
 void BM_Scene_BaslangicLoad(benchmark::State& state) {
     engine::log::set_level(engine::LogLevel::Error);
     game::register_game_types();
-    engine::PrefStore prefs(":memory:");
-    prefs.set_int("Levelbaslangic", 1);
-    struct Run {  // the modules outlive the engine, whose teardown still talks to them
-        engine::ScriptedInput input;
-        engine::PhysicsWorld physics;
-        engine::UiModule ui;
-        engine::Engine eng;
-        explicit Run(engine::EngineOptions o) : eng(std::move(o)) {}
-    };
-    std::unique_ptr<Run> run;
+    std::unique_ptr<engine::Runtime> run;
     for (auto _ : state) {
-        state.PauseTiming();  // tearing the last scene down is not part of loading this one
+        // Tearing the last scene down and building the modules are not part of loading this
+        // one. A fresh runtime each time: its loader has read no template yet, as at the first
+        // load of the pack in a game that just started.
+        state.PauseTiming();
         run.reset();
+        run = level_runtime(bench_content());
         state.ResumeTiming();
-        // A fresh engine each time: its loader has read no template yet, as at the first load
-        // of the pack in a game that just started.
-        run = std::make_unique<Run>(engine::EngineOptions{.content_dir = bench_content(), .fixed_dt = 0.02f});
-        run->eng.set_prefs(&prefs);
-        run->eng.add_module(&run->input);
-        run->eng.add_module(&run->physics);
-        run->eng.add_module(&run->ui);
-        if (!run->eng.load_build_list() || !run->eng.load_scene("Baslangic")) {
+        if (!run || !run->start("Baslangic")) {
             state.SkipWithError("the Baslangic scene did not load");
             return;
         }
-        run->eng.apply_pending_scene();
-        benchmark::DoNotOptimize(run->eng.scene().roots().size());
+        benchmark::DoNotOptimize(run->engine().scene().roots().size());
     }
 }
 BENCHMARK(BM_Scene_BaslangicLoad)->Unit(benchmark::kMillisecond);
@@ -89,24 +83,15 @@ BENCHMARK(BM_Scene_BaslangicParseOnly)->Unit(benchmark::kMillisecond);
 void BM_Scene_BaslangicFrame(benchmark::State& state) {
     engine::log::set_level(engine::LogLevel::Error);
     game::register_game_types();
-    engine::PrefStore prefs(":memory:");
-    prefs.set_int("Levelbaslangic", 1);
-    engine::Engine eng(engine::EngineOptions{.content_dir = PARKADE_SOURCE_DIR "/content", .fixed_dt = 0.02f});
-    eng.set_prefs(&prefs);
-    engine::ScriptedInput input;
-    engine::PhysicsWorld physics;
-    engine::UiModule ui;
-    eng.add_module(&input);
-    eng.add_module(&physics);
-    eng.add_module(&ui);
-    if (!eng.load_build_list() || !eng.load_scene("Baslangic")) {
+    auto run = level_runtime(PARKADE_SOURCE_DIR "/content");
+    if (!run || !run->start("Baslangic")) {
         state.SkipWithError("the Baslangic scene did not load");
         return;
     }
-    eng.apply_pending_scene();
+    auto& input = static_cast<engine::ScriptedInput&>(run->input());
     input.hold(engine::Key::W);  // drive down the lane
-    for (int i = 0; i < 10; ++i) eng.run_frame();
-    for (auto _ : state) eng.run_frame();
+    for (int i = 0; i < 10; ++i) run->run_frame();
+    for (auto _ : state) run->run_frame();
     // One frame is 0.02 s of game time: how many times faster than real time the level runs.
     state.counters["x_realtime"] =
         benchmark::Counter(0.02 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

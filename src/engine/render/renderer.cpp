@@ -704,6 +704,7 @@ ColorGrade Renderer::find_grade() const {
 void Renderer::request_screenshot(uint64_t frame, std::string file) {
     if (!window_) {
         log::error("screenshot " + file + " needs a window; this run has none");
+        ++failed_screenshots_;
         return;
     }
     screenshots_.push_back({frame, std::move(file)});
@@ -741,13 +742,23 @@ void Renderer::take_screenshots(uint64_t frame) {
         std::string error;
         if (!read) {
             log::error("screenshot " + it->file + " failed: the screen cannot be read back");
+            ++failed_screenshots_;
         } else if (write_png(it->file, w, h, flipped_.data(), error)) {
             log::info("screenshot written: " + it->file);
         } else {
             log::error(error);
+            ++failed_screenshots_;
         }
         it = screenshots_.erase(it);
     }
+}
+
+void Renderer::abandon_screenshots(uint64_t frame) {
+    for (const Screenshot& s : screenshots_) {
+        log::error("screenshot " + s.file + " not taken: the run ended at frame " + std::to_string(frame));
+        ++failed_screenshots_;
+    }
+    screenshots_.clear();
 }
 
 // --- settings -----------------------------------------------------------------------------------
@@ -823,6 +834,27 @@ int Renderer::refresh_rate() const {
     SDL_DisplayMode mode;
     if (window_ && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
     return 60;
+}
+
+std::vector<DisplayMode> Renderer::display_modes() const {
+    if (!window_) return headless_modes_;
+    std::vector<DisplayMode> out;
+    const int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) == 0) out.push_back({m.w, m.h, m.refresh_rate > 0 ? m.refresh_rate : 60});
+    }
+    std::reverse(out.begin(), out.end());  // SDL lists the largest first
+    if (out.empty()) out.push_back(current_display_mode());
+    return out;
+}
+
+DisplayMode Renderer::current_display_mode() const {
+    if (!window_) return headless_current_;
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) == 0) return {m.w, m.h, m.refresh_rate > 0 ? m.refresh_rate : 60};
+    const glm::ivec2 s = window_->size();
+    return {s.x, s.y, 60};
 }
 
 bool Renderer::set_resolution(int width, int height, bool full) {

@@ -158,6 +158,12 @@ TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
         {R"({"objects": [{"layer": "NoSuchLayer"}]})", "/objects/0/layer: unknown layer"},
         {R"({"objects": [{"colour": 1}]})", "/objects/0/colour: unknown key"},
         {R"({"objects": {}})", "/objects: expected an array"},
+        {R"({"objects": [{"name": "Kept"}], "objects": []})", ": /objects is given twice"},
+        {R"({"objects": [{"name": "A"}, {"components": [{"type": "Probe", "count": 1, "count": 2}]}]})",
+         ": /objects/1/components/0/count is given twice"},
+        {R"({"objects": [{"layer": 4294967297}]})", "/objects/0/layer: unknown layer"},
+        // Invalid UTF-8 in the file is echoed escaped, never as raw bytes.
+        {"{\"objects\": [{\"name\": \"\xff\"}]}", "last read: '\"\\xff'"},
         {R"({"objects": [{"template": "Climber", "overrides": {"": {"active": 1}}}]})", "/overrides//active"},
 
     };
