@@ -219,7 +219,7 @@ int AudioSystem::play(AudioClip& clip, bool loop, float gain, float pan, uint64_
 
 int AudioSystem::play_voice(SynthVoice& voice, float gain, float pan, uint64_t& token) {
     token = 0;
-    if (!open_ || dummy_) return -1;
+    if (!open_) return -1;
     int freq = 0, channels = 0;
     Uint16 format = 0;
     if (!Mix_QuerySpec(&freq, &format, &channels)) return -1;

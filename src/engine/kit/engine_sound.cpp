@@ -68,8 +68,9 @@ void EngineSound::update() {
     const bool paused = engine().time().time_scale <= 0.0f;
     const float gain = paused ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * (0.5f + 0.5f * throttle);
     voice_->set(frequency(), throttle);
+    // The dummy driver mixes too (unheard), so the voice runs the same way everywhere.
     AudioSystem* audio = AudioSystem::get();
-    if (audio->silent()) return;
+    if (!audio->is_open()) return;
     if (!audio->owns(channel_, token_)) channel_ = audio->play_voice(*voice_, gain, 0.0f, token_);
     audio->set_channel(channel_, token_, gain, 0.0f);
 }
