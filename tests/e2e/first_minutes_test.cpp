@@ -101,4 +101,26 @@ TEST_F(FirstMinutes, AMousePressOnTheOnScreenGasPedalDrivesTheCar) {
     EXPECT_EQ(run.engine->find("Level0/Car/Neon/Gear/Label")->get_component<engine::Text>()->text, "D");
 }
 
+TEST_F(FirstMinutes, ConesHitByTheCarAreKnockedAsideAndStillCount) {
+    GameRun run(path);
+    ASSERT_TRUE(run.load_replay("replays/Baslangic-0-crash.replay"));
+    ASSERT_TRUE(run.start("Baslangic"));
+    run.run(2);
+    engine::SceneObject* cones = run.engine->find("Level0/Obstacles");
+    ASSERT_NE(cones, nullptr);
+    std::vector<std::pair<engine::SceneObject*, glm::vec3>> before;
+    for (const auto& c : cones->children()) before.emplace_back(c.get(), c->transform().position());
+    run.run(1000);
+    int knocked = 0;
+    for (const auto& [cone, at] : before) {
+        const bool moved = glm::distance(cone->transform().position(), at) > 0.3f;
+        const bool tipped = glm::dot(cone->transform().up(), glm::vec3(0, 1, 0)) < 0.8f;
+        knocked += moved || tipped;
+    }
+    EXPECT_GE(knocked, 2) << "the cones the car hit stayed where they were";
+    EXPECT_EQ(run.prefs.get_int("TotalCollisions"), 3);  // a loose cone is still a hit
+    EXPECT_TRUE(run.engine->find("HUD/FailedMenu")->active_self());
+    EXPECT_EQ(run.engine->find("HUD/FailedMenu/Reason")->get_component<engine::Text>()->text, "Too many hits");
+}
+
 }  // namespace
