@@ -79,7 +79,9 @@ void BM_Render_Scene(benchmark::State& state) {
     }
     engine::Engine eng(engine::EngineOptions{.fixed_dt = 0.02f});
     engine::Renderer renderer(window);
-    renderer.set_pixel_light_count(kLights - 1);  // every light drawn, like the bare loop
+    // The low configuration (no shadows, no multisampling), then every light drawn, like the bare loop.
+    renderer.set_pipeline(engine::PipelineConfig::tier(0));
+    renderer.set_pixel_light_count(kLights - 1);
     BenchScene scene(eng);
     renderer.render(eng);  // meshes uploaded, lists grown
     for (auto _ : state) {

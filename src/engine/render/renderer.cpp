@@ -187,6 +187,10 @@ bool Renderer::init_gl() {
 
 void Renderer::release_gl() {
     if (!gl::has_context()) return;
+    for (GLsync& s : in_flight_) {
+        if (s) glDeleteSync(s);
+        s = nullptr;
+    }
     for (auto& m : meshes_) free_mesh(m);
     for (auto& [data, m] : custom_meshes_) free_mesh(m);
     custom_meshes_.clear();
@@ -375,6 +379,20 @@ void Renderer::end_frame(Engine& engine) {
     if (!gl_ready_) return;
     if (!screenshots_.empty()) take_screenshots(engine.time().frame_count);
     window_->swap();
+    bound_frames_in_flight();
+}
+
+void Renderer::bound_frames_in_flight() {
+    // Without a display nothing paces the swap: the driver would queue frame after frame
+    // (and their memory) without end. Wait for the frame kFramesInFlight back to finish first.
+    GLsync& slot = in_flight_[next_in_flight_];
+    if (slot) {
+        constexpr GLuint64 kWaitNs = 1'000'000'000;  // a frame stuck this long is the driver's fault; go on
+        glClientWaitSync(slot, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNs);
+        glDeleteSync(slot);
+    }
+    slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    next_in_flight_ = (next_in_flight_ + 1) % in_flight_.size();
 }
 
 void Renderer::bind_target(Camera& camera, glm::ivec4& viewport) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -198,6 +199,7 @@ private:
     void render_shadows();
     ColorGrade find_grade() const;
     void take_screenshots(uint64_t frame);
+    void bound_frames_in_flight();
     const GpuTexture* texture(const std::string& name);
 
     Window* window_ = nullptr;
@@ -210,7 +212,8 @@ private:
     GLuint empty_vao_ = 0;
     std::array<GpuMesh, 7> meshes_{};
     // Merged meshes, dropped once no renderer holds their data any more.
-    std::vector<std::pair<std::weak_ptr<const MeshData>, GpuMesh>> custom_meshes_;
+    // A deque: draw lists hold pointers to these while more are uploaded in the same frame.
+    std::deque<std::pair<std::weak_ptr<const MeshData>, GpuMesh>> custom_meshes_;
     std::unordered_map<std::string, GpuTexture> textures_;
     std::string content_dir_ = "content";
     bool content_dir_set_ = false;
@@ -235,6 +238,10 @@ private:
         std::string file;
     };
     std::vector<Screenshot> screenshots_;
+    // Fences of the last frames handed to the driver: at most this many are in flight.
+    static constexpr size_t kFramesInFlight = 2;
+    std::array<GLsync, kFramesInFlight> in_flight_{};
+    size_t next_in_flight_ = 0;
     int failed_screenshots_ = 0;
     std::vector<uint8_t> pixels_, flipped_;
 

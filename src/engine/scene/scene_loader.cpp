@@ -240,7 +240,8 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
     }
     if (auto it = j.find("overrides"); it != j.end()) {
         // {"Child/Path": {"ComponentType": {"field": value}, "position": [x, y, z]}}; "" is the
-        // object itself. position, rotation, scale and active replace the target's own.
+        // object itself. position, rotation, scale and active replace the target's own;
+        // children are added below it.
         if (!it->is_object()) {
             fail(file, jpath + "/overrides", "expected an object");
             return nullptr;
@@ -265,6 +266,21 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
                         return nullptr;
                     }
                     target->set_active(c->get<bool>());
+                    continue;
+                }
+                // Children added below the target: a derived template adds parts anywhere
+                // inside the copy (rims under the wheels of the car a model derives from).
+                if (c.key() == "children") {
+                    if (!c->is_array()) {
+                        fail(file, opath + "/children", "expected an array");
+                        return nullptr;
+                    }
+                    for (size_t i = 0; i < c->size(); ++i) {
+                        auto child =
+                            build_object((*c)[i], file, opath + "/children/" + std::to_string(i), my_ref_root, nesting);
+                        if (!child) return nullptr;
+                        target->add_child(std::move(child));
+                    }
                     continue;
                 }
                 Component* comp = nullptr;
