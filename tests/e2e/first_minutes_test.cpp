@@ -65,7 +65,7 @@ TEST_F(FirstMinutes, AHalfSecondThrottleTapStopsWellBeforeTheEndBarrier) {
     run.input.set_frames(frames);
     ASSERT_TRUE(run.start("Baslangic"));
     run.run(1000);
-    engine::SceneObject* car = run.engine->find("Level0/Car");
+    engine::SceneObject* car = run.engine->find_with_tag("Player");
     ASSERT_NE(car, nullptr);
     const float z = car->transform().position().z;
     EXPECT_GT(z, 0.5f) << "the tap moved the car";
@@ -95,10 +95,10 @@ TEST_F(FirstMinutes, AMousePressOnTheOnScreenGasPedalDrivesTheCar) {
     run.input.set_frames(frames);
     ASSERT_TRUE(run.start("Baslangic"));
     run.run(1000);
-    engine::SceneObject* car = run.engine->find("Level0/Car");
+    engine::SceneObject* car = run.engine->find_with_tag("Player");
     ASSERT_NE(car, nullptr);
     EXPECT_GT(car->transform().position().z, 2.0f);
-    EXPECT_EQ(run.engine->find("Level0/Car/Neon/Gear/Label")->get_component<engine::Text>()->text, "D");
+    EXPECT_EQ(car->find_child("Neon/Gear/Label")->get_component<engine::Text>()->text, "D");
 }
 
 TEST_F(FirstMinutes, ConesHitByTheCarAreKnockedAsideAndStillCount) {

@@ -31,7 +31,7 @@ bool parks_at(const std::string& prefs_path, const Pose& p) {
     run.input.quit_at_end = false;
     if (!run.start("Baslangic")) return false;
     run.run(3);
-    engine::SceneObject* car = run.engine->find("Level0/Car");
+    engine::SceneObject* car = run.engine->find_with_tag("Player");
     engine::SceneObject* bay = run.engine->find("Level0/Bay");
     if (!car || !bay) return false;
     const glm::quat bay_rot = bay->transform().rotation();
