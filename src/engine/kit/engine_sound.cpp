@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/kit/vehicle_controller.h"
+#include "engine/physics/rigidbody.h"
 
 namespace engine::kit {
 namespace {
@@ -64,8 +65,10 @@ void EngineSound::update() {
         ++gear_;
     }
 
-    // A paused game (speed 0) holds its breath: the note goes quiet until play resumes.
-    const bool paused = engine().time().time_scale <= 0.0f;
+    // A paused game (speed 0) holds its breath: the note goes quiet until play resumes; a car
+    // frozen by the end of its level (a kinematic body) has its engine off.
+    const Rigidbody* body = vc ? object().get_component_in_parent<Rigidbody>() : nullptr;
+    const bool paused = engine().time().time_scale <= 0.0f || (body && body->isKinematic);
     const float gain = paused ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * (0.5f + 0.5f * throttle);
     voice_->set(frequency(), throttle);
     // The dummy driver mixes too (unheard), so the voice runs the same way everywhere.
