@@ -202,6 +202,19 @@ AudioClip* AudioSystem::clip(std::string_view name) {
     return raw;
 }
 
+AudioClip* AudioSystem::clip(std::string_view name, float pitch) {
+    const long steps = std::isfinite(pitch) ? std::lround(std::clamp(pitch, 0.01f, 3.0f) * 100.0f) : 100;
+    if (steps == 100) return clip(name);
+    AudioClip* base = clip(name);
+    if (!base) return nullptr;
+    std::string key = std::string(name) + "@" + std::to_string(steps);
+    if (auto it = clips_.find(key); it != clips_.end()) return it->second.get();
+    auto c = AudioClip::resampled(*base, static_cast<float>(steps) / 100.0f, key);
+    AudioClip* raw = c.get();
+    clips_.emplace(std::move(key), std::move(c));
+    return raw;
+}
+
 int AudioSystem::play(AudioClip& clip, bool loop, float gain, float pan, uint64_t& token) {
     token = 0;
     if (!open_) return -1;

@@ -67,6 +67,9 @@ public:
 
     // The synthesised clip of that name, made on first use; nullptr for an unknown name.
     AudioClip* clip(std::string_view name);
+    // The same clip resampled to play at `pitch` (in steps of 1/100, made on first use and
+    // kept); the clip itself at pitch 1.
+    AudioClip* clip(std::string_view name, float pitch);
 
     // Channel playback for AudioSource. play() returns the channel, or -1 when nothing is
     // heard (silent, no free channel); `token` identifies this play on that channel.
