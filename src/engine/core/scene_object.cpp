@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/pool.h"
 #include "engine/core/type_registry.h"
-#include "engine/scene/scene.h"
+#include "engine/core/scene.h"
 
 namespace engine {
 

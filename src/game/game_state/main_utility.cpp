@@ -68,7 +68,7 @@ void MainUtility::awake() {
 }
 
 void MainUtility::update() {
-    const engine::Input& input = engine::Input::get();
+    const engine::Input& input = engine().input();
     // The exit menu is a player feature (the back key of a phone); the others are not.
     if (input.key_down(engine::Key::Escape)) {
         if (engine::SceneObject* menu = exitMenu.get()) menu->set_active(!menu->active_self());

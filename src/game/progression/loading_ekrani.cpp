@@ -103,7 +103,8 @@ void register_loading_ekrani(engine::TypeRegistry& reg) {
                           }
                           c.animasyonHizi = rate;
                           return true;
-                      });
+                      })
+        .reads([](const LoadingEkrani& c) { return engine::FieldCodec<float>::encode(c.animasyonHizi); });
 }
 
 }  // namespace game

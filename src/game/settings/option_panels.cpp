@@ -29,10 +29,6 @@ void show_entry(engine::Dropdown* drop, int index) {
     drop->value = last < 0 ? 0 : std::clamp(index, 0, last);
 }
 
-engine::Renderer* renderer() {
-    return engine::Renderer::get();
-}
-
 }  // namespace
 
 // --- ayarlar -----------------------------------------------------------------------------------
@@ -71,7 +67,7 @@ void ayarlar::start() {
     if (engine::AudioMixer* m = volMixer.get()) m->SetFloat("volume", prefs.get_float(keys::kMVolume, 0.0f));
     show_entry(qualityDropDown.get(), prefs.get_int(keys::kOptionValue, kDefaultQualityEntry));
 
-    engine::Renderer* r = renderer();
+    engine::Renderer* r = engine().renderer();
     resolutions = r ? r->display_modes() : std::vector<engine::DisplayMode>{};
     const engine::DisplayMode current = r ? r->current_display_mode() : engine::DisplayMode{};
     int current_index = 0;
@@ -96,7 +92,7 @@ void ayarlar::SetResolution(int resolutionIndex) {
                              " in the list; nothing changed");
         return;
     }
-    engine::Renderer* r = renderer();
+    engine::Renderer* r = engine().renderer();
     if (!r) return;
     const engine::DisplayMode& m = resolutions[static_cast<size_t>(resolutionIndex)];
     r->set_resolution(m.width, m.height, r->fullscreen());
@@ -112,11 +108,11 @@ void ayarlar::ChangeVol(float volume) {
 }
 
 void ayarlar::SetQuality(int qualityIndex) {
-    if (engine::Renderer* r = renderer()) r->set_quality_level(qualityIndex, true);
+    if (engine::Renderer* r = engine().renderer()) r->set_quality_level(qualityIndex, true);
 }
 
 void ayarlar::SetFullscreen(bool full) {
-    if (engine::Renderer* r = renderer()) r->set_fullscreen(full);
+    if (engine::Renderer* r = engine().renderer()) r->set_fullscreen(full);
     engine().prefs().set_int(keys::kToggleState, full ? 1 : 0);
 }
 
@@ -136,7 +132,7 @@ void saveDrop::start() {
 // --- gga ---------------------------------------------------------------------------------------
 
 void gga::switch_pipeline(int level) const {
-    engine::Renderer* r = renderer();
+    engine::Renderer* r = engine().renderer();
     if (!r) return;
     const engine::RenderPipelineAsset* asset = nullptr;
     if (level == 0 || level == 1) {
@@ -154,13 +150,13 @@ void gga::start() {
     v_quality = prefs.get_int(keys::kQuality);
     v_humanbot = prefs.get_int(keys::kHumanBot);
     show_entry(quality.get(), v_quality);
-    if (engine::Renderer* r = renderer()) r->set_quality_level(v_quality, false);
+    if (engine::Renderer* r = engine().renderer()) r->set_quality_level(v_quality, false);
     switch_pipeline(v_quality);
     show_entry(humanbot.get(), v_humanbot == 0 || v_humanbot == 1 ? v_humanbot : 0);
 }
 
 void gga::SetQuality(int qualityIndex) {
-    if (engine::Renderer* r = renderer()) r->set_quality_level(qualityIndex, false);
+    if (engine::Renderer* r = engine().renderer()) r->set_quality_level(qualityIndex, false);
     engine().prefs().set_int(keys::kQuality, qualityIndex);
     switch_pipeline(qualityIndex);
 }
@@ -185,7 +181,7 @@ void grafikayari::SetQuality(std::string Name) {
         level = 2;
     }
     if (level < 0) return;
-    if (engine::Renderer* r = renderer()) r->set_quality_level(level, true);
+    if (engine::Renderer* r = engine().renderer()) r->set_quality_level(level, true);
 }
 
 void grafikayari::ChangeQuality(std::string Name) {
@@ -206,7 +202,7 @@ void kaliteAyari::SetQuality(std::string Name) {
     } else {
         return;
     }
-    engine::Renderer* r = renderer();
+    engine::Renderer* r = engine().renderer();
     if (!r) return;
     r->set_quality_level(c.level, true);
     r->set_anti_aliasing(c.samples);

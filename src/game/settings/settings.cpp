@@ -94,7 +94,7 @@ void Settings::SetQualityLevel() {
     const engine::Dropdown* drop = qualityDrop.get();
     if (!drop) return;
     engine().prefs().set_int(keys::kQuality, drop->value);
-    if (engine::Renderer* r = engine::Renderer::get()) r->set_quality_level(drop->value, false);
+    if (engine::Renderer* r = engine().renderer()) r->set_quality_level(drop->value, false);
 }
 
 void Settings::save_dropdown(const engine::Handle<engine::Dropdown>& d, std::string_view key) {
@@ -118,7 +118,7 @@ void Settings::SetTextureSampler() {
 
 void Settings::UpdateSettings(std::string name) {
     engine::PrefStore& prefs = engine().prefs();
-    engine::Renderer* renderer = engine::Renderer::get();
+    engine::Renderer* renderer = engine().renderer();
     SettingsLoader* l = loader();
     engine::Camera* main = l ? l->main_camera() : nullptr;
     if (name == "ColorGrading") {
