@@ -61,14 +61,14 @@ REPLAYS = {
     "Baslangic-3.replay": [(10, []), (75, ["W"]), (201, []), (15, ["D"]), (20, ["D", "W"]), (78, ["D"]),
                            (4, ["W"]), (400, [])],
     # Tight squeeze: past the right-hand cones an S (right, then left) moves the car 2.2 m
-    # across, then a second burst rolls it into the gap. Coast -5/+5, right 0/0, left -3/+3,
+    # across, then a second burst rolls it into the gap. Coast -5/+5, right 0/0, left -2/+3,
     # second burst 0/0 (the right turn and the burst are the tight ones).
-    "Baslangic-4.replay": [(10, []), (60, ["W"]), (95, []), (45, ["D"]), (68, ["A"]), (45, ["W"]), (450, [])],
-    # The trailer: R selects reverse and a short burst backs the hitch into the coupling (about
-    # frame 50); R again, then car and trailer go straight up the lane, coast and hold the hand
-    # brake in the long bay until scored. Margins: coast -14/+16.
+    "Baslangic-4.replay": [(10, []), (60, ["W"]), (95, []), (46, ["D"]), (72, ["A"]), (44, ["W"]), (450, [])],
+    # The trailer: R selects reverse and a short burst backs the hitch into the coupling; R
+    # again, then car and trailer go straight up the lane, coast and hold the hand brake in the
+    # long bay until scored. Reverse burst -1/+1, forward burst -1/+1.
     "Baslangic-5.replay": [(10, []), (2, ["R"]), (5, []), (12, ["W"]), (60, []), (2, ["R"]), (5, []),
-                           (75, ["W"]), (446, []), (350, ["Space"]), (60, [])],
+                           (112, ["W"]), (446, []), (350, ["Space"]), (60, [])],
     # Level 0 gone wrong: swerve left into the first left cone, then right across the lane into
     # two cones of the right row: three hits fail the level.
     "Baslangic-0-crash.replay": [(10, []), (26, ["W"]), (43, ["W", "A"]), (67, ["W", "D"]), (60, ["W"]),

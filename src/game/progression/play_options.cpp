@@ -64,7 +64,7 @@ void PlayOptions::CycleFrameCap() {
     const int next =
         it == std::end(kFrameCapChoices) || it + 1 == std::end(kFrameCapChoices) ? kFrameCapChoices[0] : *(it + 1);
     store(engine(), kFrameCapKey, next);
-    if (auto* renderer = engine().module<engine::Renderer>()) renderer->set_target_frame_rate(next);
+    if (engine::Renderer* renderer = engine().renderer()) renderer->set_target_frame_rate(next);
     show();
 }
 
