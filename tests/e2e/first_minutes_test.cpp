@@ -98,7 +98,7 @@ TEST_F(FirstMinutes, AMousePressOnTheOnScreenGasPedalDrivesTheCar) {
     engine::SceneObject* car = run.engine->find_with_tag("Player");
     ASSERT_NE(car, nullptr);
     EXPECT_GT(car->transform().position().z, 2.0f);
-    EXPECT_EQ(car->find_child("Neon/Gear/Label")->get_component<engine::Text>()->text, "D");
+    EXPECT_EQ(car->find_child("Neon/GearIndicator/Text")->get_component<engine::Text>()->text, "D");
 }
 
 TEST_F(FirstMinutes, ConesHitByTheCarAreKnockedAsideAndStillCount) {

@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/scene/scene_manager.h"
 #include "game/game_state/pack.h"
 #include "game/game_state/saved_progress.h"
 
@@ -99,7 +100,7 @@ void MainUtility::ToggleObject(engine::SceneObject* target) {
 
 void MainUtility::LoadLevel(std::string name) {
     set_shown(Loading.get(), true);
-    engine().load_scene_async(name);
+    engine().scenes().load_scene_async(name);
 }
 
 void MainUtility::OpenURL(std::string val) {

@@ -10,6 +10,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/render_pipeline.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 #include "game/settings/settings_keys.h"
 
@@ -99,7 +100,7 @@ void ayarlar::SetResolution(int resolutionIndex) {
 }
 
 void ayarlar::ChangeScene() {
-    engine().load_scene("Level");
+    engine().scenes().load_scene("Level");
 }
 
 void ayarlar::ChangeVol(float volume) {

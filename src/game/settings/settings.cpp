@@ -117,10 +117,13 @@ void Settings::SetTextureSampler() {
 }
 
 void Settings::UpdateSettings(std::string name) {
-    engine::PrefStore& prefs = engine().prefs();
-    engine::Renderer* renderer = engine().renderer();
-    SettingsLoader* l = loader();
-    engine::Camera* main = l ? l->main_camera() : nullptr;
+    apply_setting(engine(), loader(), name);
+}
+
+void apply_setting(engine::Engine& eng, SettingsLoader* loader, std::string_view name) {
+    engine::PrefStore& prefs = eng.prefs();
+    engine::Renderer* renderer = eng.renderer();
+    engine::Camera* main = loader ? loader->main_camera() : nullptr;
     if (name == "ColorGrading") {
         if (!main) return;
         if (auto* grading = main->object().get_component<engine::kit::ColorGrading>()) {

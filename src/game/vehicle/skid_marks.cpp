@@ -13,6 +13,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_manager.h"
 
 namespace game {
 
@@ -68,7 +69,7 @@ void SkidMarks::begin_skid(const glm::vec3& at, const glm::quat& rotation, engin
 engine::SceneObject* SkidMarks::spawn(const std::string& templ, const glm::vec3& at, const glm::quat& rotation) {
     if (templ.empty()) return nullptr;
     engine::WheelCollider* wheel = CorrespondingCollider.get();
-    return engine().instantiate(templ, at, rotation, wheel ? &wheel->object() : &object());
+    return engine().scenes().instantiate(templ, at, rotation, wheel ? &wheel->object() : &object());
 }
 
 // SkidTrail -----------------------------------------------------------------------------------
@@ -151,16 +152,25 @@ void register_skid_types(engine::TypeRegistry& reg) {
         .field("CorrespondingCollider", &SkidMarks::CorrespondingCollider)
         .field("skidMarkPrefab", &SkidMarks::skidMarkPrefab)
         .field("onSlip", &SkidMarks::onSlip)
+        .range(0, 1e9)
         .field("offSlip", &SkidMarks::offSlip)
+        .range(0, 1e9)
         .field("skidSound", &SkidMarks::skidSound)
         .field("debug", &SkidMarks::debug)
         .field("skiding", &SkidMarks::skiding)
+        .state()
         .field("skid", &SkidMarks::skid)
+        .state()
         .field("road", &SkidMarks::road)
+        .state()
         .field("roadFX", &SkidMarks::roadFX);
     reg.add<SkidTrail>("SkidTrail")
         .field("persistTime", &SkidTrail::persistTime)
-        .field("fadeDuration", &SkidTrail::fadeDuration);
+        .range(0, 1e9)
+        .unit("s")
+        .field("fadeDuration", &SkidTrail::fadeDuration)
+        .range(0, 1e9)
+        .unit("s");
 }
 
 }  // namespace game
