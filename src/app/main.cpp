@@ -12,10 +12,11 @@
 #include "app/desktop.h"
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/render/texture.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/content_tool.h"
 #include "game/game_types.h"
-#include "game/progression/play_options.h"
+#include "game/vehicle/play_options.h"
 
 namespace {
 
@@ -38,7 +39,15 @@ engine::RuntimeOptions runtime_options(const app::Options& opt) {
         wo.fullscreen = opt.fullscreen;
         wo.offscreen = opt.headless;
         wo.vsync = !opt.headless;
-        wo.icon = opt.content + "/icon.png";
+        engine::ImageData icon;
+        std::string icon_error;
+        if (engine::load_image(opt.content + "/icon.png", icon, icon_error)) {
+            wo.icon_rgba = std::move(icon.rgba);
+            wo.icon_width = icon.width;
+            wo.icon_height = icon.height;
+        } else {
+            engine::log::warning("window icon: " + icon_error);
+        }
         ro.window = wo;
     }
     ro.input = {.content_dir = opt.content,

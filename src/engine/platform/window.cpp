@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
-#include "engine/render/texture.h"
 
 namespace engine {
 
@@ -49,7 +48,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
-    if (!options.icon.empty()) w->set_icon(options.icon);
+    w->set_icon(options.icon_rgba, options.icon_width, options.icon_height);
     w->set_vsync(options.vsync);
     if (options.fullscreen) w->set_fullscreen(true);
     w->refresh_size();
@@ -62,15 +61,12 @@ Window::~Window() {
     if (owns_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void Window::set_icon(const std::string& path) {
-    ImageData image;
-    std::string error;
-    if (!load_image(path, image, error)) {
-        log::warning("window icon: " + error);
+void Window::set_icon(const std::vector<uint8_t>& rgba, int width, int height) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return;
-    }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
-                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    // SDL only reads the pixels (it copies them for the window).
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         log::warning(std::string("window icon: ") + SDL_GetError());
         return;

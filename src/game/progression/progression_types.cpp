@@ -9,7 +9,6 @@
 #include "game/progression/main_menu.h"
 #include "game/progression/mute_manager.h"
 #include "game/progression/pause_panel.h"
-#include "game/progression/play_options.h"
 #include "game/progression/sahne_menajeri.h"
 #include "game/progression/scene_buttons.h"
 #include "game/progression/start_cover.h"
@@ -27,7 +26,6 @@ void register_progression_types(engine::TypeRegistry& reg) {
     register_start_cover(reg);
     register_main_menu(reg);
     register_mute_manager(reg);
-    register_play_options(reg);
     register_text_translator(reg);
     register_links(reg);
     register_pause_panel(reg);

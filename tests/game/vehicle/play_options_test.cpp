@@ -1,4 +1,4 @@
-#include "game/progression/play_options.h"
+#include "game/vehicle/play_options.h"
 
 #include <gtest/gtest.h>
 
