@@ -44,10 +44,12 @@ uniform vec4 u_light_position[8];
 uniform vec4 u_light_direction[8];
 uniform vec4 u_light_color[8];
 uniform sampler2D u_reflection;
+uniform sampler2D u_albedo;
 out vec4 frag_color;
 
 void main() {
     vec4 base = u_color;
+    if ((u_flags & 4) != 0) base *= texture(u_albedo, v_uv);
     if ((u_flags & 2) != 0) {
         // The reflection was drawn from the mirrored eye with the same framing, so the
         // surface samples it where it lands on screen.
@@ -127,8 +129,10 @@ bool ForwardShader::build(std::string& error) {
     loc_.light_direction = p.uniform("u_light_direction");
     loc_.light_color = p.uniform("u_light_color");
     loc_.reflection = p.uniform("u_reflection");
+    loc_.albedo = p.uniform("u_albedo");
     program_.use();
     glUniform1i(loc_.reflection, 0);
+    glUniform1i(loc_.albedo, 1);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The one lit shader of the forward renderer: up to eight directional, point or spot lights,
-// hemispheric ambient, a soft specular highlight, emission, optional planar reflection, fog,
+// hemispheric ambient, a soft specular highlight, emission, an optional image texture
+// multiplying the colour, optional planar reflection, fog,
 // and gamma-encoded output. Uniform locations are looked up once at build.
 //
 // Vertex layout: location 0 position (vec3), 1 normal (vec3), 2 uv (vec2).
@@ -35,14 +36,15 @@ struct ForwardLights {
 
 class ForwardShader {
 public:
-    enum Flags : int { kUnlit = 1, kReflection = 2 };
+    enum Flags : int { kUnlit = 1, kReflection = 2, kTexture = 4 };
+    // Texture units: the reflection on 0, the material's image on 1.
 
     struct Locations {
         GLint view_proj = -1, model = -1, normal_matrix = -1, eye = -1;
         GLint color = -1, emission = -1, flags = -1;
         GLint ambient_sky = -1, ambient_ground = -1, fog = -1;
         GLint light_count = -1, light_position = -1, light_direction = -1, light_color = -1;
-        GLint reflection = -1;
+        GLint reflection = -1, albedo = -1;
     };
 
     bool build(std::string& error);

@@ -27,7 +27,8 @@ public:
     Color emission = Color::black();
     /// Scales the glow ("_Intensity"): brake-light materials dim it to 0. [Range: >= 0] [Default: 1]
     float intensity = 1.0f;
-    /// Name of an image for this surface; kept for scene files, not drawn yet. [Default: "" none]
+    /// Image multiplied into the colour: a name under content/textures/ ("brick" finds brick.png
+    /// or brick.jpg). An unreadable image is logged once and the colour alone is drawn. [Default: "" none]
     std::string texture;
     /// Colour and glow only, no lighting (markings, lamps). [Default: false]
     bool unlit = false;

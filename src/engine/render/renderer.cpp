@@ -179,6 +179,10 @@ void Renderer::release_gl() {
     for (auto& m : meshes_) free_mesh(m);
     for (auto& [data, m] : custom_meshes_) free_mesh(m);
     custom_meshes_.clear();
+    for (auto& [name, t] : textures_) {
+        if (t.id) glDeleteTextures(1, &t.id);
+    }
+    textures_.clear();
     if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
     if (scaled_fbo_) glDeleteFramebuffers(1, &scaled_fbo_);
     if (scaled_color_) glDeleteTextures(1, &scaled_color_);
@@ -237,10 +241,63 @@ const Renderer::GpuMesh* Renderer::gpu_mesh(const MeshRenderer& r) {
     return &g;
 }
 
+// --- image textures ----------------------------------------------------------------------------
+
+const Renderer::GpuTexture* Renderer::texture(const std::string& name) {
+    auto it = textures_.find(name);
+    if (it == textures_.end()) {
+        it = textures_.emplace(name, GpuTexture{}).first;
+        GpuTexture& t = it->second;
+        const std::string file = find_texture_file(content_dir_, name);
+        std::string error;
+        if (file.empty()) {
+            error = "no image for texture '" + name + "' in " + content_dir_ + "/textures (png or jpg)";
+        } else if (!load_image(file, t.source, error)) {
+            t.source = ImageData{};
+        }
+        if (!error.empty()) {
+            log::warning("renderer: " + error + "; drawn without it");
+            t.failed = true;
+        }
+    }
+    GpuTexture& t = it->second;
+    if (t.failed) return nullptr;
+    if (t.limit != texture_limit_) {
+        const ImageData img = image_at_limit(t.source, texture_limit_);
+        // GL's first row is v = 0, the bottom of the picture on every mesh.
+        const size_t row = static_cast<size_t>(img.width) * 4;
+        std::vector<uint8_t> bottom_up(img.rgba.size());
+        for (int y = 0; y < img.height; ++y) {
+            std::copy_n(img.rgba.data() + static_cast<size_t>(img.height - 1 - y) * row, row,
+                        bottom_up.data() + static_cast<size_t>(y) * row);
+        }
+        if (!t.id) glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        t.limit = texture_limit_;
+        t.size = {img.width, img.height};
+    }
+    return &t;
+}
+
+glm::ivec2 Renderer::texture_size(const std::string& name) {
+    if (!gl_ready_) return {0, 0};
+    const GpuTexture* t = texture(name);
+    return t ? t->size : glm::ivec2(0);
+}
+
 // --- frame -----------------------------------------------------------------------------------
 
-void Renderer::render(Engine&) {
+void Renderer::render(Engine& engine) {
     if (!gl_ready_) return;
+    if (!content_dir_set_ && content_dir_ != engine.options().content_dir) content_dir_ = engine.options().content_dir;
     stats_ = {};
     for (auto it = custom_meshes_.begin(); it != custom_meshes_.end();) {
         if (it->first.expired()) {
@@ -450,6 +507,14 @@ void Renderer::render_camera(Camera& camera) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, refl->color_texture());
             flags |= ForwardShader::kReflection;
+        }
+        if (!m.texture.empty()) {
+            if (const GpuTexture* tex = texture(m.texture)) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, tex->id);
+                glActiveTexture(GL_TEXTURE0);
+                flags |= ForwardShader::kTexture;
+            }
         }
         const glm::vec3 emission = rgb(m.emission) * m.intensity;
         forward_.set_object(item.model, glm::inverseTranspose(linear), {m.color.r, m.color.g, m.color.b, m.color.a},

@@ -15,11 +15,13 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/render/forward_shader.h"
 #include "engine/render/gl_util.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 
@@ -74,9 +76,21 @@ public:
     // Clamped to the table. The only expensive change (anti-aliasing) needs a new window, so
     // it is remembered but never applied mid-game.
     void set_quality_level(int level, bool apply_expensive_changes = true);
-    // Master texture limit: 0 full size, 1 half, 2 quarter, 3 eighth. Clamped to 0..3.
+    // Master texture limit: 0 full size, 1 half, 2 quarter, 3 eighth. Clamped to 0..3. Image
+    // textures already on the GPU are re-uploaded at the new size when next drawn.
     int texture_limit() const { return texture_limit_; }
     void set_texture_limit(int limit);
+
+    // Image textures ------------------------------------------------------------------------------
+    // Where texture names are looked up (textures/ below it): the engine's content folder,
+    // unless set here.
+    void set_content_dir(std::string dir) {
+        content_dir_ = std::move(dir);
+        content_dir_set_ = true;
+    }
+    // The size the named texture has on the GPU at the current limit (uploading it now if
+    // needed); (0, 0) without GL or when the image cannot be read.
+    glm::ivec2 texture_size(const std::string& name);
     bool vsync() const;
     void set_vsync(bool on);
     // Vertical-sync count as the settings store it: 0 off, 1 or more on.
@@ -125,6 +139,13 @@ private:
         std::vector<DrawItem> items;
         std::vector<const Light*> lights;
     };
+    struct GpuTexture {
+        GLuint id = 0;
+        int limit = -1;  // the limit it was uploaded at
+        glm::ivec2 size{0};
+        bool failed = false;  // unreadable: logged once, never tried again
+        ImageData source;
+    };
     static constexpr int kMaxNesting = 4;  // camera renders inside will-render handlers
 
     bool init_gl();
@@ -138,6 +159,7 @@ private:
     void ensure_scaled_target();
     void present_scaled_target();
     void take_screenshots(uint64_t frame);
+    const GpuTexture* texture(const std::string& name);
 
     Window* window_ = nullptr;
     bool gl_ready_ = false;
@@ -150,6 +172,9 @@ private:
     std::array<GpuMesh, 7> meshes_{};
     // Merged meshes, dropped once no renderer holds their data any more.
     std::vector<std::pair<std::weak_ptr<const MeshData>, GpuMesh>> custom_meshes_;
+    std::unordered_map<std::string, GpuTexture> textures_;
+    std::string content_dir_ = "content";
+    bool content_dir_set_ = false;
 
     // Render-scale target: the 3D picture at scaled size, blitted to the window.
     GLuint scaled_fbo_ = 0, scaled_color_ = 0, scaled_depth_ = 0;

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
 #include "engine/core/color.h"
