@@ -1,6 +1,11 @@
-// The renderer against bare GL: the same 300 meshes, 8 lights and forward shader, drawn once
-// through the Renderer (culling, sorting, will-render, state tracking) and once as a plain
-// loop of the draw calls it issues. Both wait for the GPU with glFinish, offscreen at 1280x720.
+// The renderer against bare GL: the same 300 meshes, 8 lights, sky and forward shader, drawn
+// once through the Renderer (culling, sorting, will-render, state tracking) and once as a plain
+// loop of the draw calls it issues, setting every piece of state it relies on itself. Both wait
+// for the GPU with glFinish, offscreen at 1280x720.
+//
+// llvmpipe rasterises on worker threads; on a shared machine their scheduling, not the work,
+// would decide the ratio. Both run with one raster thread (LP_NUM_THREADS=1, set before the
+// context exists).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +24,9 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sky_shader.h"
 
 namespace {
 
@@ -29,6 +36,7 @@ constexpr int kLights = 8;
 engine::Window* bench_window() {
     static std::unique_ptr<engine::Window> window = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "1", 1);
         engine::WindowOptions o;
         o.offscreen = true;
         o.vsync = false;
@@ -88,7 +96,7 @@ void BM_Render_Scene(benchmark::State& state) {
     }
     state.counters["draws"] = renderer.stats().draw_calls;
 }
-BENCHMARK(BM_Render_Scene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render_Scene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Render_BareGL(benchmark::State& state) {
     engine::Window* window = bench_window();
@@ -102,8 +110,9 @@ void BM_Render_BareGL(benchmark::State& state) {
 
     // The same shader, meshes and uniforms, precomputed where the renderer computes per frame.
     engine::ForwardShader shader;
+    engine::SkyShader sky;
     std::string error;
-    if (!shader.build(error)) {
+    if (!shader.build(error) || !sky.build(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -158,19 +167,30 @@ void BM_Render_BareGL(benchmark::State& state) {
         lights.direction_cone[i] = glm::vec4(axis, std::cos(glm::radians(l->spotAngle * 0.5f)));
         lights.color_range[i] = glm::vec4(1, 1, 1, l->range);
     }
+    const engine::RenderSettings& settings = engine::RenderSettings::current();
+    const auto rgb = [](const engine::Color& c) { return glm::vec3(c.r, c.g, c.b); };
+    const glm::mat4 view = cam->world_to_camera_matrix();
+    const glm::mat4 proj = cam->projection_matrix();
+    const glm::mat4 sky_inv_view_proj = glm::inverse(proj * glm::mat4(glm::mat3(view)));
     engine::ForwardFrame frame;
-    frame.view_proj = cam->projection_matrix() * cam->world_to_camera_matrix();
+    frame.view_proj = proj * view;
     frame.eye = cam->eye_position();
+    frame.ambient_sky = rgb(settings.ambientColor);
+    frame.ambient_ground = rgb(settings.ambientGroundColor);
     const glm::ivec2 size = window->size();
 
     for (auto _ : state) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, size.x, size.y);
-        glClearColor(0.5f, 0.6f, 0.7f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel
+        sky.draw(sky_inv_view_proj, rgb(settings.skyTop), rgb(settings.skyHorizon), rgb(settings.skyGround));
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
         glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
         shader.use();
         shader.set_frame(frame);
         shader.set_lights(lights);
@@ -192,6 +212,6 @@ void BM_Render_BareGL(benchmark::State& state) {
     }
     state.counters["draws"] = static_cast<double>(draws.size());
 }
-BENCHMARK(BM_Render_BareGL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render_BareGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/forward_shader.h"
 #include "engine/render/gl_util.h"
+#include "engine/render/sky_shader.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -166,9 +167,7 @@ private:
     Renderer* previous_ = nullptr;
 
     ForwardShader forward_;
-    gl::ShaderProgram sky_;
-    GLint sky_inv_vp_ = -1, sky_top_ = -1, sky_horizon_ = -1, sky_ground_ = -1;
-    GLuint empty_vao_ = 0;
+    SkyShader sky_;
     std::array<GpuMesh, 7> meshes_{};
     // Merged meshes, dropped once no renderer holds their data any more.
     std::vector<std::pair<std::weak_ptr<const MeshData>, GpuMesh>> custom_meshes_;

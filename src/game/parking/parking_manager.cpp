@@ -47,7 +47,7 @@ engine::Routine ParkingManagerT<P>::CreationSequence() {
         if (!Controller) engine::log::warning(type_name() + ": no object tagged \"Neon\" holds the on-screen controls");
     }
     restart_countdown();
-    engine::AudioSource* source = object().add_component<engine::AudioSource>();
+    engine::AudioSource* source = object().template add_component<engine::AudioSource>();
     source->spatialBlend = 0.0f;
     source->playOnAwake = false;
     source->loop = false;
