@@ -24,6 +24,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_pipeline.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sky_shader.h"
@@ -87,7 +88,12 @@ void BM_Render_Scene(benchmark::State& state) {
     }
     engine::Engine eng(engine::EngineOptions{.fixed_dt = 0.02f});
     engine::Renderer renderer(window);
-    renderer.set_pixel_light_count(kLights - 1);  // every light drawn, like the bare loop
+    // What the bare loop draws: every light per pixel, no shadow map, no multisampling.
+    engine::PipelineConfig plain;
+    plain.shadows = false;
+    plain.msaa_samples = 0;
+    plain.pixel_light_count = kLights - 1;
+    renderer.set_pipeline(plain);
     BenchScene scene(eng);
     renderer.render(eng);  // meshes uploaded, lists grown
     for (auto _ : state) {
@@ -156,7 +162,15 @@ void BM_Render_BareGL(benchmark::State& state) {
                          glm::inverseTranspose(glm::mat3(model)),
                          {c.r, c.g, c.b, c.a}});
     }
-    std::sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) { return a.mesh < b.mesh; });
+    // The renderer's order: by mesh, then near to far.
+    const glm::vec3 eye = cam->eye_position();
+    const auto distance = [&eye](const Draw& d) {
+        const glm::vec3 v = glm::vec3(d.model[3]) - eye;
+        return glm::dot(v, v);
+    };
+    std::sort(draws.begin(), draws.end(), [&](const Draw& a, const Draw& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : distance(a) < distance(b);
+    });
     engine::ForwardLights lights;
     for (const engine::Light* l : engine::Light::all()) {
         const int i = lights.count++;
@@ -174,7 +188,7 @@ void BM_Render_BareGL(benchmark::State& state) {
     const glm::mat4 sky_inv_view_proj = glm::inverse(proj * glm::mat4(glm::mat3(view)));
     engine::ForwardFrame frame;
     frame.view_proj = proj * view;
-    frame.eye = cam->eye_position();
+    frame.eye = eye;
     frame.ambient_sky = rgb(settings.ambientColor);
     frame.ambient_ground = rgb(settings.ambientGroundColor);
     const glm::ivec2 size = window->size();
@@ -194,6 +208,7 @@ void BM_Render_BareGL(benchmark::State& state) {
         shader.use();
         shader.set_frame(frame);
         shader.set_lights(lights);
+        shader.set_shadow(-1, glm::mat4(1.0f), 40.0f, 1024);  // no shadow map
         const Mesh* bound = nullptr;
         for (const Draw& d : draws) {
             shader.set_object(d.model, d.normal, d.color, glm::vec3(0), 0);

@@ -48,7 +48,9 @@ GameRun::GameRun(const std::string& prefs_path, bool render) : prefs(prefs_path)
     if (render) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string err;
-        window = engine::Window::create(engine::WindowOptions{.offscreen = true, .vsync = false}, err);
+        // Small: every frame is drawn, and only the picture's content matters to these tests.
+        window = engine::Window::create(
+            engine::WindowOptions{.width = 640, .height = 360, .offscreen = true, .vsync = false}, err);
     }
     renderer = std::make_unique<engine::Renderer>(window.get());
     engine = std::make_unique<engine::Engine>(engine::EngineOptions{.content_dir = content_dir(), .fixed_dt = 0.02f});

@@ -133,17 +133,18 @@ struct Verb {
     std::string_view name;
     std::size_t operand_count;
     bool takes_type;  // accepts --int / --float / --string
+    bool writes;      // refused when the store cannot save
     const char* usage;
     RunVerb run;
 };
 
 constexpr Verb kVerbs[] = {
-    {"get", 1, false, "get KEY", run_get},
-    {"set", 2, true, "set KEY VALUE [--int|--float|--string]", run_set},
-    {"list", 0, false, "list", run_list},
-    {"export", 1, false, "export FILE.json", run_export},
-    {"import", 1, false, "import FILE.json", run_import},
-    {"clear", 0, false, "clear", run_clear},
+    {"get", 1, false, false, "get KEY", run_get},
+    {"set", 2, true, true, "set KEY VALUE [--int|--float|--string]", run_set},
+    {"list", 0, false, false, "list", run_list},
+    {"export", 1, false, false, "export FILE.json", run_export},
+    {"import", 1, false, true, "import FILE.json", run_import},
+    {"clear", 0, false, true, "clear", run_clear},
 };
 
 std::string usage_of(const Verb& verb) {
@@ -204,7 +205,12 @@ int run_prefs_command(const std::vector<std::string>& args, const std::string& d
     }
 
     PrefStore store(path);
-    if (!store.last_error().empty()) return fail(store.last_error(), kExitFailure);
+    // A store that can be read but not written still answers reads; writing to the copy in
+    // memory would report a success that is lost at exit.
+    if (store.saving() == PrefStore::Saving::Nothing ||
+        (store.saving() == PrefStore::Saving::CopyOfFile && verb->writes)) {
+        return fail(store.not_saved_reason() + "; nothing was changed", kExitFailure);
+    }
     const int status = verb->run(store, call);
     std::fflush(stdout);
     return status;

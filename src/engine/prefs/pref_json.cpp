@@ -1,4 +1,8 @@
 // PrefStore's JSON export and import: {"Coins": {"int": 10000}, "Volume": {"float": 0.5}}.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -8,6 +12,7 @@
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -194,41 +199,141 @@ bool parse_prefs_file(const std::string& text, std::vector<PrefEntry>& entries, 
     return true;
 }
 
-bool read_whole_file(const std::string& file, std::string& text, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read \"" + file + "\": " + std::strerror(errno);
-        return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read \"" + file + "\": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+// A preference file holds a few hundred keys; anything far larger is not one (a device such
+// as /dev/zero never ends) and is refused before it can take the memory.
+constexpr std::size_t kMaxImportBytes = 16u << 20;
+
+std::string errno_text() {
+    return std::strerror(errno);
 }
 
-// Written beside the target and renamed over it, so a failed export never leaves half a file.
-bool write_whole_file(const std::string& file, const std::string& text, std::string& error) {
-    const std::string temp = file + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) out << text;
-        out.flush();
-        if (!out) {
-            error = "cannot write \"" + file + "\": " + std::strerror(errno);
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        error = "cannot write \"" + file + "\": " + ec.message();
-        std::filesystem::remove(temp, ec);
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now so the result can be checked (a write can fail only at close).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool read_whole_file(const std::string& file, std::string& text, std::string& error) {
+    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        error = "cannot read \"" + file + "\": " + errno_text();
         return false;
     }
+    if (S_ISDIR(st.st_mode)) {
+        error = "cannot read \"" + file + "\": it is a folder";
+        return false;
+    }
+    text.clear();
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = "cannot read \"" + file + "\": " + errno_text();
+            return false;
+        }
+        if (got == 0) return true;
+        if (text.size() + static_cast<std::size_t>(got) > kMaxImportBytes) {
+            error = "\"" + file + "\" is larger than " + std::to_string(kMaxImportBytes >> 20) +
+                    " MiB; it is not a preference file";
+            return false;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// The file a path finally names: symbolic links are followed, so an export through a link
+// replaces what the link points to and keeps the link. Fails for anything but a regular
+// file or a name that does not exist yet.
+bool resolve_export_target(const std::string& file, std::filesystem::path& target, std::optional<mode_t>& mode,
+                           std::string& error) {
+    namespace fs = std::filesystem;
+    constexpr int kMaxLinks = 40;
+    target = file;
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                error = "cannot write \"" + file + "\": " + errno_text();
+                return false;
+            }
+            mode.reset();
+            return true;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            std::error_code ec;
+            fs::path link = fs::read_symlink(target, ec);
+            if (ec) {
+                error = "cannot write \"" + file + "\": " + ec.message();
+                return false;
+            }
+            target = link.is_absolute() ? link : target.parent_path() / link;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            error = "cannot write \"" + file +
+                    "\": " + (target == file ? std::string("it") : "\"" + target.string() + "\"") +
+                    " is not a regular file";
+            return false;
+        }
+        mode = st.st_mode & 07777;
+        return true;
+    }
+    error = "cannot write \"" + file + "\": too many symbolic links";
+    return false;
+}
+
+// Written to a temporary file of its own beside the target and renamed over it, so a failed
+// export never leaves half a file and never touches another file.
+bool write_whole_file(const std::string& file, const std::string& text, std::string& error) {
+    std::filesystem::path target;
+    std::optional<mode_t> mode;
+    if (!resolve_export_target(file, target, mode, error)) return false;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    Fd fd(::mkstemp(temp.data()));
+    if (fd.get() < 0) {
+        error = "cannot write \"" + file + "\": " + errno_text();
+        return false;
+    }
+    if (!mode) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd.get(), *mode) == 0;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t put = ::write(fd.get(), text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        ok = put > 0;
+        if (ok) done += static_cast<std::size_t>(put);
+    }
+    ok = ok && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        error = "cannot write \"" + file + "\": " + errno_text();
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself lasts only once the folder is on disk too.
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
     return true;
 }
 

@@ -1,6 +1,10 @@
 #include "engine/prefs/pref_store.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -119,8 +123,10 @@ int32_t float_to_int32(float f) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Opening: a file is checked read-only first, so a file that turns out not to be ours is set
-// aside with exactly the bytes it had.
+// Opening. A file is judged on a read-only connection first, so a file that turns out not to
+// be ours is set aside with exactly the bytes it had (a read-write connection would merge a
+// pending journal into it when it closes). Only a file that can be read and is proven not to
+// be a store is ever set aside; a file we may not read or write is left as it is.
 
 enum class Check { Valid, NotAStore, Failed };
 
@@ -129,14 +135,32 @@ struct CheckResult {
     std::string detail;
 };
 
-bool is_not_a_store_code(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+// Codes that say something about the machine (permissions, a full or failing disk, another
+// process) rather than about the bytes of the file.
+bool is_environment_code(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_AUTH:
+        case SQLITE_PROTOCOL:
+        case SQLITE_INTERRUPT:
+            return true;
+        default:
+            return false;
+    }
 }
 
-CheckResult failure_of(sqlite3* db, int rc, std::string_view doing) {
+// While judging a file, any other failure (not a database, damaged, a schema format we do not
+// know) is the file's own; once it is judged good, every failure is the machine's.
+CheckResult failure_of(sqlite3* db, int rc, std::string_view doing, bool judging_file) {
     CheckResult r;
-    r.check = is_not_a_store_code(rc) ? Check::NotAStore : Check::Failed;
+    r.check = judging_file && !is_environment_code(rc) ? Check::NotAStore : Check::Failed;
     r.detail = std::string(doing) + ": " + sqlite3_errmsg(db);
     return r;
 }
@@ -158,7 +182,7 @@ CheckResult check_columns(sqlite3* db) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &stmt,
                                 nullptr);
-    if (rc != SQLITE_OK) return failure_of(db, rc, "reading the table layout");
+    if (rc != SQLITE_OK) return failure_of(db, rc, "reading the table layout", true);
     std::size_t count = 0;
     bool matches = true;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -172,49 +196,48 @@ CheckResult check_columns(sqlite3* db) {
         ++count;
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return failure_of(db, rc, "reading the table layout");
+    if (rc != SQLITE_DONE) return failure_of(db, rc, "reading the table layout", true);
     if (!matches || count != std::size(kColumns)) return {Check::NotAStore, "its prefs table has other columns"};
     return {};
 }
 
-CheckResult check_existing_store(sqlite3* db, bool& fresh) {
+CheckResult check_existing_store(sqlite3* db) {
     std::vector<std::string> objects;
     int rc = query_texts(
         db, "SELECT type || ' ' || name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", objects);
-    if (rc != SQLITE_OK) return failure_of(db, rc, "reading the schema");
-    fresh = objects.empty();
-    if (fresh) return {};
-    if (objects.size() != 1 || objects[0] != "table prefs") {
+    if (rc != SQLITE_OK) return failure_of(db, rc, "reading the schema", true);
+    if (!objects.empty() && (objects.size() != 1 || objects[0] != "table prefs")) {
         return {Check::NotAStore, "it holds other data: " + objects[0] + (objects.size() > 1 ? ", ..." : "")};
     }
-    if (CheckResult r = check_columns(db); r.check != Check::Valid) return r;
+    if (!objects.empty()) {
+        if (CheckResult r = check_columns(db); r.check != Check::Valid) return r;
+    }
 
+    // Checked even when the schema is empty: damage elsewhere in the file would otherwise
+    // surface only after this session's writes had gone into it.
     std::vector<std::string> problems;
     rc = query_texts(db, "PRAGMA quick_check", problems);
-    if (rc != SQLITE_OK) return failure_of(db, rc, "checking the file");
+    if (rc != SQLITE_OK) return failure_of(db, rc, "checking the file", true);
     if (problems.size() != 1 || problems[0] != "ok") {
         std::string first = problems.empty() ? std::string("no report") : problems[0];
         std::replace(first.begin(), first.end(), '\n', ' ');  // the log line stays one line
         return {Check::NotAStore, "it is damaged (" + first + ")"};
     }
+    if (objects.empty()) return {};
 
     std::vector<std::string> bad_keys;
     rc = query_texts(db, kFindMismatchedRow, bad_keys);
-    if (rc != SQLITE_OK) return failure_of(db, rc, "reading the keys");
+    if (rc != SQLITE_OK) return failure_of(db, rc, "reading the keys", true);
     if (!bad_keys.empty()) return {Check::NotAStore, "key \"" + bad_keys[0] + "\" holds a value of the wrong type"};
     return {};
 }
 
-// Makes `db` a ready store: checked (files only), WAL + FULL sync, schema created if new.
+// Makes the read-write connection `db` a ready store: WAL (files only), FULL sync, the table.
 CheckResult prepare_store(sqlite3* db, bool is_file) {
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    bool fresh = true;
     if (is_file) {
-        if (CheckResult r = check_existing_store(db, fresh); r.check != Check::Valid) return r;
         std::vector<std::string> mode;
         int rc = query_texts(db, "PRAGMA journal_mode=WAL", mode);
-        if (rc != SQLITE_OK) return failure_of(db, rc, "switching to WAL");
+        if (rc != SQLITE_OK) return failure_of(db, rc, "switching to WAL", false);
         if (mode.empty() || mode[0] != "wal") {
             // Still durable with a rollback journal; only concurrent readers lose out.
             log::warning("prefs: WAL journal not available here, using \"" +
@@ -222,56 +245,146 @@ CheckResult prepare_store(sqlite3* db, bool is_file) {
         }
     }
     int rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return failure_of(db, rc, "setting synchronous writes");
-    if (fresh) {
-        rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return failure_of(db, rc, "creating the table");
-    }
+    if (rc != SQLITE_OK) return failure_of(db, rc, "setting synchronous writes", false);
+    rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failure_of(db, rc, "creating the table", false);
     return {};
 }
 
+// What the file system says about `path` before SQLite opens it.
+enum class FileKind { Missing, Unreadable, NotAFile, NotADatabase, Database };
+
+struct Probe {
+    FileKind kind = FileKind::Missing;
+    std::string detail;
+};
+
 // Looks at the file before SQLite does. SQLite treats a journal beside a file as its own and
 // would delete one it cannot use, so a file that is plainly not a database must be set
-// aside, journal and all, before SQLite ever opens it.
-std::optional<std::string> header_problem(const std::string& path) {
+// aside, journal and all, before SQLite ever opens it. A file that cannot even be read says
+// nothing about its bytes and is never judged.
+Probe probe_file(const std::string& path) {
     static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with its terminating zero
     constexpr std::size_t kHeaderSize = 100;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return std::nullopt;
-    const auto size = fs::file_size(path, ec);
-    if (ec) return std::nullopt;  // let SQLite report what is wrong with it
-    if (size == 0) {
-        // SQLite writes the header before the first journal, so this journal is not from us.
-        if (fs::exists(path + "-wal", ec)) return "it is empty but has a journal beside it";
-        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return {FileKind::Missing, {}};
+        return {FileKind::Unreadable, std::strerror(errno)};
     }
+    struct stat st {};
+    Probe probe;
     char header[sizeof kMagic] = {};
-    std::ifstream in(path, std::ios::binary);
-    in.read(header, sizeof header);
-    if (size < kHeaderSize || !in || std::memcmp(header, kMagic, sizeof kMagic) != 0) {
-        return "it is not an SQLite database";
+    if (::fstat(fd, &st) != 0) {
+        probe = {FileKind::Unreadable, std::strerror(errno)};
+    } else if (!S_ISREG(st.st_mode)) {
+        probe = {FileKind::NotAFile, S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file"};
+    } else if (st.st_size == 0) {
+        // SQLite writes the header before the first journal, so this journal is not from us.
+        std::error_code ec;
+        if (fs::exists(path + "-wal", ec)) {
+            probe = {FileKind::NotADatabase, "it is empty but has a journal beside it"};
+        } else {
+            probe = {FileKind::Database, {}};
+        }
+    } else {
+        const ssize_t got = ::pread(fd, header, sizeof header, 0);
+        if (got < 0) {
+            probe = {FileKind::Unreadable, std::strerror(errno)};
+        } else if (static_cast<std::size_t>(st.st_size) < kHeaderSize || got != sizeof header ||
+                   std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+            probe = {FileKind::NotADatabase, "it is not an SQLite database"};
+        } else {
+            probe = {FileKind::Database, {}};
+        }
     }
-    return std::nullopt;
+    ::close(fd);
+    return probe;
 }
 
-// Opens `path` into `db` as a ready store, or leaves `db` null and says why not.
-CheckResult open_store(const std::string& path, bool is_file, sqlite3*& db) {
+// "file:" URI of `path` for SQLite, with the characters a URI gives meaning to escaped.
+std::string file_uri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7f) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri;
+}
+
+void close_quietly(sqlite3*& db) {
+    sqlite3_close(db);
     db = nullptr;
-    if (is_file) {
-        if (std::optional<std::string> problem = header_problem(path)) return {Check::NotAStore, *problem};
+}
+
+int open_connection(const std::string& name, int flags, sqlite3*& db) {
+    db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    if (db) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
     }
-    CheckResult result;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        result = {Check::Failed, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
-    } else {
-        result = prepare_store(db, is_file);
+    return rc;
+}
+
+bool has_pending_journal(const std::string& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path + "-wal", ec);
+    return !ec && size > 0;
+}
+
+// Judges the file at `path` on a read-only connection, left open in `reader` when the file is
+// a valid store. Where SQLite cannot even read (a full disk refuses the shared-memory file)
+// and no journal holds unmerged writes, the file alone is the whole store and is read as
+// unchanging.
+CheckResult judge_file(const std::string& path, sqlite3*& reader) {
+    const std::string uri = file_uri(path);
+    int rc = open_connection(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, reader);
+    CheckResult result =
+        rc == SQLITE_OK ? check_existing_store(reader) : failure_of(reader, rc, "opening it to read", false);
+    if (result.check == Check::Failed && !has_pending_journal(path)) {
+        close_quietly(reader);
+        rc = open_connection(uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, reader);
+        CheckResult retry =
+            rc == SQLITE_OK ? check_existing_store(reader) : failure_of(reader, rc, "opening it to read", false);
+        if (retry.check != Check::Failed) result = retry;
     }
-    if (result.check != Check::Valid) {
-        sqlite3_close(db);
-        db = nullptr;
-    }
+    if (result.check != Check::Valid) close_quietly(reader);
     return result;
+}
+
+// Opens `name` read-write into `db` as a ready store, or leaves `db` null and says why not.
+CheckResult open_writer(const std::string& name, bool is_file, sqlite3*& db) {
+    const int rc = open_connection(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
+    CheckResult result = rc == SQLITE_OK ? prepare_store(db, is_file)
+                                         : CheckResult{Check::Failed, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    if (result.check == Check::Valid && is_file && sqlite3_db_readonly(db, "main") == 1) {
+        result = {Check::Failed, "the file is read-only"};
+    }
+    if (result.check != Check::Valid) close_quietly(db);
+    return result;
+}
+
+// A private in-memory store holding everything `reader` holds.
+sqlite3* copy_to_memory(sqlite3* reader, std::string& error) {
+    sqlite3* memory = nullptr;
+    if (open_writer(":memory:", false, memory).check != Check::Valid) {
+        error = "no memory for a copy";
+        return nullptr;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(memory, "main", reader, "main");
+    int rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(memory);
+    if (backup) sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        error = std::string("cannot copy it: ") + sqlite3_errstr(rc);
+        close_quietly(memory);
+    }
+    return memory;
 }
 
 bool any_exists(const std::string& base) {
@@ -339,28 +452,75 @@ PrefStore::~PrefStore() {
 }
 
 void PrefStore::open() {
-    const bool is_file = !is_memory_path(path_);
-    CheckResult result = open_store(path_, is_file, db_);
-    if (result.check == Check::NotAStore) {
+    if (is_memory_path(path_)) {
+        if (open_writer(":memory:", false, db_).check != Check::Valid) fall_back(Saving::Nothing, "no memory");
+        return;
+    }
+    const Probe probe = probe_file(path_);
+    sqlite3* reader = nullptr;
+    CheckResult judged;
+    switch (probe.kind) {
+        case FileKind::Unreadable:
+        case FileKind::NotAFile:
+            fall_back(Saving::Nothing, "cannot read it (" + probe.detail + "); it is left as it is");
+            return;
+        case FileKind::NotADatabase:
+            judged = {Check::NotAStore, probe.detail};
+            break;
+        case FileKind::Database:
+            judged = judge_file(path_, reader);
+            break;
+        case FileKind::Missing:
+            break;
+    }
+    if (judged.check == Check::NotAStore) {
         std::string move_error;
         std::string aside = move_aside(path_, move_error);
         if (aside.empty()) {
-            open_fallback_memory("it is not a valid preference store (" + result.detail + ") and " + move_error);
+            fall_back(Saving::Nothing, "it is not a valid preference store (" + judged.detail + ") and " + move_error);
             return;
         }
-        log::warning("prefs: \"" + path_ + "\" is not a valid preference store (" + result.detail + "); kept it as \"" +
+        log::warning("prefs: \"" + path_ + "\" is not a valid preference store (" + judged.detail + "); kept it as \"" +
                      aside + "\" and started a fresh store");
-        result = open_store(path_, is_file, db_);
     }
-    if (result.check != Check::Valid) open_fallback_memory(result.detail);
+
+    CheckResult opened = open_writer(path_, true, db_);
+    if (opened.check == Check::Valid && judged.check == Check::Failed) {
+        // The read-only look failed for a reason of the machine's: judge it here instead.
+        opened = check_existing_store(db_);
+        if (opened.check != Check::Valid) close_quietly(db_);
+    }
+    if (opened.check == Check::Valid) {
+        close_quietly(reader);
+        return;
+    }
+    if (reader) {
+        // The progress can be read but not written: play with a copy and keep the file as it is.
+        std::string copy_error;
+        db_ = copy_to_memory(reader, copy_error);
+        close_quietly(reader);
+        if (db_) {
+            fall_back(Saving::CopyOfFile, "cannot write to it (" + opened.detail + ")");
+            return;
+        }
+        opened.detail += "; " + copy_error;
+    }
+    fall_back(Saving::Nothing, judged.check == Check::Failed ? judged.detail : opened.detail);
 }
 
-void PrefStore::open_fallback_memory(const std::string& reason) {
-    last_error_ = "cannot open preference store \"" + path_ + "\": " + reason;
-    log::error("prefs: " + last_error_ + "; nothing will be saved this session");
+void PrefStore::fall_back(Saving saving, const std::string& reason) {
+    saving_ = saving;
+    not_saved_reason_ = "preference store \"" + path_ + "\": " + reason;
+    if (saving == Saving::CopyOfFile) {
+        log::warning("prefs: " + not_saved_reason_ +
+                     "; playing with the saved progress, but nothing will be saved "
+                     "this session");
+        return;
+    }
+    log::error("prefs: " + not_saved_reason_ + "; nothing will be saved this session");
     // Without even memory the store stays closed: every read gives its fallback, every
     // write fails and reports it.
-    open_store(":memory:", false, db_);
+    if (!db_) open_writer(":memory:", false, db_);
 }
 
 void PrefStore::close_db() {
@@ -388,7 +548,14 @@ sqlite3_stmt* PrefStore::statement(Stmt which) const {
 
 void PrefStore::report_failure(std::string_view what) const {
     last_error_ = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "store is not open");
-    log::error("prefs: " + last_error_ + " (" + path_ + ")");
+    // A full disk fails every write after the first: the player hears of it once.
+    if (!failing_) log::error("prefs: " + last_error_ + " (" + path_ + ")");
+    failing_ = true;
+}
+
+void PrefStore::write_succeeded() {
+    failing_ = false;
+    last_error_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -483,7 +650,7 @@ bool PrefStore::run_write(sqlite3_stmt* stmt, std::string_view what) {
         if (scope_depth_ > 0) scope_failed_ = true;
         return false;
     }
-    if (scope_depth_ == 0) last_error_.clear();
+    if (scope_depth_ == 0) write_succeeded();
     return true;
 }
 
@@ -569,7 +736,7 @@ bool PrefStore::end_scope(bool commit) {
         return commit && !scope_failed_;
     }
     if (!commit || scope_failed_) {
-        if (commit) log::warning("prefs: an action failed before it ended; none of its writes were kept");
+        if (commit && !failing_) log::warning("prefs: an action failed before it ended; none of its writes were kept");
         rollback_transaction();
         scope_failed_ = false;
         return false;
@@ -582,7 +749,7 @@ bool PrefStore::end_scope(bool commit) {
         if (!ok) report_failure("cannot save an action");
     }
     if (ok) {
-        last_error_.clear();
+        write_succeeded();
     } else {
         rollback_transaction();  // a failed COMMIT can leave the transaction open
     }

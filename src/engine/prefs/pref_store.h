@@ -27,10 +27,14 @@ struct PrefEntry {
 class PrefStore {
 public:
     // Opens (or creates) the store at `path`; ":memory:" gives a private in-memory store.
-    // A file that is not a valid store is renamed aside (path + ".corrupt-<n>"), logged,
-    // and a fresh store is started in its place. A file that cannot be opened at all
-    // (missing folder, no permission) is left untouched: the error is logged, last_error()
-    // says so, and the game runs this session on an in-memory store that is not saved.
+    // A file that can be read and is proven not to be a valid store (not SQLite, damaged, a
+    // format this build does not know, other data) is renamed aside byte for byte, with its
+    // journal (path + ".corrupt-<n>"), logged, and a fresh store is started in its place.
+    // A file that is fine but cannot be written (read-only, a full disk, a read-only folder)
+    // is read into a copy in memory: the session plays with the saved progress and saves
+    // nothing. A file that cannot be read at all (no permission, a folder, a missing folder)
+    // is left untouched and the session starts empty and saves nothing. Both are logged once
+    // and say why in not_saved_reason().
     explicit PrefStore(const std::string& path);
     ~PrefStore();
     PrefStore(const PrefStore&) = delete;
@@ -45,7 +49,7 @@ public:
     bool has_key(std::string_view key) const;
     std::optional<PrefType> type_of(std::string_view key) const;
 
-    // A failed write keeps the last committed value, logs an error and sets last_error().
+    // A failed write keeps the last committed value, sets last_error() and logs it (once).
     void set_int(std::string_view key, int32_t value);
     void set_float(std::string_view key, float value);  // NaN and infinities are refused
     void set_string(std::string_view key, std::string_view value);
@@ -60,7 +64,13 @@ public:
     bool export_json(const std::string& file, std::string& error) const;
     bool import_json(const std::string& file, std::string& error);
 
-    // Last I/O failure (full disk, read-only file...), empty when the last write succeeded.
+    // Where this session's writes go: the file, or only memory (see the constructor).
+    enum class Saving { File, CopyOfFile, Nothing };
+    Saving saving() const { return saving_; }
+    const std::string& not_saved_reason() const { return not_saved_reason_; }
+
+    // Last I/O failure (full disk, failing disk...), empty when the last write succeeded. A run
+    // of failures is logged once, at its first; the next success ends it.
     const std::string& last_error() const { return last_error_; }
     const std::string& path() const { return path_; }
 
@@ -78,7 +88,8 @@ private:
     using Value = decltype(PrefEntry::value);
 
     void open();
-    void open_fallback_memory(const std::string& reason);
+    void fall_back(Saving saving, const std::string& reason);
+    void write_succeeded();
     void close_db();
     sqlite3_stmt* statement(Stmt which) const;
     std::optional<Value> read(std::string_view key) const;
@@ -93,6 +104,9 @@ private:
     mutable sqlite3_stmt* stmts_[static_cast<int>(Stmt::Count)] = {};
     std::string path_;
     mutable std::string last_error_;
+    mutable bool failing_ = false;  // the current run of failures has been logged
+    Saving saving_ = Saving::File;
+    std::string not_saved_reason_;
     int scope_depth_ = 0;
     bool scope_failed_ = false;
 };

@@ -45,7 +45,25 @@ uniform vec4 u_light_direction[8];
 uniform vec4 u_light_color[8];
 uniform sampler2D u_reflection;
 uniform sampler2D u_albedo;
+uniform sampler2DShadow u_shadow_map;
+uniform mat4 u_shadow_matrix;
+uniform int u_shadow_light;
+uniform float u_shadow_texel;   // one texel in map coordinates
+uniform float u_shadow_offset;  // one texel in metres
 out vec4 frag_color;
+
+// The lit fraction of the sun at this point: four comparisons, each already filtered 2 x 2.
+float sun_visibility(vec3 n) {
+    vec4 s = u_shadow_matrix * vec4(v_world + n * u_shadow_offset * 1.5, 1.0);
+    vec3 p = s.xyz / s.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float t = u_shadow_texel * 0.5;
+    float lit = texture(u_shadow_map, vec3(p.xy + vec2(-t, -t), p.z));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(t, -t), p.z));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(-t, t), p.z));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(t, t), p.z));
+    return lit * 0.25;
+}
 
 void main() {
     vec4 base = u_color;
@@ -88,6 +106,10 @@ void main() {
             }
             float diffuse = max(dot(n, l), 0.0);
             if (diffuse <= 0.0 || atten <= 0.0) continue;
+            if (i == u_shadow_light) {
+                atten *= sun_visibility(n);
+                if (atten <= 0.0) continue;
+            }
             vec3 h = normalize(l + to_eye);
             float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.3;
             light += (base.rgb * diffuse + vec3(spec)) * cr.rgb * atten;
@@ -130,9 +152,16 @@ bool ForwardShader::build(std::string& error) {
     loc_.light_color = p.uniform("u_light_color");
     loc_.reflection = p.uniform("u_reflection");
     loc_.albedo = p.uniform("u_albedo");
+    loc_.shadow_map = p.uniform("u_shadow_map");
+    loc_.shadow_matrix = p.uniform("u_shadow_matrix");
+    loc_.shadow_light = p.uniform("u_shadow_light");
+    loc_.shadow_texel = p.uniform("u_shadow_texel");
+    loc_.shadow_offset = p.uniform("u_shadow_offset");
     program_.use();
     glUniform1i(loc_.reflection, 0);
     glUniform1i(loc_.albedo, 1);
+    glUniform1i(loc_.shadow_map, 2);
+    glUniform1i(loc_.shadow_light, -1);
     return true;
 }
 
@@ -150,6 +179,14 @@ void ForwardShader::set_lights(const ForwardLights& l) const {
     glUniform4fv(loc_.light_position, l.count, glm::value_ptr(l.position_type[0]));
     glUniform4fv(loc_.light_direction, l.count, glm::value_ptr(l.direction_cone[0]));
     glUniform4fv(loc_.light_color, l.count, glm::value_ptr(l.color_range[0]));
+}
+
+void ForwardShader::set_shadow(int light, const glm::mat4& matrix, float distance, int resolution) const {
+    glUniform1i(loc_.shadow_light, light);
+    if (light < 0 || resolution <= 0) return;
+    glUniformMatrix4fv(loc_.shadow_matrix, 1, GL_FALSE, glm::value_ptr(matrix));
+    glUniform1f(loc_.shadow_texel, 1.0f / static_cast<float>(resolution));
+    glUniform1f(loc_.shadow_offset, distance / static_cast<float>(resolution));
 }
 
 void ForwardShader::set_object(const glm::mat4& model, const glm::mat3& normal_matrix, const glm::vec4& color,

@@ -1,4 +1,5 @@
-// The one lit shader of the forward renderer: up to eight directional, point or spot lights,
+// The one lit shader of the forward renderer: up to eight directional, point or spot lights
+// (the sun optionally shadowed by a shadow map),
 // hemispheric ambient, a soft specular highlight, emission, an optional image texture
 // multiplying the colour, optional planar reflection, fog,
 // and gamma-encoded output. Uniform locations are looked up once at build.
@@ -37,7 +38,7 @@ struct ForwardLights {
 class ForwardShader {
 public:
     enum Flags : int { kUnlit = 1, kReflection = 2, kTexture = 4 };
-    // Texture units: the reflection on 0, the material's image on 1.
+    // Texture units: the reflection on 0, the material's image on 1, the shadow map on 2.
 
     struct Locations {
         GLint view_proj = -1, model = -1, normal_matrix = -1, eye = -1;
@@ -45,6 +46,7 @@ public:
         GLint ambient_sky = -1, ambient_ground = -1, fog = -1;
         GLint light_count = -1, light_position = -1, light_direction = -1, light_color = -1;
         GLint reflection = -1, albedo = -1;
+        GLint shadow_map = -1, shadow_matrix = -1, shadow_light = -1, shadow_texel = -1, shadow_offset = -1;
     };
 
     bool build(std::string& error);
@@ -55,6 +57,9 @@ public:
 
     void set_frame(const ForwardFrame& f) const;
     void set_lights(const ForwardLights& l) const;
+    // Light `light` (-1: none) is shadowed by the map bound to texture unit 2, which covers a
+    // square of `distance` metres in `resolution` texels through `matrix`.
+    void set_shadow(int light, const glm::mat4& matrix, float distance, int resolution) const;
     // color and emission are linear; flags a mask of Flags.
     void set_object(const glm::mat4& model, const glm::mat3& normal_matrix, const glm::vec4& color,
                     const glm::vec3& emission, int flags) const;

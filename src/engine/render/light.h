@@ -28,6 +28,8 @@ public:
     float range = 10.0f;
     /// Full opening angle of a spot light's cone. [Units: degrees] [Range: 1..179] [Default: 30]
     float spotAngle = 30.0f;
+    /// A directional light casts shadows where the renderer configuration draws them. [Default: true]
+    bool shadows = true;
 
     void on_enable() override;
     void on_disable() override;

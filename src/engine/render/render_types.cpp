@@ -6,6 +6,7 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_pipeline.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/skybox.h"
@@ -155,7 +156,16 @@ void register_render_types(TypeRegistry& reg) {
         .field("color", &Light::color)
         .field("intensity", &Light::intensity)
         .field("range", &Light::range)
-        .field("spotAngle", &Light::spotAngle);
+        .field("spotAngle", &Light::spotAngle)
+        .field("shadows", &Light::shadows);
+
+    reg.add<RenderPipelineAsset>("RenderPipelineAsset")
+        .field("pipelineName", &RenderPipelineAsset::pipelineName)
+        .field("shadows", &RenderPipelineAsset::shadows)
+        .field_custom("shadowResolution", "int", int_in_range(&RenderPipelineAsset::shadowResolution, 64, 8192))
+        .field("shadowDistance", &RenderPipelineAsset::shadowDistance)
+        .field_custom("msaaSamples", "int", int_in_range(&RenderPipelineAsset::msaaSamples, 0, 8))
+        .field_custom("pixelLightCount", "int", int_in_range(&RenderPipelineAsset::pixelLightCount, 0, 7));
 
     reg.add<RenderTexture>("RenderTexture")
         .field_custom("width", "int", int_in_range(&RenderTexture::width, 1, 8192))

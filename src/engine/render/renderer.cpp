@@ -16,6 +16,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_texture.h"
+#include "engine/render/screen_effect.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/skybox.h"
 
@@ -28,8 +29,10 @@ Renderer*& instance() {
     return r;
 }
 
+// Pairs of levels share a renderer configuration: 0-1 low, 2-3 medium, 4-5 high.
 const std::vector<QualityLevel> kQualityLevels = {
-    {"Very Low", 1}, {"Low", 2}, {"Medium", 4}, {"High", 6}, {"Very High", 8}, {"Ultra", 8},
+    {"Very Low", 0, 1, 0}, {"Low", 0, 2, 0},       {"Medium", 1, 4, 0},
+    {"High", 1, 6, 2},     {"Very High", 2, 7, 4}, {"Ultra", 2, 7, 8},
 };
 
 // Common window sizes offered in the resolution list; entries larger than the desktop are left out.
@@ -140,6 +143,14 @@ bool Renderer::init_gl() {
         log::error("renderer: sky shader: " + error);
         return false;
     }
+    if (!frame_.build(error)) {
+        log::error("renderer: colour-grading shader: " + error);
+        return false;
+    }
+    if (!shadow_.build(error)) {
+        log::error("renderer: shadow shader: " + error);
+        return false;
+    }
     return gl::check_errors("renderer start-up");
 }
 
@@ -152,10 +163,8 @@ void Renderer::release_gl() {
         if (t.id) glDeleteTextures(1, &t.id);
     }
     textures_.clear();
-    if (scaled_fbo_) glDeleteFramebuffers(1, &scaled_fbo_);
-    if (scaled_color_) glDeleteTextures(1, &scaled_color_);
-    if (scaled_depth_) glDeleteRenderbuffers(1, &scaled_depth_);
-    scaled_fbo_ = scaled_color_ = scaled_depth_ = 0;
+    frame_.release();
+    shadow_.release();
     forward_.reset();
     sky_.reset();
     gl_ready_ = false;
@@ -283,8 +292,20 @@ void Renderer::render(Engine& engine) {
     insertion_sort(cameras_, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
     const glm::ivec2 screen = window_->size();
-    drawing_scaled_ = std::abs(render_scale_ - 1.0f) > 1e-3f;
-    if (drawing_scaled_) ensure_scaled_target();
+    const ColorGrade grade = find_grade();
+    const bool scaled = std::abs(render_scale_ - 1.0f) > 1e-3f;
+    offscreen_ = scaled || anti_aliasing_ > 1 || grade.on;
+    if (offscreen_) {
+        const glm::ivec2 size = scaled
+                                    ? glm::ivec2(std::max(1, static_cast<int>(std::lround(screen.x * render_scale_))),
+                                                 std::max(1, static_cast<int>(std::lround(screen.y * render_scale_))))
+                                    : screen;
+        offscreen_ = frame_.prepare(size, anti_aliasing_);
+    }
+    stats_.msaa_samples = offscreen_ ? frame_.samples() : 0;
+    stats_.graded = offscreen_ && grade.on;
+
+    render_shadows();
 
     // Whatever no camera covers shows black, not last frame's picture.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -293,9 +314,9 @@ void Renderer::render(Engine& engine) {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (drawing_scaled_) {
-        glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo_);
-        glViewport(0, 0, scaled_size_.x, scaled_size_.y);
+    if (offscreen_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frame_.draw_framebuffer());
+        glViewport(0, 0, frame_.size().x, frame_.size().y);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
@@ -304,7 +325,7 @@ void Renderer::render(Engine& engine) {
         render_camera(*c);
         ++stats_.cameras;
     }
-    if (drawing_scaled_) present_scaled_target();
+    if (offscreen_) frame_.present(screen, grade);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screen.x, screen.y);
@@ -329,9 +350,9 @@ void Renderer::bind_target(Camera& camera, glm::ivec4& viewport) {
     if (RenderTexture* t = camera.target_texture()) {
         fbo = t->framebuffer();
         size = {t->width, t->height};
-    } else if (drawing_scaled_) {
-        fbo = scaled_fbo_;
-        size = scaled_size_;
+    } else if (offscreen_) {
+        fbo = frame_.draw_framebuffer();
+        size = frame_.size();
     } else {
         size = window_->size();
     }
@@ -401,8 +422,11 @@ void Renderer::render_camera(Camera& camera) {
     }
     const auto first_transparent =
         std::partition(list.items.begin(), list.items.end(), [](const DrawItem& i) { return !i.transparent; });
-    std::sort(list.items.begin(), first_transparent,
-              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    // Opaque: by mesh (fewer binds), then near to far, so the depth test rejects hidden pixels
+    // before they are shaded; and a fixed order whatever order the objects were found in.
+    std::sort(list.items.begin(), first_transparent, [](const DrawItem& a, const DrawItem& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance;
+    });
     std::sort(first_transparent, list.items.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
@@ -443,6 +467,13 @@ void Renderer::render_camera(Camera& camera) {
     forward_.use();
     forward_.set_frame(frame);
     forward_.set_lights(lights_);
+    const bool shadowed = shadow_sun_ && sun_ == shadow_sun_;
+    forward_.set_shadow(shadowed ? 0 : -1, shadow_matrix_, pipeline_.shadow_distance, shadow_.resolution());
+    if (shadowed) {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, shadow_.depth_texture());
+        glActiveTexture(GL_TEXTURE0);
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -527,6 +558,7 @@ void Renderer::collect_lights(DrawList& list, const glm::vec3& eye) {
     };
     insertion_sort(list.lights, [&](const Light* a, const Light* b) { return score(a) > score(b); });
     lights_.count = 0;
+    sun_ = sun;
     auto add = [this](const Light& l) {
         const int i = lights_.count++;
         const glm::vec3 c = rgb(l.color) * l.intensity;
@@ -563,44 +595,65 @@ void Renderer::draw_sky(Camera& camera, const glm::mat4& view, const glm::mat4& 
     sky_.draw(glm::inverse(proj * glm::mat4(glm::mat3(view))), top, horizon, ground);
 }
 
-// --- render scale ------------------------------------------------------------------------------
+// --- shadows and screen effects --------------------------------------------------------------
 
-void Renderer::ensure_scaled_target() {
-    const glm::ivec2 screen = window_->size();
-    const glm::ivec2 want(std::max(1, static_cast<int>(std::lround(screen.x * render_scale_))),
-                          std::max(1, static_cast<int>(std::lround(screen.y * render_scale_))));
-    if (scaled_fbo_ && want == scaled_size_) return;
-    if (!scaled_fbo_) {
-        glGenFramebuffers(1, &scaled_fbo_);
-        glGenTextures(1, &scaled_color_);
-        glGenRenderbuffers(1, &scaled_depth_);
+void Renderer::render_shadows() {
+    shadow_sun_ = nullptr;
+    if (!pipeline_.shadows) return;
+    // The sun that lights the scene (the brightest directional light) casts, if it is allowed to.
+    const Light* sun = nullptr;
+    float sun_power = 0.0f;
+    for (const Light* l : Light::all()) {
+        if (!l->is_active_and_enabled() || l->type != Light::kDirectional || l->intensity <= 0.0f) continue;
+        const float power = l->intensity * std::max({l->color.r, l->color.g, l->color.b});
+        if (power > sun_power) {
+            sun = l;
+            sun_power = power;
+        }
     }
-    glBindTexture(GL_TEXTURE_2D, scaled_color_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, want.x, want.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindRenderbuffer(GL_RENDERBUFFER, scaled_depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, want.x, want.y);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaled_color_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_depth_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        log::error("renderer: the render-scale target cannot be made; drawing at full size");
-        render_scale_ = 1.0f;
-        drawing_scaled_ = false;
+    if (!sun || !sun->shadows) return;
+
+    glm::vec3 focus(0.0f);
+    if (const Camera* main = Camera::main()) {
+        const glm::mat4 to_world = glm::inverse(main->world_to_camera_matrix());
+        const glm::vec3 ahead = -glm::normalize(glm::vec3(to_world[2]));  // camera space looks down -Z
+        focus = glm::vec3(to_world[3]) + ahead * (pipeline_.shadow_distance * 0.3f);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    scaled_size_ = want;
+    shadow_matrix_ = ShadowMap::light_matrix(sun->transform().forward(), focus, pipeline_.shadow_distance);
+
+    glm::vec4 planes[6];
+    frustum_planes(shadow_matrix_, planes);
+    casters_.clear();
+    for (MeshRenderer* r : MeshRenderer::all()) {
+        if (!r->castShadows || !r->is_active_and_enabled() || r->materials().empty()) continue;
+        if (r->materials().front().color.a < 0.999f) continue;
+        const SceneObject& o = r->object();
+        const MeshData& data = r->mesh_data();
+        const Transform& t = o.transform();
+        const glm::vec3 sc = glm::abs(t.lossy_scale());
+        if (!sphere_visible(planes, t.transform_point(data.bounds_center),
+                            data.bounds_radius * std::max({sc.x, sc.y, sc.z})))
+            continue;
+        const GpuMesh* mesh = gpu_mesh(*r);
+        if (!mesh) continue;
+        casters_.push_back({mesh->vao, mesh->index_count, t.local_to_world()});
+    }
+    shadow_.render(casters_, shadow_matrix_, pipeline_.shadow_resolution);
+    stats_.shadow_casters = static_cast<int>(casters_.size());
+    shadow_sun_ = sun;
 }
 
-void Renderer::present_scaled_target() {
-    const glm::ivec2 screen = window_->size();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, scaled_size_.x, scaled_size_.y, 0, 0, screen.x, screen.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+ColorGrade Renderer::find_grade() const {
+    ColorGrade grade;
+    for (const ScreenEffect* e : ScreenEffect::all()) {
+        if (!e->is_active_and_enabled()) continue;
+        const Camera* c = e->object().get_component<Camera>();
+        if (!c || !c->is_active_and_enabled() || c->target_texture()) continue;
+        e->grade(grade);
+        grade.on = true;
+        break;
+    }
+    return grade;
 }
 
 // --- screenshots ----------------------------------------------------------------------------
@@ -660,13 +713,32 @@ const std::vector<QualityLevel>& Renderer::quality_levels() {
     return kQualityLevels;
 }
 
-void Renderer::set_quality_level(int level, bool /*apply_expensive_changes*/) {
+void Renderer::set_quality_level(int level, bool apply_expensive_changes) {
     const int clamped = std::clamp(level, 0, static_cast<int>(kQualityLevels.size()) - 1);
     if (clamped != level) {
         log::warning("quality level " + std::to_string(level) + " does not exist; using " + std::to_string(clamped));
     }
     quality_level_ = clamped;
-    pixel_light_count_ = kQualityLevels[static_cast<size_t>(clamped)].pixel_light_count;
+    const QualityLevel& q = kQualityLevels[static_cast<size_t>(clamped)];
+    PipelineConfig config = PipelineConfig::tier(q.pipeline_tier);
+    config.pixel_light_count = q.pixel_light_count;
+    config.msaa_samples = apply_expensive_changes ? q.msaa_samples : anti_aliasing_;
+    set_pipeline(config);
+}
+
+void Renderer::set_pipeline(const PipelineConfig& config) {
+    pipeline_ = config;
+    pipeline_.shadow_resolution = std::clamp(config.shadow_resolution, 64, 8192);
+    pipeline_.shadow_distance =
+        std::isfinite(config.shadow_distance) ? std::clamp(config.shadow_distance, 1.0f, 1000.0f) : 40.0f;
+    set_anti_aliasing(config.msaa_samples);
+    set_pixel_light_count(config.pixel_light_count);
+    pipeline_.msaa_samples = anti_aliasing_;
+    pipeline_.pixel_light_count = pixel_light_count_;
+}
+
+void Renderer::set_anti_aliasing(int samples) {
+    anti_aliasing_ = std::clamp(samples, 0, 8);
 }
 
 void Renderer::set_texture_limit(int limit) {

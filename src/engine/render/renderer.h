@@ -20,7 +20,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/forward_shader.h"
+#include "engine/render/frame_target.h"
 #include "engine/render/gl_util.h"
+#include "engine/render/render_pipeline.h"
+#include "engine/render/shadow_map.h"
 #include "engine/render/sky_shader.h"
 #include "engine/render/texture.h"
 
@@ -35,7 +38,9 @@ struct MeshData;
 // One entry of the quality table the settings pages index.
 struct QualityLevel {
     const char* name;
+    int pipeline_tier;      // PipelineConfig::tier: shadows and their map size
     int pixel_light_count;  // point and spot lights per camera besides the main sun
+    int msaa_samples;       // applied only with the expensive changes
 };
 
 class Renderer : public EngineModule {
@@ -74,9 +79,14 @@ public:
     // Quality and screen settings ---------------------------------------------------------------
     static const std::vector<QualityLevel>& quality_levels();
     int quality_level() const { return quality_level_; }
-    // Clamped to the table. The only expensive change (anti-aliasing) needs a new window, so
-    // it is remembered but never applied mid-game.
+    // Clamped to the table. Switches to the level's pipeline tier and light count; the
+    // expensive change, the level's anti-aliasing (multisampled buffers are remade), only
+    // when asked for.
     void set_quality_level(int level, bool apply_expensive_changes = true);
+    // The renderer configuration in force (a quality level's tier or an asset set by hand).
+    const PipelineConfig& pipeline() const { return pipeline_; }
+    // Shadows, shadow resolution, MSAA and pixel lights of `config`, from the next frame.
+    void set_pipeline(const PipelineConfig& config);
     // Master texture limit: 0 full size, 1 half, 2 quarter, 3 eighth. Clamped to 0..3. Image
     // textures already on the GPU are re-uploaded at the new size when next drawn.
     int texture_limit() const { return texture_limit_; }
@@ -103,8 +113,10 @@ public:
     // Scale of the 3D picture against the screen; the UI stays sharp. Clamped to 0.1..2.
     float render_scale() const { return render_scale_; }
     void set_render_scale(float scale);
+    // Multisample anti-aliasing of the 3D picture: 0 (or 1) off, else samples per pixel,
+    // drawn through a multisampled framebuffer. Clamped to 0..8; the driver may cap it.
     int anti_aliasing() const { return anti_aliasing_; }
-    void set_anti_aliasing(int samples) { anti_aliasing_ = samples < 0 ? 0 : samples; }
+    void set_anti_aliasing(int samples);
     int pixel_light_count() const { return pixel_light_count_; }
     void set_pixel_light_count(int count);
     // Common screen sizes that fit the desktop, small to large.
@@ -120,6 +132,9 @@ public:
         int cameras = 0;
         int draw_calls = 0;
         int culled = 0;
+        int shadow_casters = 0;  // drawn into the shadow map
+        int msaa_samples = 0;    // of the picture actually drawn
+        bool graded = false;     // the colour-grading pass ran
     };
     const Stats& stats() const { return stats_; }
 
@@ -157,8 +172,8 @@ private:
     void bind_target(Camera& camera, glm::ivec4& viewport);
     void draw_sky(Camera& camera, const glm::mat4& view, const glm::mat4& proj);
     void collect_lights(DrawList& list, const glm::vec3& eye);
-    void ensure_scaled_target();
-    void present_scaled_target();
+    void render_shadows();
+    ColorGrade find_grade() const;
     void take_screenshots(uint64_t frame);
     const GpuTexture* texture(const std::string& name);
 
@@ -175,10 +190,15 @@ private:
     std::string content_dir_ = "content";
     bool content_dir_set_ = false;
 
-    // Render-scale target: the 3D picture at scaled size, blitted to the window.
-    GLuint scaled_fbo_ = 0, scaled_color_ = 0, scaled_depth_ = 0;
-    glm::ivec2 scaled_size_{0};
-    bool drawing_scaled_ = false;
+    // The off-screen picture (render scale, MSAA, colour grading), put on the window at the end.
+    FrameTarget frame_;
+    bool offscreen_ = false;
+    // Directional shadows of this frame.
+    ShadowMap shadow_;
+    std::vector<ShadowCaster> casters_;
+    const Light* shadow_sun_ = nullptr;  // the light the map was drawn for; nullptr: no shadows
+    glm::mat4 shadow_matrix_{1.0f};
+    const Light* sun_ = nullptr;  // the sun of the light list being drawn (light 0)
 
     std::array<DrawList, kMaxNesting> lists_;
     ForwardLights lights_;
@@ -192,6 +212,7 @@ private:
     std::vector<Screenshot> screenshots_;
     std::vector<uint8_t> pixels_, flipped_;
 
+    PipelineConfig pipeline_;
     int quality_level_ = 3;
     int texture_limit_ = 0;
     int target_frame_rate_ = -1;

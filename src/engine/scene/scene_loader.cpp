@@ -47,7 +47,6 @@ private:
     Scene* scene_;
     std::vector<SceneObject*> roots_;  // roots built by this load (not yet in the scene)
     std::vector<PendingFields> pending_;
-    std::vector<std::unique_ptr<json>> keep_;  // override specs outlive the build
 };
 
 class PathResolver final : public RefResolver {
@@ -65,7 +64,17 @@ SceneObject* Builder::resolve(std::string_view path, SceneObject* self, SceneObj
     const bool absolute = !path.empty() && path.front() == '/';
     if (absolute) path.remove_prefix(1);
     if (!absolute && ref_root) {
-        if (SceneObject* o = ref_root->find_child(path)) return o;
+        // "../X" climbs from the template's root to where the copy was placed.
+        SceneObject* from = ref_root;
+        bool climbed = false;
+        while (path == ".." || path.starts_with("../")) {
+            from = from->parent();
+            if (!from) return nullptr;
+            path.remove_prefix(path.size() > 2 ? 3 : 2);
+            climbed = true;
+        }
+        if (SceneObject* o = from->find_child(path)) return o;
+        if (climbed) return nullptr;
     }
     if (path.empty()) return nullptr;
     const size_t slash = path.find('/');
@@ -131,14 +140,12 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
         }
         const std::string tname = t->get<std::string>();
         std::string terr;
-        nlohmann::json tdoc;
-        const std::string tfile = loader_.template_path(tname);
-        if (!SceneLoader::read_json(tfile, tdoc, terr)) {
+        const json* tdoc = loader_.template_json(tname, terr);
+        if (!tdoc) {
             fail(file, jpath + "/template", terr);
             return nullptr;
         }
-        keep_.push_back(std::make_unique<json>(std::move(tdoc)));
-        obj = build_object(*keep_.back(), tfile, "", nullptr, nesting + 1);
+        obj = build_object(*tdoc, loader_.template_path(tname), "", nullptr, nesting + 1);
         if (!obj) return nullptr;
     } else {
         obj = std::make_unique<SceneObject>("Object");
@@ -228,7 +235,8 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
         }
     }
     if (auto it = j.find("overrides"); it != j.end()) {
-        // {"Child/Path": {"ComponentType": {"field": value}}}; "" is the object itself.
+        // {"Child/Path": {"ComponentType": {"field": value}, "position": [x, y, z]}}; "" is the
+        // object itself. position, rotation, scale and active replace the target's own.
         if (!it->is_object()) {
             fail(file, jpath + "/overrides", "expected an object");
             return nullptr;
@@ -244,7 +252,17 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
                 fail(file, opath, "expected an object of component types");
                 return nullptr;
             }
+            if (!apply_transform(*target, *p, file, opath)) return nullptr;
             for (auto c = p->begin(); c != p->end(); ++c) {
+                if (c.key() == "position" || c.key() == "rotation" || c.key() == "scale") continue;
+                if (c.key() == "active") {
+                    if (!c->is_boolean()) {
+                        fail(file, opath + "/active", "expected true or false");
+                        return nullptr;
+                    }
+                    target->set_active(c->get<bool>());
+                    continue;
+                }
                 Component* comp = nullptr;
                 for (const auto& cc : target->components()) {
                     if (cc->type_name() == c.key()) {

@@ -32,10 +32,12 @@ public:
     // A copy of a template, not yet live; absolute references ("/Path") resolve in `context`.
     std::unique_ptr<SceneObject> build_template(std::string_view name, Scene* context, std::string& error);
 
+    // The parsed template file, read once per loader (the builder keeps pointers into it).
+    const nlohmann::json* template_json(std::string_view name, std::string& error);
+
     static constexpr int kMaxDepth = 64;
 
 private:
-    const nlohmann::json* template_json(std::string_view name, std::string& error);
     std::map<std::string, nlohmann::json, std::less<>> templates_;
     std::string content_dir_;
 };

@@ -3,7 +3,10 @@
 #include "engine/core/type_registry.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "game/camera/collision_cameras.h"
 #include "game/camera/drag_camera.h"
+#include "game/camera/follow_markers.h"
+#include "game/camera/orbit_zoom_cameras.h"
 #include "game/camera/smooth_follow.h"
 #include "game/camera/touch_orbit_camera.h"
 #include "game/camera/wall_orbit_camera.h"
@@ -89,6 +92,10 @@ void register_camera_types(engine::TypeRegistry& reg) {
         .field("correctedDistance", &add::correctedDistance)
         .op("OnPress", &add::OnPress)
         .op("OnRelease", &add::OnRelease);
+
+    register_collision_cameras(reg);
+    register_orbit_zoom_cameras(reg);
+    register_follow_markers(reg);
 }
 
 }  // namespace game

@@ -87,11 +87,14 @@ void CollisionItemT<P>::on_collision_enter(const engine::Collision& collision) {
     ParkingManagerT<P>* m = live_manager(triggerManager);
     if (!m) return;
     if (!CanCollid && hit_by_player(collision)) {
+        // The hit and the failure it may cause are one action.
+        engine::PrefScope hit(engine().prefs());
         count_hit(*m, engine(), !names.lives_icons);
         CanCollid = true;
         start_routine(CanCollids());
         set_label(m->CollistionCountText, std::to_string(m->CollisionCount));
         fail_at_limit(*m, engine(), kCollisionLimit, names.controls_at_limit, type_name());
+        hit.commit();
     }
     if constexpr (names.lives_icons) {
         // Any contact refreshes the icons, counted or not.
@@ -113,6 +116,7 @@ void CollisionItemCar::awake() {
 void CollisionItemCar::on_collision_enter(const engine::Collision& collision) {
     ParkingManager* m = live_manager(triggerManager);
     if (!m || CanCollid || !hit_by_player(collision)) return;
+    engine::PrefScope hit(engine().prefs());
     count_hit(*m, engine(), true);
     ++alarms_;
     start_routine(CarAlarm());
@@ -121,6 +125,7 @@ void CollisionItemCar::on_collision_enter(const engine::Collision& collision) {
     start_routine(CanCollids());
     set_label(m->CollistionCountText, std::to_string(m->CollisionCount));
     fail_at_limit(*m, engine(), kCollisionLimitCar, ControlsOff::HideObject, type_name());
+    hit.commit();
 }
 
 engine::Routine CollisionItemCar::CanCollids() {

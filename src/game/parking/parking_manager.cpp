@@ -125,6 +125,8 @@ void ParkingManagerT<P>::score_level() {
     FinisheD = true;
     Score = true;
     engine::PrefStore& prefs = engine().prefs();
+    // A finish is one action: killed at any moment, the game keeps all of it or none of it.
+    engine::PrefScope finish(prefs);
     const std::optional<int32_t> level = PackProgress(prefs, P).selected_level(type_name());
     if constexpr (kNames.menus_before_scoring) {
         set_shown(FinishMenu, true);
@@ -145,6 +147,7 @@ void ParkingManagerT<P>::score_level() {
         set_label_shown(CountDownText, false);
         take_controls_away(kNames.controls_at_scoring);
     }
+    finish.commit();
 }
 
 template <Pack P>

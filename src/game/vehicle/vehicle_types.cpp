@@ -6,10 +6,16 @@
 #include "engine/kit/vehicle_controller.h"
 #include "engine/ui/widgets.h"
 #include "game/game_types.h"
+#include "game/vehicle/anti_roll.h"
 #include "game/vehicle/controll_selection.h"
 #include "game/vehicle/flash_light.h"
 #include "game/vehicle/input_system.h"
+#include "game/vehicle/signal_zone.h"
+#include "game/vehicle/skid_marks.h"
 #include "game/vehicle/steering_wheel_drag.h"
+#include "game/vehicle/trailer.h"
+#include "game/vehicle/vehicle_lights.h"
+#include "game/vehicle/walking.h"
 
 namespace game {
 
@@ -69,6 +75,12 @@ void register_vehicle_types(engine::TypeRegistry& reg) {
 
     register_steering_wheel_drag(reg);
     register_flash_light(reg);
+    register_trailer_types(reg);
+    register_skid_types(reg);
+    register_vehicle_light_types(reg);
+    register_signal_types(reg);
+    register_anti_roll(reg);
+    register_walking_types(reg);
 }
 
 }  // namespace game

@@ -106,6 +106,32 @@ TEST_F(SceneFileTest, FieldsReferencesTemplatesAndOverridesLoad) {
     EXPECT_EQ(copy->get_component<Probe>()->partner.get(), copy->find_child("B")->get_component<Probe>());
 }
 
+TEST_F(SceneFileTest, CopiesReachTheirSurroundingsAndInstancesMoveTheirParts) {
+    // A piece placed beside its partner: "../Hub" is the Hub next to wherever the copy stands.
+    write("templates/Sensor.json", R"({"name": "Sensor", "children": [
+        {"name": "Eye", "position": [1, 1, 1], "components": [{"type": "Probe", "target": "../Hub"}]}]})");
+    write("scenes/main.json", R"({"objects": [
+        {"name": "SiteA", "children": [{"name": "Hub"}, {"template": "Sensor", "name": "S",
+          "overrides": {"Eye": {"position": [0, 2, 0], "scale": [3, 3, 3], "active": false}}}]},
+        {"name": "SiteB", "children": [{"name": "Hub"}, {"template": "Sensor", "name": "S"}]}]})");
+    write("build.json", R"({"scenes": ["main"]})");
+    Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
+    ASSERT_TRUE(eng.load_build_list());
+    ASSERT_TRUE(eng.load_scene("main"));
+    eng.apply_pending_scene();
+    auto* eye_a = eng.scene().find("SiteA/S/Eye");
+    auto* eye_b = eng.scene().find("SiteB/S/Eye");
+    ASSERT_NE(eye_a, nullptr);
+    ASSERT_NE(eye_b, nullptr);
+    EXPECT_EQ(eye_a->get_component<Probe>()->target.get(), eng.find("SiteA/Hub"));
+    EXPECT_EQ(eye_b->get_component<Probe>()->target.get(), eng.find("SiteB/Hub"));
+    EXPECT_EQ(eye_a->transform().local_position(), glm::vec3(0, 2, 0));
+    EXPECT_EQ(eye_a->transform().local_scale(), glm::vec3(3));
+    EXPECT_FALSE(eye_a->active_self());
+    EXPECT_EQ(eye_b->transform().local_position(), glm::vec3(1, 1, 1));  // the template's own
+    EXPECT_TRUE(eye_b->active_self());
+}
+
 TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
     struct Case {
         const char* text;
@@ -132,11 +158,14 @@ TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
         {R"({"objects": [{"layer": "NoSuchLayer"}]})", "/objects/0/layer: unknown layer"},
         {R"({"objects": [{"colour": 1}]})", "/objects/0/colour: unknown key"},
         {R"({"objects": {}})", "/objects: expected an array"},
+        {R"({"objects": [{"template": "Climber", "overrides": {"": {"active": 1}}}]})", "/overrides//active"},
 
     };
     write("scenes/good.json", R"({"objects": [{"name": "Good"}]})");
     write("templates/Loop.json", R"({"template": "Loop"})");
-    write("build.json", R"({"scenes": ["good", "bad", "loop"]})");
+    write("templates/Climber.json", R"({"components": [{"type": "Probe", "target": "../../Up"}]})");
+    write("build.json", R"({"scenes": ["good", "bad", "loop", "climb"]})");
+    write("scenes/climb.json", R"({"objects": [{"template": "Climber"}]})");
     write("scenes/loop.json", R"({"objects": [{"template": "Loop"}]})");
     Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
     ASSERT_TRUE(eng.load_build_list());
@@ -161,6 +190,9 @@ TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
     cap.silence(true);
     EXPECT_FALSE(eng.load_scene("loop"));
     EXPECT_TRUE(cap.contains("nest too deeply"));
+    // A copy at the top of the scene has nothing to climb to; the error names the template.
+    EXPECT_FALSE(eng.load_scene("climb"));
+    EXPECT_TRUE(cap.contains("Climber.json: /components/0/target: reference '../../Up' names no object"));
     EXPECT_FALSE(eng.load_scene("not-in-build"));
     EXPECT_FALSE(eng.load_scene(7));
     eng.run_frame();

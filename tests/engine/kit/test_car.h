@@ -1,5 +1,5 @@
 // A default car built in code for driving tests: 1200 kg box body, four wheel colliders,
-// a VehicleController, on a flat static ground. Same layout as content/templates/TestCar.json.
+// a VehicleController, on a flat static ground. Same layout as tests/content/templates/TestCar.json.
 #pragma once
 
 #include <array>

@@ -184,7 +184,7 @@ TEST_F(DrivingTest, SameInputsGiveTheSameTrajectory) {
 }
 
 TEST(TestCarTemplate, LoadsAndDrives) {
-    Engine eng{EngineOptions{.content_dir = PARKADE_SOURCE_DIR "/content", .fixed_dt = 0.02f}};
+    Engine eng{EngineOptions{.content_dir = PARKADE_SOURCE_DIR "/tests/content", .fixed_dt = 0.02f}};
     PhysicsWorld world;
     eng.add_module(&world);
     register_engine_types();

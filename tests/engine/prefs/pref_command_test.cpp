@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,34 @@ TEST(PrefsCommand, VerbsReadAndWriteTheStore) {
             EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
         }
     }
+}
+
+TEST(PrefsCommand, AStoreThatCannotBeWrittenAnswersReadsAndRefusesWrites) {
+    prefs_test::TempDir dir;
+    const std::string db = dir.file("prefs.db");
+    { PrefStore(db).set_int("Coins", 5); }
+    std::filesystem::permissions(db, std::filesystem::perms::owner_read);
+    const std::string bytes = prefs_test::read_bytes(db);
+    prefs_test::FileModesApply modes;
+    log::Capture capture;
+    capture.silence(true);
+    const Step steps[] = {
+        {{"get", "Coins"}, 0, "5\n", ""},
+        {{"list"}, 0, "Coins\tint\t5\n", ""},
+        {{"set", "Coins", "9"}, 1, "", "parkade prefs: preference store"},
+        {{"clear"}, 1, "", "parkade prefs: preference store"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.args[0]);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_prefs_command(step.args, db), step.status);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), step.out);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(err.starts_with(step.err_prefix)) << err;
+        if (step.status != 0) EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
+    }
+    EXPECT_EQ(prefs_test::read_bytes(db), bytes);
 }
 
 }  // namespace

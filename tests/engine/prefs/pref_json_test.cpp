@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <bit>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -132,6 +136,101 @@ TEST(PrefJson, ExportRefusesTextThatIsNotUtf8AndLeavesNoFile) {
     EXPECT_FALSE(store.export_json(json_file, error));
     EXPECT_NE(error.find("Name"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(json_file));
+}
+
+TEST(PrefJson, AnImportThatIsNotAFileOrIsTooLargeIsRefusedAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const TempDir& dir)> source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a folder", [](const TempDir& d) { return d.file(""); }, "it is a folder"},
+        {"an endless device", [](const TempDir&) { return std::string("/dev/zero"); }, "larger than 16 MiB"},
+        {"a file just over the limit",
+         [](const TempDir& d) {
+             prefs_test::write_bytes(d.file("big.json"), "{}" + std::string((16u << 20) - 1, ' '));
+             return d.file("big.json");
+         },
+         "larger than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        PrefStore store(":memory:");
+        store.set_int("Coins", 5);
+        std::string error;
+        EXPECT_FALSE(store.import_json(c.source(dir), error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(store.entries().size(), 1u);
+    }
+}
+
+TEST(PrefJson, AnExportReplacesOnlyTheRegularFileItNames) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir& dir)> make;  // sets up "out.json" and what lies around it
+        bool written;
+        const char* message = "";
+    };
+    const Case cases[] = {
+        {"a new file", [](const TempDir&) {}, true},
+        {"a file beside a stray temporary",
+         [](const TempDir& d) {
+             prefs_test::write_bytes(d.file("out.json"), "old");
+             prefs_test::write_bytes(d.file("out.json.tmp"), "someone else's");
+         },
+         true},
+        {"a link to a file in another folder",
+         [](const TempDir& d) {
+             fs::create_directory(d.file("saves"));
+             prefs_test::write_bytes(d.file("saves/real.json"), "old");
+             fs::create_symlink("saves/real.json", d.file("out.json"));
+         },
+         true},
+        {"a folder", [](const TempDir& d) { fs::create_directory(d.file("out.json")); }, false,
+         "is not a regular file"},
+        {"a pipe", [](const TempDir& d) { ASSERT_EQ(mkfifo(d.file("out.json").c_str(), 0600), 0); }, false,
+         "is not a regular file"},
+        {"a link to a pipe",
+         [](const TempDir& d) {
+             ASSERT_EQ(mkfifo(d.file("pipe").c_str(), 0600), 0);
+             fs::create_symlink("pipe", d.file("out.json"));
+         },
+         false, "pipe\" is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.make(dir);
+        const std::string out = dir.file("out.json");
+        const bool was_link = fs::is_symlink(out);
+        auto listing = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : fs::recursive_directory_iterator(dir.file(""))) names.push_back(e.path().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const std::vector<std::string> before = listing();
+
+        PrefStore store(":memory:");
+        store.set_int("Coins", 5);
+        std::string error;
+        EXPECT_EQ(store.export_json(out, error), c.written) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        // Nothing beside the target is left or consumed.
+        std::vector<std::string> expected = before;
+        if (c.written && std::find(before.begin(), before.end(), out) == before.end()) expected.push_back(out);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listing(), expected);
+        EXPECT_EQ(fs::is_symlink(out), was_link);
+        if (c.written) {
+            PrefStore back(":memory:");
+            EXPECT_TRUE(back.import_json(out, error)) << error;
+            EXPECT_EQ(back.get_int("Coins"), 5);
+        }
+    }
 }
 
 }  // namespace

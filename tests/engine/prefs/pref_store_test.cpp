@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "prefs_test_support.h"
@@ -242,11 +243,151 @@ TEST(PrefStore, AFolderThatCannotHoldTheFileLeavesAWorkingUnsavedStore) {
     log::Capture capture;
     capture.silence(true);
     PrefStore store(file);
-    EXPECT_NE(store.last_error().find("missing-folder"), std::string::npos) << store.last_error();
+    EXPECT_EQ(store.saving(), PrefStore::Saving::Nothing);
+    EXPECT_NE(store.not_saved_reason().find("missing-folder"), std::string::npos) << store.not_saved_reason();
     EXPECT_TRUE(capture.contains("missing-folder"));
     store.set_int("Coins", 3);  // the session still plays
     EXPECT_EQ(store.get_int("Coins"), 3);
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing-folder")));
+}
+
+// A store as a crash leaves it: `sql` committed to the journal beside `file`, not yet merged.
+void make_store_with_pending_journal(const std::string& file, const char* sql) {
+    const std::string live = file + ".live";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(live.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    prefs_test::write_bytes(file, prefs_test::read_bytes(live));
+    prefs_test::write_bytes(file + "-wal", prefs_test::read_bytes(live + "-wal"));
+    sqlite3_close(db);
+    std::filesystem::remove(live);
+}
+
+constexpr const char* kPrefsTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;";
+
+// Every store the game cannot simply use, and what becomes of the player's data.
+TEST(PrefStore, BadStoresKeepThePlayersDataAndSayWhy) {
+    enum class Outcome { SetAside, ReadOnlyCopy, Untouched };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& file)> make;
+        Outcome outcome;
+        const char* message;
+        bool file_modes = false;  // mode bits bind even a root test run
+        bool full_disk = false;
+    };
+    auto good_store = [](const std::string& f) {
+        PrefStore store(f);
+        store.set_int("Coins", 5);
+    };
+    const Case cases[] = {
+        {"unreadable file",
+         [&](const std::string& f) {
+             good_store(f);
+             std::filesystem::permissions(f, std::filesystem::perms::none);
+         },
+         Outcome::Untouched, "cannot read it (Permission denied); it is left as it is", true},
+        {"a folder", [](const std::string& f) { std::filesystem::create_directory(f); }, Outcome::Untouched,
+         "cannot read it (it is a folder)"},
+        {"read-only file",
+         [&](const std::string& f) {
+             good_store(f);
+             std::filesystem::permissions(f, std::filesystem::perms::owner_read);
+         },
+         Outcome::ReadOnlyCopy, "cannot write to it", true},
+        {"read-only folder",
+         [&](const std::string& f) {
+             good_store(f);
+             std::filesystem::permissions(std::filesystem::path(f).parent_path(),
+                                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         },
+         Outcome::ReadOnlyCopy, "cannot write to it", true},
+        {"full disk", good_store, Outcome::ReadOnlyCopy, "cannot write to it", false, true},
+        {"damaged with an empty schema",
+         [](const std::string& f) {
+             // Rows dropped to the free list, then the free list's first page overwritten.
+             make_sqlite_file(f,
+                              "CREATE TABLE t (x); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                              "WHERE i < 400) INSERT INTO t SELECT randomblob(100) FROM c; DROP TABLE t");
+             std::string bytes = prefs_test::read_bytes(f);
+             const uint32_t trunk = static_cast<unsigned char>(bytes[34]) << 8 | static_cast<unsigned char>(bytes[35]);
+             ASSERT_GT(trunk, 1u);
+             for (std::size_t i = 0; i < 8; ++i) bytes[(trunk - 1) * 4096 + i] = '\xff';
+             prefs_test::write_bytes(f, bytes);
+         },
+         Outcome::SetAside, "it is damaged"},
+        {"unsupported schema format",
+         [&](const std::string& f) {
+             good_store(f);
+             std::string bytes = prefs_test::read_bytes(f);
+             bytes[47] = 9;  // schema format number, 1 to 4 are defined
+             prefs_test::write_bytes(f, bytes);
+         },
+         Outcome::SetAside, "unsupported file format"},
+        {"wrong row with unmerged writes in its journal",
+         [](const std::string& f) {
+             make_store_with_pending_journal(
+                 f, (std::string(kPrefsTable) + "INSERT INTO prefs VALUES ('Coins', 0, 'lots')").c_str());
+         },
+         Outcome::SetAside, "wrong type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.file("prefs.db");
+        c.make(file);
+        const bool is_file = std::filesystem::is_regular_file(file);
+        std::string old_bytes;
+        std::string old_journal;
+        {
+            std::optional<prefs_test::FileModesApply> modes;
+            if (is_file) {
+                // Read with the modes still overridden: the test must see even an unreadable file.
+                old_bytes = prefs_test::read_bytes(file);
+                old_journal = prefs_test::read_bytes(file + "-wal");
+            }
+            if (c.file_modes) modes.emplace();
+            std::optional<FaultyDisk> disk;
+            if (c.full_disk) {
+                disk.emplace();
+                disk->set(FaultyDisk::Fault::DiskFull);
+            }
+            log::Capture capture;
+            capture.silence(true);
+            PrefStore store(file);
+            ASSERT_EQ(capture.lines().size(), 1u);
+            EXPECT_NE(capture.lines()[0].find(c.message), std::string::npos) << capture.lines()[0];
+            const PrefStore::Saving expected_saving = c.outcome == Outcome::SetAside ? PrefStore::Saving::File
+                                                      : c.outcome == Outcome::ReadOnlyCopy
+                                                          ? PrefStore::Saving::CopyOfFile
+                                                          : PrefStore::Saving::Nothing;
+            EXPECT_EQ(store.saving(), expected_saving);
+            EXPECT_EQ(store.get_int("Coins"), c.outcome == Outcome::ReadOnlyCopy ? 5 : 0);
+            // The session plays on; only a fresh store keeps what it writes.
+            store.set_int("Coins", 7);
+            EXPECT_EQ(store.get_int("Coins"), 7);
+            EXPECT_TRUE(store.last_error().empty()) << store.last_error();
+            EXPECT_EQ(capture.lines().size(), 1u);
+        }
+        std::filesystem::permissions(dir.file(""), std::filesystem::perms::owner_all);
+        if (c.outcome == Outcome::SetAside) {
+            EXPECT_EQ(prefs_test::read_bytes(file + ".corrupt-1"), old_bytes);
+            if (!old_journal.empty()) EXPECT_EQ(prefs_test::read_bytes(file + ".corrupt-1-wal"), old_journal);
+            EXPECT_EQ(PrefStore(file).get_int("Coins"), 7);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(file + ".corrupt-1"));
+            if (is_file) {
+                EXPECT_EQ(prefs_test::read_bytes(file), old_bytes);
+                std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+                if (c.outcome == Outcome::ReadOnlyCopy) EXPECT_EQ(PrefStore(file).get_int("Coins"), 5);
+            } else {
+                EXPECT_TRUE(std::filesystem::is_directory(file));
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -376,6 +517,7 @@ TEST(PrefStore, AFailingDiskKeepsTheLastCommittedStateAndSaysSo) {
             EXPECT_EQ(store.get_int("Coins"), 100);
             EXPECT_FALSE(store.has_key("OwnedCar3"));
             EXPECT_FALSE(store.last_error().empty());
+            EXPECT_EQ(capture.lines().size(), 1u) << "a run of failures is told once";
 
             disk.set(FaultyDisk::Fault::None);
             store.set_int("Level", 2);

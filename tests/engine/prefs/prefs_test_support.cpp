@@ -1,7 +1,10 @@
 #include "prefs_test_support.h"
 
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <deque>
 #include <fstream>
@@ -40,6 +43,7 @@ struct PatchedMethods {
 };
 
 FaultyDisk::Fault g_fault = FaultyDisk::Fault::None;
+int g_syncs = 0;
 sqlite3_vfs g_vfs;
 sqlite3_vfs* g_real = nullptr;
 std::deque<PatchedMethods> g_patched;  // one per distinct method table the real layer uses
@@ -55,8 +59,14 @@ int faulty_write(sqlite3_file* file, const void* data, int amount, sqlite3_int64
 }
 
 int faulty_sync(sqlite3_file* file, int flags) {
+    ++g_syncs;
     if (g_fault == FaultyDisk::Fault::SyncFails) return SQLITE_IOERR_FSYNC;
     return original_of(file)->xSync(file, flags);
+}
+
+int faulty_shm_map(sqlite3_file* file, int region, int size, int extend, void volatile** out) {
+    if (g_fault == FaultyDisk::Fault::DiskFull && extend) return SQLITE_IOERR_SHMSIZE;
+    return original_of(file)->xShmMap(file, region, size, extend, out);
 }
 
 int faulty_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
@@ -70,6 +80,7 @@ int faulty_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int fla
         patched = &g_patched.emplace_back(PatchedMethods{*file->pMethods, file->pMethods});
         patched->methods.xWrite = faulty_write;
         patched->methods.xSync = faulty_sync;
+        if (patched->methods.iVersion >= 2 && patched->methods.xShmMap) patched->methods.xShmMap = faulty_shm_map;
     }
     file->pMethods = &patched->methods;
     return rc;
@@ -94,6 +105,40 @@ FaultyDisk::~FaultyDisk() {
 
 void FaultyDisk::set(Fault fault) {
     g_fault = fault;
+}
+
+int FaultyDisk::syncs() const {
+    return g_syncs;
+}
+
+namespace {
+
+constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+bool capabilities(__user_cap_data_struct (&data)[2], bool set) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+}  // namespace
+
+FileModesApply::FileModesApply() {
+    __user_cap_data_struct data[2] = {};
+    if (!capabilities(data, false) || !(data[0].effective & kOverrides)) return;
+    effective_[0] = data[0].effective;
+    effective_[1] = data[1].effective;
+    data[0].effective &= ~kOverrides;
+    dropped_ = capabilities(data, true);
+    if (!dropped_) throw std::runtime_error("cannot drop the file override capabilities");
+}
+
+FileModesApply::~FileModesApply() {
+    if (!dropped_) return;
+    __user_cap_data_struct data[2] = {};
+    capabilities(data, false);
+    data[0].effective = effective_[0];
+    data[1].effective = effective_[1];
+    capabilities(data, true);
 }
 
 }  // namespace engine::prefs_test

@@ -10,6 +10,7 @@
 #include "game/parking/parking_manager.h"
 #include "game/parking/time_down.h"
 #include "parking_fixture.h"
+#include "tests/engine/prefs/prefs_test_support.h"
 
 namespace {
 
@@ -119,6 +120,36 @@ TEST_F(ParkingManagerTest, EachCollisionCountAppliesItsScoringRow) {
         EXPECT_EQ(local.player_body->is_kinematic(), c.car_frozen);
         EXPECT_TRUE(local.finish_menu->active_self());
     }
+}
+
+// Every key of a finish (coins, stars, best time, unlock, statistics) lands in one commit, so
+// a game killed at any moment keeps the whole finish or none of it.
+template <class Manager>
+void expect_finish_in_one_transaction(game::Pack pack) {
+    const game::PackInfo& info = game::pack_info(pack);
+    SCOPED_TRACE(std::string(info.suffix));
+    engine::prefs_test::TempDir dir;
+    engine::prefs_test::FaultyDisk disk;
+    engine::PrefStore store(dir.file("prefs.db"));
+    parking_test::SpareLevel local;
+    local.eng.set_prefs(&store);
+    store.set_int(info.selection_key, 0);
+    store.set_int(info.unlock_key, 1);
+    auto* m = local.make_level<Manager>();
+    LevelFixture::park(*m, true);
+    const int before = disk.syncs();
+    local.run_seconds(4.1f);
+    ASSERT_TRUE(m->FinisheD);
+    EXPECT_EQ(disk.syncs() - before, 1);
+    EXPECT_EQ(store.get_int("TotalPassed"), 1);
+    EXPECT_EQ(store.get_int(info.unlock_key), 2);
+    EXPECT_EQ(store.get_int("Coins"), 3);
+}
+
+TEST_F(ParkingManagerTest, AFinishIsSavedAsOneTransaction) {
+    expect_finish_in_one_transaction<game::ParkingManager2>(game::Pack::Two);
+    // This pack writes its unlock before the coins.
+    expect_finish_in_one_transaction<game::ParkingManagerBaslangic>(game::Pack::Baslangic);
 }
 
 TEST_F(ParkingManagerTest, UnlockRuleOpensTheNextLevelOnlyAfterTheHighestOpenOne) {
