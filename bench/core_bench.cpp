@@ -35,10 +35,11 @@ void BM_Frame_PlainLoop(benchmark::State& state) {
     for (int64_t i = 0; i < state.range(0); ++i) comps.push_back(eng.create_object("o")->add_component<Spinner>());
     constexpr std::size_t kAhead = 8;
     for (auto _ : state) {
+        engine::Component* const* const items = comps.data();
         const std::size_t n = comps.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) __builtin_prefetch(comps[i + kAhead]);
-            comps[i]->update();
+            if (i + kAhead < n) __builtin_prefetch(items[i + kAhead]);
+            items[i]->update();
         }
         benchmark::ClobberMemory();
     }

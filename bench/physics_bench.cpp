@@ -163,6 +163,7 @@ void BM_Cars_Step(benchmark::State& state) {
         if (steps == kStepsPerFixture) {
             state.PauseTiming();
             grounded = std::min(grounded, traffic->grounded_share());
+            traffic.reset();  // first: engines must end in the reverse order they began
             traffic = std::make_unique<Traffic>(n);
             steps = 0;
             state.ResumeTiming();
@@ -260,6 +261,7 @@ void BM_Cars_BulletVehicle(benchmark::State& state) {
         if (steps == kStepsPerFixture) {
             state.PauseTiming();
             grounded = std::min(grounded, traffic->grounded_share());
+            traffic.reset();
             traffic = std::make_unique<BulletTraffic>(n);
             steps = 0;
             state.ResumeTiming();
