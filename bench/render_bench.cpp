@@ -88,12 +88,9 @@ void BM_Render_Scene(benchmark::State& state) {
     }
     engine::Engine eng(engine::EngineOptions{.fixed_dt = 0.02f});
     engine::Renderer renderer(window);
-    // What the bare loop draws: every light per pixel, no shadow map, no multisampling.
-    engine::PipelineConfig plain;
-    plain.shadows = false;
-    plain.msaa_samples = 0;
-    plain.pixel_light_count = kLights - 1;
-    renderer.set_pipeline(plain);
+    // The low configuration (no shadows, no multisampling), then every light drawn, like the bare loop.
+    renderer.set_pipeline(engine::PipelineConfig::tier(0));
+    renderer.set_pixel_light_count(kLights - 1);
     BenchScene scene(eng);
     renderer.render(eng);  // meshes uploaded, lists grown
     for (auto _ : state) {

@@ -16,13 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/replay_file.h"
 #include "engine/input/replay_input.h"
 #include "engine/input/scripted_input.h"
-#include "engine/physics/physics_world.h"
-#include "engine/prefs/pref_store.h"
-#include "engine/ui/ui_module.h"
+#include "engine/runtime/runtime.h"
 #include "game/game_types.h"
 
 namespace {
@@ -32,36 +30,33 @@ std::string bench_content() {
     return dir && *dir ? dir : PARKADE_SOURCE_DIR "/content";
 }
 
+std::unique_ptr<engine::Runtime> level_runtime(const std::string& content) {
+    engine::RuntimeOptions o;
+    o.engine = {.content_dir = content, .fixed_dt = 0.02f};
+    o.input_module = std::make_unique<engine::ScriptedInput>();
+    engine::RuntimeError error;
+    auto run = engine::Runtime::create(std::move(o), error);
+    if (run) run->prefs().set_int("Levelbaslangic", 1);
+    return run;
+}
+
 void BM_Scene_BaslangicLoad(benchmark::State& state) {
     engine::log::set_level(engine::LogLevel::Error);
     game::register_game_types();
-    engine::PrefStore prefs(":memory:");
-    prefs.set_int("Levelbaslangic", 1);
-    struct Run {  // the modules outlive the engine, whose teardown still talks to them
-        engine::ScriptedInput input;
-        engine::PhysicsWorld physics;
-        engine::UiModule ui;
-        engine::Engine eng;
-        explicit Run(engine::EngineOptions o) : eng(std::move(o)) {}
-    };
-    std::unique_ptr<Run> run;
+    std::unique_ptr<engine::Runtime> run;
     for (auto _ : state) {
-        state.PauseTiming();  // tearing the last scene down is not part of loading this one
+        // Tearing the last scene down and building the modules are not part of loading this
+        // one. A fresh runtime each time: its loader has read no template yet, as at the first
+        // load of the pack in a game that just started.
+        state.PauseTiming();
         run.reset();
+        run = level_runtime(bench_content());
         state.ResumeTiming();
-        // A fresh engine each time: its loader has read no template yet, as at the first load
-        // of the pack in a game that just started.
-        run = std::make_unique<Run>(engine::EngineOptions{.content_dir = bench_content(), .fixed_dt = 0.02f});
-        run->eng.set_prefs(&prefs);
-        run->eng.add_module(&run->input);
-        run->eng.add_module(&run->physics);
-        run->eng.add_module(&run->ui);
-        if (!run->eng.load_build_list() || !run->eng.load_scene("Baslangic")) {
+        if (!run || !run->start("Baslangic")) {
             state.SkipWithError("the Baslangic scene did not load");
             return;
         }
-        run->eng.apply_pending_scene();
-        benchmark::DoNotOptimize(run->eng.scene().roots().size());
+        benchmark::DoNotOptimize(run->engine().scene().roots().size());
     }
 }
 BENCHMARK(BM_Scene_BaslangicLoad)->Unit(benchmark::kMillisecond);
@@ -93,32 +88,27 @@ BENCHMARK(BM_Scene_BaslangicParseOnly)->Unit(benchmark::kMillisecond);
 void BM_Scene_BaslangicFrame(benchmark::State& state) {
     engine::log::set_level(engine::LogLevel::Error);
     game::register_game_types();
-    engine::PrefStore prefs(":memory:");
-    prefs.set_int("Levelbaslangic", 1);
-    engine::ReplayInput input;
-    input.quit_at_end = false;
+    std::vector<engine::InputFrame> replay;
     std::string error;
-    if (!input.load(PARKADE_SOURCE_DIR "/content/replays/Baslangic-0.replay", error)) {
+    if (!engine::load_replay(PARKADE_SOURCE_DIR "/content/replays/Baslangic-0.replay", replay, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const std::vector<engine::InputFrame> replay = input.frames();
-    engine::PhysicsWorld physics;
-    engine::UiModule ui;
-    // Declared after the modules: the engine's teardown still talks to them.
-    engine::Engine eng(engine::EngineOptions{.content_dir = PARKADE_SOURCE_DIR "/content", .fixed_dt = 0.02f});
-    eng.set_prefs(&prefs);
-    eng.add_module(&input);
-    eng.add_module(&physics);
-    eng.add_module(&ui);
+    engine::RuntimeOptions o;
+    o.engine = {.content_dir = PARKADE_SOURCE_DIR "/content", .fixed_dt = 0.02f};
+    auto replay_input = std::make_unique<engine::ReplayInput>();
+    replay_input->quit_at_end = false;
+    engine::ReplayInput& input = *replay_input;
+    o.input_module = std::move(replay_input);
+    engine::RuntimeError run_error;
+    auto run = engine::Runtime::create(std::move(o), run_error);
     const auto start_level = [&] {
-        prefs.set_int("tepubaslangic", 0);
+        run->prefs().set_int("Levelbaslangic", 1);
+        run->prefs().set_int("tepubaslangic", 0);
         input.set_frames(replay);
-        if (!eng.load_scene("Baslangic")) return false;
-        eng.apply_pending_scene();
-        return true;
+        return run->start("Baslangic");
     };
-    if (!eng.load_build_list() || !start_level()) {
+    if (!run || !start_level()) {
         state.SkipWithError("the Baslangic scene did not load");
         return;
     }
@@ -130,10 +120,10 @@ void BM_Scene_BaslangicFrame(benchmark::State& state) {
             ++runs;
             state.ResumeTiming();
         }
-        eng.run_frame();
+        run->run_frame();
     }
     state.counters["replays"] = runs;
-    state.counters["parked"] = prefs.get_int("TotalPassed");  // replays that ended with a scored finish
+    state.counters["parked"] = run->prefs().get_int("TotalPassed");  // replays that ended with a scored finish
     // One frame is 0.02 s of game time: how many times faster than real time the level runs.
     state.counters["x_realtime"] =
         benchmark::Counter(0.02 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

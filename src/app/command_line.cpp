@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace app {
 namespace {
@@ -55,6 +56,15 @@ bool parse_command_line(const std::vector<std::string>& args, Options& o, std::s
             out = args[++i];
             return true;
         };
+        // An empty name would silently save or read nothing.
+        auto path_value = [&](std::string& out) {
+            if (!value(out)) return false;
+            if (out.empty()) {
+                error = a + " needs a file name, not an empty one";
+                return false;
+            }
+            return true;
+        };
         std::string v;
         if (i == 0 && a == "prefs") {
             o.prefs_command = true;
@@ -100,16 +110,16 @@ bool parse_command_line(const std::vector<std::string>& args, Options& o, std::s
                 return false;
             }
         } else if (a == "--prefs") {
-            if (!value(v)) return false;
+            if (!path_value(v)) return false;
             o.prefs = v;
         } else if (a == "--content") {
-            if (!value(v)) return false;
+            if (!path_value(v)) return false;
             o.content = v;
         } else if (a == "--record") {
-            if (!value(v)) return false;
+            if (!path_value(v)) return false;
             o.record = v;
         } else if (a == "--replay") {
-            if (!value(v)) return false;
+            if (!path_value(v)) return false;
             o.replay = v;
         } else if (a == "--screenshot") {
             if (!value(v)) return false;
@@ -120,6 +130,10 @@ bool parse_command_line(const std::vector<std::string>& args, Options& o, std::s
             if (colon == std::string::npos || (!last && !parse_u64(v.substr(0, colon), s.frame)) ||
                 colon + 1 >= v.size()) {
                 error = "--screenshot: '" + v + "' is not FRAME:FILE.png";
+                return false;
+            }
+            if (s.frame == 0) {
+                error = "--screenshot: '" + v + "': frames are counted from 1";
                 return false;
             }
             s.file = v.substr(colon + 1);
@@ -146,6 +160,13 @@ bool parse_command_line(const std::vector<std::string>& args, Options& o, std::s
             o.size = std::make_pair(static_cast<int>(w), static_cast<int>(h));
         } else {
             error = "unknown option '" + a + "' (see --help)";
+            return false;
+        }
+    }
+    // A picture of a frame the run never reaches would silently never be written.
+    for (const Screenshot& s : o.screenshots) {
+        if (o.frames && s.frame != Screenshot::kLast && s.frame > *o.frames) {
+            error = "--screenshot: frame " + std::to_string(s.frame) + " is past --frames " + std::to_string(*o.frames);
             return false;
         }
     }

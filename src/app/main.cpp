@@ -9,18 +9,9 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "engine/audio/audio_system.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/input/input_setup.h"
-#include "engine/input/replay_input.h"
-#include "engine/input/sdl_input.h"
-#include "engine/kit/localization.h"
-#include "engine/physics/physics_world.h"
-#include "engine/platform/window.h"
 #include "engine/prefs/pref_store.h"
-#include "engine/render/renderer.h"
-#include "engine/ui/ui_module.h"
+#include "engine/runtime/runtime.h"
 #include "game/game_types.h"
 
 namespace {
@@ -34,18 +25,15 @@ std::string default_prefs_path() {
     return path;
 }
 
-int run_game(const app::Options& opt) {
-    engine::LogLevel level = engine::LogLevel::Info;
-    engine::log::parse_level(opt.log_level, level);
-    engine::log::set_level(level);
-
-    // A headless run is for tests and servers: no sound device is tried (nor its noise logged).
-    if (opt.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-
+engine::RuntimeOptions runtime_options(const app::Options& opt) {
+    engine::RuntimeOptions ro;
+    ro.engine.content_dir = opt.content;
+    ro.engine.fixed_dt = opt.fixed_dt;
+    ro.engine.seed = opt.seed;
+    ro.engine.headless = opt.headless;
+    ro.engine.dev = opt.dev;
     // Screenshots need pixels: a headless run then renders through SDL's offscreen driver.
-    const bool wants_pixels = !opt.headless || !opt.screenshots.empty();
-    std::unique_ptr<engine::Window> window;
-    if (wants_pixels) {
+    if (!opt.headless || !opt.screenshots.empty()) {
         engine::WindowOptions wo;
         if (opt.size) {
             wo.width = opt.size->first;
@@ -54,59 +42,30 @@ int run_game(const app::Options& opt) {
         wo.fullscreen = opt.fullscreen;
         wo.offscreen = opt.headless;
         wo.vsync = !opt.headless;
-        std::string err;
-        window = engine::Window::create(wo, err);
-        if (!window) {
-            std::fprintf(stderr, "parkade: cannot open a window: %s\n", err.c_str());
-            return 1;
-        }
+        ro.window = wo;
     }
+    ro.input = {.content_dir = opt.content,
+                .record = opt.record,
+                .replay = opt.replay,
+                .replay_quits_at_end = !opt.frames.has_value()};
+    ro.prefs_path = opt.prefs ? *opt.prefs : default_prefs_path();
+    return ro;
+}
 
-    std::string err;
-    auto input = engine::create_input({.content_dir = opt.content,
-                                       .record = opt.record,
-                                       .replay = opt.replay,
-                                       .replay_quits_at_end = !opt.frames.has_value()},
-                                      err);
-    if (!input) {
-        std::fprintf(stderr, "parkade: %s\n", err.c_str());
-        return 2;
-    }
+int run_game(const app::Options& opt) {
+    engine::LogLevel level = engine::LogLevel::Info;
+    engine::log::parse_level(opt.log_level, level);
+    engine::log::set_level(level);
 
     game::register_game_types();
-    engine::PrefStore prefs(opt.prefs ? *opt.prefs : default_prefs_path());
-    engine::Localization::get().load(opt.content);
-
-    engine::EngineOptions eo;
-    eo.content_dir = opt.content;
-    eo.fixed_dt = opt.fixed_dt;
-    eo.seed = opt.seed;
-    eo.headless = opt.headless;
-    eo.dev = opt.dev;
-    engine::Engine eng(eo);
-    eng.set_prefs(&prefs);
-
-    // Frame order: input first, then physics steps, the 3D renderer, then the UI on top.
-    engine::PhysicsWorld physics;
-    engine::Renderer renderer(window.get());
-    engine::UiModule ui;
-    engine::AudioSystem audio;
-    audio.open();
-    eng.add_module(input.get());
-    eng.add_module(&physics);
-    eng.add_module(&renderer);  // draws the cameras; its end_frame takes screenshots and swaps
-    eng.add_module(&ui);        // draws over the cameras
-    eng.add_module(&audio);
-
-    auto wire_window = [&](auto* in) {
-        if (!in || !window) return;
-        in->on_window_event = [&](const SDL_Event& e) { window->handle_event(e); };
-    };
-    if (auto* sdl = dynamic_cast<engine::SdlInput*>(input.get())) {
-        wire_window(sdl);
-        if (window) sdl->on_toggle_fullscreen = [&] { window->toggle_fullscreen(); };
+    engine::RuntimeError failure;
+    auto run = engine::Runtime::create(runtime_options(opt), failure);
+    if (!run) {
+        std::fprintf(stderr, "parkade: %s\n", engine::log::printable(failure.message).c_str());
+        return failure.status;
     }
-    if (auto* rep = dynamic_cast<engine::ReplayInput*>(input.get())) wire_window(rep);
+    engine::Engine& eng = run->engine();
+    engine::Renderer& renderer = run->renderer();
 
     std::string last_shot;
     for (const auto& s : opt.screenshots) {
@@ -117,28 +76,24 @@ int run_game(const app::Options& opt) {
         }
     }
 
-    if (!eng.load_build_list()) return 1;
-    const bool loaded = opt.scene ? eng.load_scene(*opt.scene) : eng.load_scene(0);
-    if (!loaded) {
+    const bool started = opt.scene ? run->start(*opt.scene) : run->start(0);
+    if (!started) {
         std::fprintf(stderr, "parkade: cannot start: the first scene did not load\n");
         return 1;
     }
-    eng.apply_pending_scene();
 
     uint64_t frames = 0;
     auto pace = std::chrono::steady_clock::now();
     while (!eng.quit_requested()) {
         if (opt.frames && frames >= *opt.frames) break;
-        if (auto* sdl = dynamic_cast<engine::SdlInput*>(input.get()); sdl && window)
-            sdl->set_screen_size(window->size());
-        eng.run_frame();
+        run->run_frame();
         ++frames;
         if (!opt.frames && opt.headless && !opt.replay && frames >= 3600) {
             // A headless run with no end would never stop; a minute of frames is plenty.
             break;
         }
         const int fps = renderer.target_frame_rate();
-        if (window && !opt.headless && fps > 0) {
+        if (run->window() && !opt.headless && fps > 0) {
             pace += std::chrono::microseconds(1000000 / fps);
             const auto now = std::chrono::steady_clock::now();
             if (pace > now) {
@@ -148,11 +103,19 @@ int run_game(const app::Options& opt) {
             }
         }
     }
-    if (!last_shot.empty() && window) {
+    if (!last_shot.empty() && run->window()) {
         renderer.request_screenshot(eng.time().frame_count + 1, last_shot);
-        eng.run_frame();
+        run->run_frame();
     }
-    return 0;
+    // Output the run was asked for and could not write is a failed run.
+    renderer.abandon_screenshots(eng.time().frame_count);
+    int status = renderer.failed_screenshots() > 0 ? 1 : 0;
+    std::string error;
+    if (!run->finish(error)) {
+        std::fprintf(stderr, "parkade: %s\n", engine::log::printable(error).c_str());
+        status = 1;
+    }
+    return status;
 }
 
 }  // namespace
@@ -162,7 +125,7 @@ int main(int argc, char** argv) {
     app::Options opt;
     std::string error;
     if (!app::parse_command_line(args, opt, error)) {
-        std::fprintf(stderr, "parkade: %s\n", error.c_str());
+        std::fprintf(stderr, "parkade: %s\n", engine::log::printable(error).c_str());
         return 2;
     }
     if (opt.help) {

@@ -16,6 +16,8 @@ void register_game_types() {
     register_progression_types(reg);
     register_vehicle_types(reg);
     register_camera_types(reg);
+    register_garage_types(reg);
+    register_settings_types(reg);
 }
 
 }  // namespace game

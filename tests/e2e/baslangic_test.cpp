@@ -2,7 +2,14 @@
 // Baslangic pack, checked through the saved progress and the menus on screen.
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+#include <map>
+#include <vector>
+
 #include "engine/core/log.h"
+#include "engine/input/keys.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "tests/e2e/game_run.h"
 
@@ -96,6 +103,43 @@ TEST(BaslangicEndToEnd, TheCrashReplayFailsTheLevelAfterThreeHits) {
     EXPECT_EQ(store.get_int("TotalCollisions"), 3);
     EXPECT_EQ(store.get_int("TotalPassed"), 0);
     EXPECT_EQ(store.get_int("Starsbaslangic0"), 0);
+}
+
+// Counts the contacts that begin with this object, per collider of the other side.
+class ContactCounter : public engine::Component {
+public:
+    std::map<const engine::Collider*, int> begun;
+    void on_collision_enter(const engine::Collision& c) override { ++begun[c.collider]; }
+};
+
+TEST(BaslangicEndToEnd, ACarHeldAgainstTheEndBarrierHitsItOnce) {
+    const auto path = e2e::temp_prefs("held");
+    first_start(path);
+    GameRun run(path);
+    // Full throttle from the start: the car reaches the end barrier after about four seconds
+    // and is then held against it for more than ten.
+    std::vector<engine::InputFrame> frames(750);
+    for (auto& f : frames) {
+        f.dt = 0.02f;
+        f.keys.set(static_cast<size_t>(engine::Key::W));
+    }
+    run.input.set_frames(frames);
+    ASSERT_TRUE(run.start("Baslangic"));
+    run.run(1);  // the level's layout is built on the first frame
+    engine::SceneObject* barrier = run.engine->find("EndBarrier");
+    ASSERT_NE(barrier, nullptr);
+    auto* counter = barrier->add_component<ContactCounter>();
+    engine::SceneObject* car = run.engine->find_with_tag("Player");
+    ASSERT_NE(car, nullptr);
+    run.run(249);
+    const glm::vec3 held = car->transform().position();
+    run.run(500);
+    EXPECT_LT(glm::distance(car->transform().position(), held), 0.05f) << "the car was not held at the barrier";
+    ASSERT_FALSE(counter->begun.empty()) << "the car never reached the barrier";
+    for (const auto& [collider, n] : counter->begun) {
+        EXPECT_EQ(n, 1) << collider->object().name() << " began touching the barrier " << n << " times";
+    }
+    EXPECT_EQ(run.prefs.get_int("TotalCollisions"), 1);
 }
 
 TEST(BaslangicEndToEnd, TheBayMarkingShowsGreenDuringTheCountdown) {

@@ -1,31 +1,17 @@
 // The game binary's command line: exit codes and one-line errors.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "tests/e2e/game_run.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
+using e2e::Result;
 
 Result run_game(const std::string& args) {
-    const std::string cmd = "cd " PARKADE_SOURCE_DIR " && SDL_AUDIODRIVER=dummy " PARKADE_BINARY " " + args + " 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return e2e::run_binary(args);
 }
 
 TEST(CommandLine, AHeadlessRunOfTheFirstSceneExitsCleanly) {
@@ -35,9 +21,19 @@ TEST(CommandLine, AHeadlessRunOfTheFirstSceneExitsCleanly) {
 }
 
 TEST(CommandLine, BadArgumentsGiveOneLineAndStatusTwo) {
-    const char* cases[] = {"--bogus",        "--frames",     "--frames ten",         "--fixed-dt 0",
-                           "--fixed-dt nan", "--size 10x10", "--screenshot nothing", "--log-level loud",
-                           "--seed -1"};
+    const char* cases[] = {"--bogus",
+                           "--frames",
+                           "--frames ten",
+                           "--fixed-dt 0",
+                           "--fixed-dt nan",
+                           "--size 10x10",
+                           "--screenshot nothing",
+                           "--log-level loud",
+                           "--seed -1",
+                           "--screenshot 0:a.png",
+                           "--frames 5 --screenshot 6:a.png",
+                           "--prefs ''",
+                           "--record ''"};
     for (const char* c : cases) {
         const Result r = run_game(c);
         EXPECT_EQ(r.status, 2) << c << ": " << r.output;
@@ -53,6 +49,26 @@ TEST(CommandLine, ABrokenReplayOrSceneIsAOneLineErrorNotACrash) {
     r = run_game("--headless --frames 3 --prefs " + prefs + " --scene NoSuchScene");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("not in the build"), std::string::npos) << r.output;
+}
+
+TEST(CommandLine, OutputThatCannotBeWrittenFailsTheRun) {
+    const auto prefs = e2e::temp_prefs("cli_output");
+    const std::string run = "--headless --frames 3 --fixed-dt 0.02 --prefs " + prefs + " ";
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--screenshot 2:/nonexistent-dir/shot.png", "cannot write screenshot /nonexistent-dir/shot.png"},
+        {"--screenshot 2:/dev/full", "cannot write screenshot /dev/full"},  // a full disk
+        {"--record /dev/full", "the recording could not be written"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run_game(run + c.args);
+        EXPECT_EQ(r.status, 1) << c.args << ": " << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << ": " << r.output;
+        EXPECT_EQ(r.output.find("screenshot written"), std::string::npos) << c.args << ": " << r.output;
+    }
 }
 
 TEST(CommandLine, PrefsGetPrintsTheValueAloneAndMissingKeysReadZero) {

@@ -1,14 +1,29 @@
 #include "tests/e2e/game_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "game/game_types.h"
 
 namespace e2e {
+
+Result run_binary(const std::string& args) {
+    const std::string cmd = "cd " PARKADE_SOURCE_DIR " && SDL_AUDIODRIVER=dummy " PARKADE_BINARY " " + args + " 2>&1";
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
 
 std::string content_dir() {
     return std::string(PARKADE_SOURCE_DIR) + "/content";
@@ -42,37 +57,46 @@ std::string temp_prefs(const std::string& name) {
     return path;
 }
 
-GameRun::GameRun(const std::string& prefs_path, bool render) : prefs(prefs_path) {
+namespace {
+
+std::unique_ptr<engine::Runtime> build_runtime(const std::string& prefs_path, bool render) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     game::register_game_types();
+    engine::RuntimeOptions o;
+    o.engine = {.content_dir = content_dir(), .fixed_dt = 0.02f};
+    o.prefs_path = prefs_path;
+    o.input_module = std::make_unique<engine::ReplayInput>();
+    std::unique_ptr<engine::Runtime> run;
+    engine::RuntimeError error;
     if (render) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string err;
         // Small: every frame is drawn, and only the picture's content matters to these tests.
-        window = engine::Window::create(
-            engine::WindowOptions{.width = 640, .height = 360, .offscreen = true, .vsync = false}, err);
+        o.window = engine::WindowOptions{.width = 640, .height = 360, .offscreen = true, .vsync = false};
+        run = engine::Runtime::create(std::move(o), error);
+        if (run) return run;
+        // No offscreen GL here: the same run without pictures (render tests then skip).
+        o = {};
+        o.engine = {.content_dir = content_dir(), .fixed_dt = 0.02f};
+        o.prefs_path = prefs_path;
+        o.input_module = std::make_unique<engine::ReplayInput>();
     }
-    renderer = std::make_unique<engine::Renderer>(window.get());
-    engine = std::make_unique<engine::Engine>(engine::EngineOptions{.content_dir = content_dir(), .fixed_dt = 0.02f});
-    engine->set_prefs(&prefs);
-    audio.open();
-    engine->add_module(&input);
-    engine->add_module(&physics);
-    engine->add_module(renderer.get());
-    engine->add_module(&ui);
-    engine->add_module(&audio);
+    run = engine::Runtime::create(std::move(o), error);
+    if (!run) ADD_FAILURE() << error.message;
+    return run;
 }
 
-GameRun::~GameRun() {
-    engine.reset();
-    renderer.reset();
-    audio.close();
-}
+}  // namespace
+
+GameRun::GameRun(const std::string& prefs_path, bool render)
+    : runtime(build_runtime(prefs_path, render)),
+      input(static_cast<engine::ReplayInput&>(runtime->input())),
+      engine(&runtime->engine()),
+      renderer(&runtime->renderer()),
+      window(runtime->window()),
+      prefs(runtime->prefs()) {}
 
 bool GameRun::start(const std::string& scene) {
-    if (!engine->load_build_list() || !engine->load_scene(scene)) return false;
-    engine->apply_pending_scene();
-    return true;
+    return runtime->start(scene);
 }
 
 bool GameRun::load_replay(const std::string& content_file) {
@@ -85,7 +109,7 @@ bool GameRun::load_replay(const std::string& content_file) {
 int GameRun::run(int max_frames) {
     int n = 0;
     while (n < max_frames && !engine->quit_requested()) {
-        engine->run_frame();
+        runtime->run_frame();
         ++n;
     }
     return n;

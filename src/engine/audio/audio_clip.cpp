@@ -129,13 +129,27 @@ std::vector<float> coin() {  // the classic two-note pickup
     return s;
 }
 
+std::vector<float> ambient() {  // soft wind and distant traffic: slow-swelling filtered noise; loops cleanly
+    auto s = silence(4.0f);
+    Noise n;
+    float low = 0.0f, lower = 0.0f;
+    for (size_t i = 0; i < s.size(); ++i) {
+        low += 0.02f * (n.next() - low);
+        lower += 0.05f * (low - lower);
+        const float swell = 0.6f + 0.4f * std::sin(kTwoPi * 0.25f * t_of(i));  // one swell per loop
+        s[i] = 1.6f * lower * swell;
+    }
+    fade_ends(s, 0.05f);
+    return s;
+}
+
 struct SynthEntry {
     std::string_view name;
     std::vector<float> (*make)();
 };
 constexpr SynthEntry kSynths[] = {
     {"horn", horn}, {"alarm", alarm},       {"beep", beep},   {"success", success}, {"failure", failure},
-    {"skid", skid}, {"engine", engine_hum}, {"click", click}, {"coin", coin},
+    {"skid", skid}, {"engine", engine_hum}, {"click", click}, {"coin", coin},       {"ambient", ambient},
 };
 
 }  // namespace

@@ -20,7 +20,7 @@ public:
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    // "horn", "alarm", "beep", "success", "failure", "skid", "engine", "click", "coin";
+    // "horn", "alarm", "beep", "success", "failure", "skid", "engine", "click", "coin", "ambient";
     // nullptr for any other name.
     static std::unique_ptr<AudioClip> synth(std::string name);
     static const std::vector<std::string_view>& synth_names();

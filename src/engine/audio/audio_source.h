@@ -19,7 +19,7 @@ class AudioClip;
 class AudioSource : public Component {
 public:
     /// Name of a synthesised clip ("horn", "alarm", "beep", "success", "failure", "skid",
-    /// "engine", "click", "coin"); "" for none. [Default: ""]
+    /// "engine", "click", "coin", "ambient"); "" for none. [Default: ""]
     std::string clip;
     /// Loudness. [Limit: 0..1] [Default: 1]
     float volume = 1.0f;

@@ -36,12 +36,20 @@ AudioSystem::~AudioSystem() {
     close();
 }
 
-AudioSystem* AudioSystem::get() {
+namespace {
+AudioSystem& silent_stand_in() {
     static AudioSystem stand_in;
-    if (Engine* e = Engine::instance()) {
-        if (AudioSystem* a = e->module<AudioSystem>()) return a;
-    }
-    return &stand_in;
+    return stand_in;
+}
+}  // namespace
+
+AudioSystem& Engine::audio() const {
+    return services_.audio ? *services_.audio : silent_stand_in();
+}
+
+AudioSystem* AudioSystem::get() {
+    Engine* e = Engine::instance();
+    return e ? &e->audio() : &silent_stand_in();
 }
 
 bool AudioSystem::try_open() {

@@ -33,6 +33,7 @@ public:
 
     // The module of the running engine, else the silent stand-in. Never null.
     static AudioSystem* get();
+    void attach(Services& s) override { s.audio = this; }
 
     // Opens the output at 44100 Hz (falling back to the dummy driver). False only when not
     // even the dummy driver opens; sources then keep time logically.

@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/type_registry.h"
@@ -10,6 +11,7 @@
 namespace engine {
 
 void register_audio_types(TypeRegistry& reg) {
+    reg.add<AudioMixer>("AudioMixer");
     reg.add<AudioSource>("AudioSource")
         .field_custom("clip", "string",
                       [](AudioSource& s, const nlohmann::json& j, RefResolver&, std::string& err) {

@@ -42,6 +42,7 @@ Engine::~Engine() {
     }
     active_.reset();
     persistent_.reset();
+    for (EngineModule* m : modules_) m->engine_ = nullptr;
     if (g_instance == this) g_instance = previous_instance_;
 }
 
@@ -50,21 +51,45 @@ Engine* Engine::instance() {
 }
 
 PrefStore& Engine::prefs() {
-    if (!prefs_) {
+    if (!services_.prefs) {
         // A game run always sets a store; this keeps tests that forget it from crashing.
         static PrefStore memory(":memory:");
         log::warning("no preference store set; using a private in-memory store");
-        prefs_ = &memory;
+        services_.prefs = &memory;
     }
-    return *prefs_;
+    return *services_.prefs;
+}
+
+EngineModule::~EngineModule() {
+    if (engine_) engine_->module_gone(this);
 }
 
 void Engine::add_module(EngineModule* m) {
-    if (std::find(modules_.begin(), modules_.end(), m) == modules_.end()) modules_.push_back(m);
+    if (std::find(modules_.begin(), modules_.end(), m) != modules_.end()) return;
+    if (m->engine_ && m->engine_ != this) m->engine_->remove_module(m);
+    modules_.push_back(m);
+    m->engine_ = this;
+    m->attach(services_);
 }
 
 void Engine::remove_module(EngineModule* m) {
+    if (m->engine_ == this) m->engine_ = nullptr;
+    module_gone(m);
+}
+
+void Engine::module_gone(EngineModule* m) {
+    if (std::find(modules_.begin(), modules_.end(), m) == modules_.end()) return;
     std::erase(modules_, m);
+    rewire_module_services();
+}
+
+void Engine::rewire_module_services() {
+    services_.input = nullptr;
+    services_.physics = nullptr;
+    services_.renderer = nullptr;
+    services_.ui = nullptr;
+    services_.audio = nullptr;
+    for (EngineModule* m : modules_) m->attach(services_);
 }
 
 // Frame loop --------------------------------------------------------------------------------

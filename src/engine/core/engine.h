@@ -31,17 +31,46 @@ namespace engine {
 class PrefStore;
 class SceneLoader;
 class Engine;
+class Input;
+class PhysicsWorld;
+class Renderer;
+class UiModule;
+class AudioSystem;
+class Localization;
+struct Services;
 
 // A subsystem that takes part in every frame.
 class EngineModule {
 public:
-    virtual ~EngineModule() = default;
+    EngineModule() = default;
+    EngineModule(const EngineModule&) = delete;
+    EngineModule& operator=(const EngineModule&) = delete;
+    // A module that dies before its engine leaves it (and its service slot) first.
+    virtual ~EngineModule();
+    // Added to an engine: the module puts itself in its service slot, if it is a service.
+    virtual void attach(Services&) {}
     virtual void begin_frame(Engine&) {}
     virtual void physics_step(Engine&, float /*dt*/) {}
     virtual void render(Engine&) {}
     virtual void end_frame(Engine&) {}
     // The active scene was replaced (old scene already destroyed).
     virtual void scene_changed(Engine&) {}
+
+private:
+    friend class Engine;
+    Engine* engine_ = nullptr;
+};
+
+// The services of a game run, reached from any component as `engine().input()` and so on.
+// The runtime (engine/runtime) wires them; a module fills its own slot when it is added.
+struct Services {
+    Input* input = nullptr;
+    PhysicsWorld* physics = nullptr;
+    Renderer* renderer = nullptr;
+    UiModule* ui = nullptr;
+    AudioSystem* audio = nullptr;
+    PrefStore* prefs = nullptr;
+    Localization* localization = nullptr;
 };
 
 struct EngineOptions {
@@ -78,10 +107,24 @@ public:
     Random& random() { return random_; }
     bool dev() const { return options_.dev; }
 
+    // Services ------------------------------------------------------------------------------
+    // The input of this frame; with no input module, an idle device that reports nothing.
+    Input& input() const;
+    // The sound module; with none, a silent stand-in that still keeps the pause and mixer.
+    AudioSystem& audio() const;
+    // The text lookup of the current language; with none set, the process-wide table.
+    Localization& localization() const;
+    // Modules a run may lack (headless, tools): nullptr when absent.
+    PhysicsWorld* physics() const { return services_.physics; }
+    Renderer* renderer() const { return services_.renderer; }
+    UiModule* ui() const { return services_.ui; }
+    const Services& services() const { return services_; }
+    void set_localization(Localization* table) { services_.localization = table; }
+
     // The preference store (not owned). Game code reads and writes saved state here.
     PrefStore& prefs();
-    bool has_prefs() const { return prefs_ != nullptr; }
-    void set_prefs(PrefStore* store) { prefs_ = store; }
+    bool has_prefs() const { return services_.prefs != nullptr; }
+    void set_prefs(PrefStore* store) { services_.prefs = store; }
 
     // Modules (not owned), in frame order of registration.
     void add_module(EngineModule* m);
@@ -166,6 +209,7 @@ public:
     SceneLoader& loader() { return *loader_; }
 
 private:
+    friend class EngineModule;
     struct PendingLoad {
         std::unique_ptr<Scene> scene;
         std::shared_ptr<AsyncLoad> async;
@@ -186,7 +230,10 @@ private:
     Time time_;
     Scheduler scheduler_;
     Random random_;
-    PrefStore* prefs_ = nullptr;
+    void module_gone(EngineModule* m);
+    void rewire_module_services();
+
+    Services services_;
     std::vector<EngineModule*> modules_;
     std::unique_ptr<SceneLoader> loader_;
     std::unique_ptr<Scene> active_;

@@ -15,7 +15,10 @@ void set_level(LogLevel level);
 LogLevel level();
 bool parse_level(std::string_view text, LogLevel& out);
 
+// Every line is written as printable UTF-8: bytes of an invalid sequence and control
+// characters (a file name or a JSON error may carry them) become \xNN.
 void write(LogLevel level, std::string_view message);
+std::string printable(std::string_view text);
 inline void debug(std::string_view m) {
     write(LogLevel::Debug, m);
 }

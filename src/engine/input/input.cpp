@@ -2,13 +2,21 @@
 
 namespace engine {
 
-Input& Input::get() {
+namespace {
+Input& idle_input() {
     // The base class reads as a device nobody touches: no keys, centred axes, no touches.
     static Input idle;
-    if (Engine* e = Engine::instance()) {
-        if (Input* in = e->module<Input>()) return *in;
-    }
     return idle;
+}
+}  // namespace
+
+Input& Engine::input() const {
+    return services_.input ? *services_.input : idle_input();
+}
+
+Input& Input::get() {
+    Engine* e = Engine::instance();
+    return e ? e->input() : idle_input();
 }
 
 bool Input::key(Key) const {

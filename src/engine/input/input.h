@@ -96,6 +96,7 @@ class Input : public EngineModule {
 public:
     // The input module of the running engine, or an idle stand-in that reports nothing.
     static Input& get();
+    void attach(Services& s) override { s.input = this; }
 
     virtual bool key(Key k) const;       // held
     virtual bool key_down(Key k) const;  // went down this frame

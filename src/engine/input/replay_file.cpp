@@ -290,17 +290,23 @@ bool load_replay(const std::string& path, std::vector<InputFrame>& frames, std::
         return false;
     }
     std::vector<InputFrame> loaded;
-    std::string line;
+    // Lines are read into a buffer of the longest line accepted, so an endless line costs
+    // no more than that before it is refused.
+    std::vector<char> buffer(kMaxLine + 2);
+    std::string_view line;
     size_t number = 0;
     auto fail = [&](const std::string& why) {
         error = path + ": line " + std::to_string(number) + ": " + why;
         return false;
     };
     bool header = false;
-    while (std::getline(in, line)) {
+    while (in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {
         ++number;
+        // The count includes the newline, unless the file ended without one.
+        const auto got = static_cast<size_t>(in.gcount());
+        line = std::string_view(buffer.data(), in.eof() ? got : got - 1);
         if (line.size() > kMaxLine) return fail("line longer than " + std::to_string(kMaxLine) + " characters");
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!header) {
             const std::string_view l = line;
             if (l.substr(0, kReplayMagic.size() + 1) != std::string(kReplayMagic) + " ") {
@@ -325,6 +331,11 @@ bool load_replay(const std::string& path, std::vector<InputFrame>& frames, std::
         std::string why;
         if (!parse_replay_frame(line, f, why)) return fail(why);
         loaded.push_back(std::move(f));
+    }
+    if (in.fail() && !in.eof()) {
+        // The buffer filled before the line ended: longer than any line we accept.
+        ++number;
+        return fail("line longer than " + std::to_string(kMaxLine) + " characters");
     }
     if (!header) {
         number = 1;

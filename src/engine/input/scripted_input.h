@@ -47,7 +47,6 @@ public:
 private:
     InputFrame next_;
     KeySet taps_;
-    uint8_t mouse_taps_ = 0;
     glm::vec2 last_mouse_{0.0f};
     std::map<std::string, float, std::less<>> overrides_;
 };

@@ -1,13 +1,26 @@
 #include "engine/kit/camera_manager.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 
 namespace engine::kit {
 
 void CameraManager::start() {
+    if (cameras.empty()) adopt_scene_cameras();
     if (!cameras.empty())
         activate(currentIndex >= 0 && currentIndex < static_cast<int>(cameras.size()) ? currentIndex : 0);
+}
+
+void CameraManager::adopt_scene_cameras() {
+    std::vector<CameraManager*> managers;
+    engine().find_all(managers);
+    for (CameraManager* m : managers) {
+        if (m == this || m->cameras.empty()) continue;
+        cameras = m->cameras;
+        currentIndex = m->currentIndex;
+        return;
+    }
 }
 
 void CameraManager::activate(int index) {

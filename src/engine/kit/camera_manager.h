@@ -10,7 +10,8 @@ namespace engine::kit {
 
 class CameraManager : public Component {
 public:
-    /// The camera objects, in switching order.
+    /// The camera objects, in switching order. Empty at start: the cameras of the first other
+    /// shown camera manager of the scene (a car spawned into a level takes the level's rig).
     std::vector<ObjectRef> cameras;
     /// next_camera() may switch. [Default: true]
     bool allowSwitching = true;
@@ -25,6 +26,9 @@ public:
     int current_index() const { return currentIndex; }
 
     void start() override;
+
+private:
+    void adopt_scene_cameras();
 };
 
 }  // namespace engine::kit

@@ -5,14 +5,26 @@
 #include <cctype>
 #include <filesystem>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_loader.h"
 
 namespace engine {
 
+namespace {
+Localization& process_table() {
+    static Localization table;
+    return table;
+}
+}  // namespace
+
+Localization& Engine::localization() const {
+    return services_.localization ? *services_.localization : process_table();
+}
+
 Localization& Localization::get() {
-    static Localization instance;
-    return instance;
+    Engine* e = Engine::instance();
+    return e ? e->localization() : process_table();
 }
 
 bool Localization::valid_language(std::string_view language) {

@@ -22,6 +22,10 @@ constexpr float kUnlimitedRay = 100000.0f;
 // Contact points this far apart still count as touching (Bullet keeps points a little before
 // they touch and after they part).
 constexpr float kContactSlop = 0.01f;
+// Two colliders that touched stay one contact while they are no further apart than this:
+// a car held against a wall jitters by millimetres, and its manifold may lose every point
+// for a step, without hitting the wall again. [Units: m]
+constexpr float kContactMargin = 0.05f;
 constexpr size_t kReservedPairs = 1024;
 
 const PhysicsProxy* proxy_of(const btCollisionObject* o) {
@@ -125,6 +129,7 @@ PhysicsWorld::PhysicsWorld() {
     overlaps_next_.reserve(kReservedPairs);
     contacts_.reserve(kReservedPairs);
     contacts_next_.reserve(kReservedPairs);
+    near_.reserve(kReservedPairs);
     events_.reserve(kReservedPairs);
 }
 
@@ -146,12 +151,11 @@ PhysicsWorld::~PhysicsWorld() {
         c->set_world(nullptr);
     }
     world_->getPairCache()->setOverlapFilterCallback(nullptr);
-    if (Engine* e = Engine::instance()) e->remove_module(this);
 }
 
 PhysicsWorld* PhysicsWorld::get() {
     Engine* e = Engine::instance();
-    return e ? e->module<PhysicsWorld>() : nullptr;
+    return e ? e->physics() : nullptr;
 }
 
 // Registration ----------------------------------------------------------------------------------
@@ -454,6 +458,7 @@ uint64_t PhysicsWorld::pair_key(const Collider* a, const Collider* b) {
 void PhysicsWorld::collect_pairs() {
     overlaps_next_.clear();
     contacts_next_.clear();
+    near_.clear();
     const int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -466,7 +471,7 @@ void PhysicsWorld::collect_pairs() {
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             const float d = pt.getDistance();
-            if (trigger ? d >= 0.0f : d > kContactSlop) continue;
+            if (trigger ? d >= 0.0f : d > kContactMargin) continue;
             Collider* a = collider_of(m->getBody0(), pt.m_index0);
             Collider* b = collider_of(m->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;
@@ -476,7 +481,8 @@ void PhysicsWorld::collect_pairs() {
                 std::swap(a, b);
                 normal = -normal;
             }
-            std::vector<Pair>& into = trigger ? overlaps_next_ : contacts_next_;
+            // Solid pairs in the margin but not touching keep a contact going; they start none.
+            std::vector<Pair>& into = trigger ? overlaps_next_ : d <= kContactSlop ? contacts_next_ : near_;
             into.push_back(Pair{pair_key(a, b), a, b, bt::to_glm(pt.getPositionWorldOnB()), normal,
                                 static_cast<uint32_t>(into.size())});
         }
@@ -489,6 +495,7 @@ void PhysicsWorld::collect_pairs() {
     };
     dedupe(overlaps_next_);
     dedupe(contacts_next_);
+    dedupe(near_);
 
     events_.clear();
     // Enter and stay first, exits after: a flag cleared by one leaving collider is set again
@@ -510,8 +517,51 @@ void PhysicsWorld::collect_pairs() {
         while (j < contacts_.size() && contacts_[j].key < p.key) ++j;
         if (!(j < contacts_.size() && contacts_[j].key == p.key)) events_.push_back(Event{EventKind::Contact, p});
     }
+    // A contact of the last step that touches no more goes on while its colliders stay
+    // within the margin, whether or not their manifold still holds a point.
+    const size_t touching = contacts_next_.size();
+    size_t t = 0, k = 0;
+    for (const Pair& p : contacts_) {
+        while (t < touching && contacts_next_[t].key < p.key) ++t;
+        if (t < touching && contacts_next_[t].key == p.key) continue;
+        while (k < near_.size() && near_[k].key < p.key) ++k;
+        const bool near = k < near_.size() && near_[k].key == p.key;
+        if (near || within_margin(*p.a, *p.b)) contacts_next_.push_back(p);
+    }
+    if (contacts_next_.size() > touching) std::sort(contacts_next_.begin(), contacts_next_.end());
     overlaps_.swap(overlaps_next_);
     contacts_.swap(contacts_next_);
+}
+
+btCollisionObject* PhysicsWorld::bullet_object(const Collider& c) {
+    if (c.body_) return c.body_->body_.get();
+    return c.object_.get();
+}
+
+bool PhysicsWorld::within_margin(const Collider& a, const Collider& b) {
+    btCollisionObject* oa = bullet_object(a);
+    btCollisionObject* ob = bullet_object(b);
+    if (!oa || !ob || oa == ob) return false;
+    // Bullet's closest points of the two objects, up to the margin apart; a compound reports
+    // the child each point belongs to.
+    struct Closest final : btCollisionWorld::ContactResultCallback {
+        const PhysicsWorld* world;
+        const Collider* a;
+        const Collider* b;
+        bool found = false;
+        Closest(const PhysicsWorld* w, const Collider* ca, const Collider* cb) : world(w), a(ca), b(cb) {
+            m_closestDistanceThreshold = kContactMargin;
+        }
+        btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            const Collider* x = world->collider_of(w0->getCollisionObject(), index0);
+            const Collider* y = world->collider_of(w1->getCollisionObject(), index1);
+            if (pt.getDistance() <= kContactMargin && ((x == a && y == b) || (x == b && y == a))) found = true;
+            return 0;
+        }
+    } closest(this, &a, &b);
+    world_->contactPairTest(oa, ob, closest);
+    return closest.found;
 }
 
 void PhysicsWorld::deliver_events() {

@@ -11,8 +11,9 @@
 // colliders read their objects' poses, moved dynamic bodies are teleported; wheels cast their
 // suspension rays and push the bodies; Bullet steps once by the fixed step; dynamic bodies
 // write their poses back (parents before children); trigger enter/stay, trigger exit and
-// contact-begin events go to the components on both sides. A steady step (nothing added,
-// removed or reshaped) allocates nothing on the heap.
+// contact-begin events go to the components on both sides (a contact begins when two
+// colliders start touching and lasts while they stay within the contact margin). A steady
+// step (nothing added, removed or reshaped) allocates nothing on the heap.
 #pragma once
 
 #include <cmath>
@@ -81,6 +82,7 @@ public:
 
     // The world of Engine::instance(), or nullptr.
     static PhysicsWorld* get();
+    void attach(Services& s) override { s.physics = this; }
 
     void physics_step(Engine& engine, float dt) override;
     void scene_changed(Engine&) override {}
@@ -161,6 +163,9 @@ private:
     bool cast(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask, bool hit_triggers,
               const Rigidbody* ignore, RaycastHit& hit);
     static uint64_t pair_key(const Collider* a, const Collider* b);
+    static btCollisionObject* bullet_object(const Collider& c);
+    // Whether the two colliders are still no further apart than the contact margin.
+    bool within_margin(const Collider& a, const Collider& b);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -176,7 +181,9 @@ private:
     std::vector<WriteSlot> write_order_;  // scratch: bodies by hierarchy depth
 
     std::vector<Pair> overlaps_, overlaps_next_;
+    // Solid pairs in contact (touching, or held within the margin since they touched).
     std::vector<Pair> contacts_, contacts_next_;
+    std::vector<Pair> near_;  // scratch: solid pairs within the margin but not touching
     std::vector<Event> events_;
 
     unsigned layer_masks_[layers::kCount];

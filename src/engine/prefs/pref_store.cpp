@@ -34,13 +34,6 @@ constexpr const char* kCreateSchema =
     " value"
     ") WITHOUT ROWID";
 
-struct ExpectedColumn {
-    std::string_view name;
-    std::string_view declared_type;
-    int primary_key_position;
-};
-constexpr ExpectedColumn kColumns[] = {{"key", "TEXT", 1}, {"type", "INTEGER", 0}, {"value", "", 0}};
-
 // A row whose value does not have the storage class its type tag promises.
 constexpr const char* kFindMismatchedRow =
     "SELECT key FROM prefs WHERE NOT ("
@@ -178,26 +171,27 @@ int query_texts(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-CheckResult check_columns(sqlite3* db) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &stmt,
-                                nullptr);
-    if (rc != SQLITE_OK) return failure_of(db, rc, "reading the table layout", true);
-    std::size_t count = 0;
-    bool matches = true;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (count < std::size(kColumns)) {
-            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-            const ExpectedColumn& want = kColumns[count];
-            matches = matches && name && want.name == name && type && want.declared_type == type &&
-                      sqlite3_column_int(stmt, 2) == want.primary_key_position;
-        }
-        ++count;
+std::string without_spaces(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out += c;
     }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return failure_of(db, rc, "reading the table layout", true);
-    if (!matches || count != std::size(kColumns)) return {Check::NotAStore, "its prefs table has other columns"};
+    return out;
+}
+
+// The table must be the one kCreateSchema makes, constraints and all: a table with another
+// check would read fine and then refuse every write of the session.
+CheckResult check_table(sqlite3* db) {
+    std::vector<std::string> sql;
+    int rc = query_texts(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", sql);
+    if (rc != SQLITE_OK) return failure_of(db, rc, "reading the table layout", true);
+    // SQLite keeps the statement as written, less its IF NOT EXISTS.
+    std::string expected = kCreateSchema;
+    const std::string_view guard = " IF NOT EXISTS";
+    expected.erase(expected.find(guard), guard.size());
+    if (sql.size() != 1 || without_spaces(sql[0]) != without_spaces(expected)) {
+        return {Check::NotAStore, "its prefs table is laid out differently"};
+    }
     return {};
 }
 
@@ -210,7 +204,7 @@ CheckResult check_existing_store(sqlite3* db) {
         return {Check::NotAStore, "it holds other data: " + objects[0] + (objects.size() > 1 ? ", ..." : "")};
     }
     if (!objects.empty()) {
-        if (CheckResult r = check_columns(db); r.check != Check::Valid) return r;
+        if (CheckResult r = check_table(db); r.check != Check::Valid) return r;
     }
 
     // Checked even when the schema is empty: damage elsewhere in the file would otherwise

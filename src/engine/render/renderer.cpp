@@ -156,6 +156,10 @@ bool Renderer::init_gl() {
 
 void Renderer::release_gl() {
     if (!gl::has_context()) return;
+    for (GLsync& s : in_flight_) {
+        if (s) glDeleteSync(s);
+        s = nullptr;
+    }
     for (auto& m : meshes_) free_mesh(m);
     for (auto& [data, m] : custom_meshes_) free_mesh(m);
     custom_meshes_.clear();
@@ -342,6 +346,20 @@ void Renderer::end_frame(Engine& engine) {
     if (!gl_ready_) return;
     if (!screenshots_.empty()) take_screenshots(engine.time().frame_count);
     window_->swap();
+    bound_frames_in_flight();
+}
+
+void Renderer::bound_frames_in_flight() {
+    // Without a display nothing paces the swap: the driver would queue frame after frame
+    // (and their memory) without end. Wait for the frame kFramesInFlight back to finish first.
+    GLsync& slot = in_flight_[next_in_flight_];
+    if (slot) {
+        constexpr GLuint64 kWaitNs = 1'000'000'000;  // a frame stuck this long is the driver's fault; go on
+        glClientWaitSync(slot, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNs);
+        glDeleteSync(slot);
+    }
+    slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    next_in_flight_ = (next_in_flight_ + 1) % in_flight_.size();
 }
 
 void Renderer::bind_target(Camera& camera, glm::ivec4& viewport) {
@@ -661,6 +679,7 @@ ColorGrade Renderer::find_grade() const {
 void Renderer::request_screenshot(uint64_t frame, std::string file) {
     if (!window_) {
         log::error("screenshot " + file + " needs a window; this run has none");
+        ++failed_screenshots_;
         return;
     }
     screenshots_.push_back({frame, std::move(file)});
@@ -698,13 +717,23 @@ void Renderer::take_screenshots(uint64_t frame) {
         std::string error;
         if (!read) {
             log::error("screenshot " + it->file + " failed: the screen cannot be read back");
+            ++failed_screenshots_;
         } else if (write_png(it->file, w, h, flipped_.data(), error)) {
             log::info("screenshot written: " + it->file);
         } else {
             log::error(error);
+            ++failed_screenshots_;
         }
         it = screenshots_.erase(it);
     }
+}
+
+void Renderer::abandon_screenshots(uint64_t frame) {
+    for (const Screenshot& s : screenshots_) {
+        log::error("screenshot " + s.file + " not taken: the run ended at frame " + std::to_string(frame));
+        ++failed_screenshots_;
+    }
+    screenshots_.clear();
 }
 
 // --- settings -----------------------------------------------------------------------------------
@@ -780,6 +809,27 @@ int Renderer::refresh_rate() const {
     SDL_DisplayMode mode;
     if (window_ && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
     return 60;
+}
+
+std::vector<DisplayMode> Renderer::display_modes() const {
+    if (!window_) return headless_modes_;
+    std::vector<DisplayMode> out;
+    const int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) == 0) out.push_back({m.w, m.h, m.refresh_rate > 0 ? m.refresh_rate : 60});
+    }
+    std::reverse(out.begin(), out.end());  // SDL lists the largest first
+    if (out.empty()) out.push_back(current_display_mode());
+    return out;
+}
+
+DisplayMode Renderer::current_display_mode() const {
+    if (!window_) return headless_current_;
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) == 0) return {m.w, m.h, m.refresh_rate > 0 ? m.refresh_rate : 60};
+    const glm::ivec2 s = window_->size();
+    return {s.x, s.y, 60};
 }
 
 bool Renderer::set_resolution(int width, int height, bool full) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -35,6 +36,14 @@ class MeshRenderer;
 class Light;
 struct MeshData;
 
+// A mode of the display: size in pixels and refresh rate.
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int refresh_rate = 60;  // Hz
+    bool operator==(const DisplayMode&) const = default;
+};
+
 // One entry of the quality table the settings pages index.
 struct QualityLevel {
     const char* name;
@@ -53,6 +62,7 @@ public:
 
     // The renderer of the running game (the most recent one alive), or nullptr.
     static Renderer* get();
+    void attach(Services& s) override { s.renderer = this; }
     // Screen size in pixels: the window's drawable size, or the size a headless run pretends
     // to have (1280 x 720 unless set_resolution changed it).
     static glm::ivec2 screen_size();
@@ -73,6 +83,11 @@ public:
     // end of the current one) the screen is written to `file` as PNG.
     void request_screenshot(uint64_t frame, std::string file);
     size_t pending_screenshots() const { return screenshots_.size(); }
+    // Screenshots that were asked for and not written (logged each): no window, the screen
+    // not readable, the file not writable, or the run ended before their frame.
+    int failed_screenshots() const { return failed_screenshots_; }
+    // The run is over at `frame`: every screenshot still waiting fails.
+    void abandon_screenshots(uint64_t frame);
     // The screen as drawn so far this frame, rows top to bottom; false without GL.
     bool read_pixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
@@ -122,6 +137,16 @@ public:
     // Common screen sizes that fit the desktop, small to large.
     std::vector<glm::ivec2> resolutions() const;
     int refresh_rate() const;
+    // The display's modes as the system reports them, small to large (a system may report one
+    // twice, e.g. once per pixel format), and the mode the desktop runs in now. A headless run
+    // reports 640x480, 1280x720 and 1920x1080 at 60 Hz and the last as current, unless set.
+    std::vector<DisplayMode> display_modes() const;
+    DisplayMode current_display_mode() const;
+    // What a headless run reports (tests of the resolution list).
+    void set_display_modes(std::vector<DisplayMode> modes, DisplayMode current) {
+        headless_modes_ = std::move(modes);
+        headless_current_ = current;
+    }
     // false (logged) for sizes outside 1..16384.
     bool set_resolution(int width, int height, bool fullscreen);
     bool fullscreen() const;
@@ -175,6 +200,7 @@ private:
     void render_shadows();
     ColorGrade find_grade() const;
     void take_screenshots(uint64_t frame);
+    void bound_frames_in_flight();
     const GpuTexture* texture(const std::string& name);
 
     Window* window_ = nullptr;
@@ -185,7 +211,8 @@ private:
     SkyShader sky_;
     std::array<GpuMesh, 7> meshes_{};
     // Merged meshes, dropped once no renderer holds their data any more.
-    std::vector<std::pair<std::weak_ptr<const MeshData>, GpuMesh>> custom_meshes_;
+    // A deque: draw lists hold pointers to these while more are uploaded in the same frame.
+    std::deque<std::pair<std::weak_ptr<const MeshData>, GpuMesh>> custom_meshes_;
     std::unordered_map<std::string, GpuTexture> textures_;
     std::string content_dir_ = "content";
     bool content_dir_set_ = false;
@@ -210,6 +237,11 @@ private:
         std::string file;
     };
     std::vector<Screenshot> screenshots_;
+    // Fences of the last frames handed to the driver: at most this many are in flight.
+    static constexpr size_t kFramesInFlight = 2;
+    std::array<GLsync, kFramesInFlight> in_flight_{};
+    size_t next_in_flight_ = 0;
+    int failed_screenshots_ = 0;
     std::vector<uint8_t> pixels_, flipped_;
 
     PipelineConfig pipeline_;
@@ -222,6 +254,8 @@ private:
     bool headless_vsync_ = true;
     bool headless_fullscreen_ = false;
     glm::ivec2 headless_size_{1280, 720};
+    std::vector<DisplayMode> headless_modes_{{640, 480, 60}, {1280, 720, 60}, {1920, 1080, 60}};
+    DisplayMode headless_current_{1920, 1080, 60};
     Stats stats_;
 };
 

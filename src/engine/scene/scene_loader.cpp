@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/field_codec.h"
 #include "engine/core/layers.h"
@@ -172,7 +174,9 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
         if (it->is_string()) {
             layer = layers::from_name(it->get<std::string>());
         } else if (it->is_number_integer()) {
-            layer = it->get<int>();
+            // Read wide: a huge number must not narrow into a valid layer.
+            const auto wide = it->get<int64_t>();
+            if (wide >= 0 && wide < layers::kCount) layer = static_cast<int>(wide);
         }
         if (layer < 0 || layer >= layers::kCount) {
             fail(file, jpath + "/layer", "unknown layer " + it->dump());
@@ -236,7 +240,8 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
     }
     if (auto it = j.find("overrides"); it != j.end()) {
         // {"Child/Path": {"ComponentType": {"field": value}, "position": [x, y, z]}}; "" is the
-        // object itself. position, rotation, scale and active replace the target's own.
+        // object itself. position, rotation, scale and active replace the target's own;
+        // children are added below it.
         if (!it->is_object()) {
             fail(file, jpath + "/overrides", "expected an object");
             return nullptr;
@@ -261,6 +266,21 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
                         return nullptr;
                     }
                     target->set_active(c->get<bool>());
+                    continue;
+                }
+                // Children added below the target: a derived template adds parts anywhere
+                // inside the copy (rims under the wheels of the car a model derives from).
+                if (c.key() == "children") {
+                    if (!c->is_array()) {
+                        fail(file, opath + "/children", "expected an array");
+                        return nullptr;
+                    }
+                    for (size_t i = 0; i < c->size(); ++i) {
+                        auto child =
+                            build_object((*c)[i], file, opath + "/children/" + std::to_string(i), my_ref_root, nesting);
+                        if (!child) return nullptr;
+                        target->add_child(std::move(child));
+                    }
                     continue;
                 }
                 Component* comp = nullptr;
@@ -316,10 +336,66 @@ std::string SceneLoader::template_path(std::string_view name) const {
     return content_dir_ + "/templates/" + std::string(name) + ".json";
 }
 
+namespace {
+
+// Follows the parser through objects and arrays to name where a key is given twice: the JSON
+// library would keep one of the two silently (two "objects" keys once dropped a scene).
+class DuplicateKeys {
+public:
+    void event(json::parse_event_t e, const json& parsed) {
+        using E = json::parse_event_t;
+        switch (e) {
+            case E::object_start:
+            case E::array_start:
+                stack_.push_back({e == E::array_start, 0, {}, {}});
+                break;
+            case E::key:
+                if (stack_.empty()) break;
+                stack_.back().key = parsed.get<std::string>();
+                if (!stack_.back().keys.insert(stack_.back().key).second && duplicate_.empty()) {
+                    duplicate_ = path() + " is given twice";
+                }
+                break;
+            case E::object_end:
+            case E::array_end:
+                if (!stack_.empty()) stack_.pop_back();
+                next_element();
+                break;
+            case E::value:
+                next_element();
+                break;
+        }
+    }
+    // "" when every key of every object is unique, else "/objects/2/name is given twice".
+    const std::string& duplicate() const { return duplicate_; }
+
+private:
+    struct Level {
+        bool array;
+        size_t index;
+        std::string key;
+        std::set<std::string> keys;
+    };
+    void next_element() {
+        if (!stack_.empty() && stack_.back().array) ++stack_.back().index;
+    }
+    std::string path() const {
+        std::string p;
+        for (const Level& l : stack_) p += "/" + (l.array ? std::to_string(l.index) : l.key);
+        return p;
+    }
+    std::vector<Level> stack_;
+    std::string duplicate_;
+};
+
+}  // namespace
+
 bool SceneLoader::parse_json(const std::string& text, const std::string& file, json& out, std::string& error) {
     bool too_deep = false;
-    json::parser_callback_t limit = [&](int depth, json::parse_event_t, json&) {
+    DuplicateKeys keys;
+    json::parser_callback_t limit = [&](int depth, json::parse_event_t event, json& parsed) {
         if (depth > kMaxDepth) too_deep = true;
+        if (!too_deep) keys.event(event, parsed);
         return !too_deep;
     };
     try {
@@ -330,6 +406,10 @@ bool SceneLoader::parse_json(const std::string& text, const std::string& file, j
     }
     if (too_deep) {
         error = file + ": nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
+    if (!keys.duplicate().empty()) {
+        error = file + ": " + keys.duplicate();
         return false;
     }
     return true;

@@ -49,6 +49,7 @@ public:
 
     // The UI module of the running game (the most recent one alive), or nullptr.
     static UiModule* get();
+    void attach(Services& s) override { s.ui = this; }
 
     void begin_frame(Engine& engine) override;
     void render(Engine& engine) override;

@@ -176,7 +176,7 @@ TEST(AudioClips, EveryGameSoundIsSynthesisedAndInRange) {
         EXPECT_LE(peak, 1.0f) << name << " clips";
         EXPECT_EQ(AudioClip::synth(std::string(name))->samples(), clip->samples()) << name << " is not repeatable";
     }
-    EXPECT_EQ(AudioClip::synth_names().size(), 9u);
+    EXPECT_EQ(AudioClip::synth_names().size(), 10u);
     EXPECT_FALSE(AudioClip::synth("trumpet"));
 }
 

@@ -132,6 +132,34 @@ TEST_F(SceneFileTest, CopiesReachTheirSurroundingsAndInstancesMoveTheirParts) {
     EXPECT_TRUE(eye_b->active_self());
 }
 
+TEST_F(SceneFileTest, ADerivedTemplateAddsPartsDeepInsideTheCopy) {
+    write("templates/Base.json",
+          R"({"name": "Base", "children": [{"name": "Wheel", "children": [{"name": "Tyre"}]}]})");
+    // The derived piece hangs a part under the base's wheel; its references stay its own.
+    write("templates/Derived.json", R"({"template": "Base", "name": "Derived", "components": [
+        {"type": "Probe", "target": "Wheel/Rim"}],
+        "overrides": {"Wheel": {"children": [{"name": "Rim", "active": false, "components": [
+            {"type": "Probe", "target": "~"}]}]}}})");
+    write("scenes/main.json", R"({"objects": [{"template": "Derived", "name": "D"}]})");
+    write("build.json", R"({"scenes": ["main", "bad"]})");
+    write("scenes/bad.json", R"({"objects": [{"template": "Base", "overrides": {"Wheel": {"children": {}}}}]})");
+    Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
+    ASSERT_TRUE(eng.load_build_list());
+    ASSERT_TRUE(eng.load_scene("main"));
+    eng.apply_pending_scene();
+    auto* rim = eng.scene().find("D/Wheel/Rim");
+    ASSERT_NE(rim, nullptr);
+    EXPECT_FALSE(rim->active_self());
+    EXPECT_EQ(eng.find("D")->get_component<Probe>()->target.get(), rim);
+    EXPECT_EQ(rim->get_component<Probe>()->target.get(), eng.find("D"));
+    EXPECT_NE(eng.scene().find("D/Wheel/Tyre"), nullptr);
+
+    engine::log::Capture cap;
+    cap.silence(true);
+    EXPECT_FALSE(eng.load_scene("bad"));
+    EXPECT_TRUE(cap.contains("/overrides/Wheel/children: expected an array"));
+}
+
 TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
     struct Case {
         const char* text;
@@ -158,6 +186,12 @@ TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
         {R"({"objects": [{"layer": "NoSuchLayer"}]})", "/objects/0/layer: unknown layer"},
         {R"({"objects": [{"colour": 1}]})", "/objects/0/colour: unknown key"},
         {R"({"objects": {}})", "/objects: expected an array"},
+        {R"({"objects": [{"name": "Kept"}], "objects": []})", ": /objects is given twice"},
+        {R"({"objects": [{"name": "A"}, {"components": [{"type": "Probe", "count": 1, "count": 2}]}]})",
+         ": /objects/1/components/0/count is given twice"},
+        {R"({"objects": [{"layer": 4294967297}]})", "/objects/0/layer: unknown layer"},
+        // Invalid UTF-8 in the file is echoed escaped, never as raw bytes.
+        {"{\"objects\": [{\"name\": \"\xff\"}]}", "last read: '\"\\xff'"},
         {R"({"objects": [{"template": "Climber", "overrides": {"": {"active": 1}}}]})", "/overrides//active"},
 
     };

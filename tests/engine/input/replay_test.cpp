@@ -130,6 +130,15 @@ TEST_F(ReplayFileTest, MalformedFilesGiveOneLineErrors) {
     EXPECT_FALSE(engine::load_replay(file, frames, error));
     EXPECT_NE(error.find("more than 16 touches"), std::string::npos) << error;
 
+    // Too long a line is refused as soon as it outgrows the longest line accepted: one with no
+    // end at all (an endless file) is never read whole.
+    const std::string long_line = path("long.replay");
+    std::ofstream(long_line) << "parkade-replay 1\nframe" << std::string(9000, ' ') << "dt=0.02\n";
+    for (const std::string& f : {long_line, std::string("/dev/zero")}) {
+        EXPECT_FALSE(engine::load_replay(f, frames, error)) << f;
+        EXPECT_NE(error.find(": line longer than 8192 characters"), std::string::npos) << error;
+    }
+
     EXPECT_FALSE(engine::load_replay(path("missing.replay") + "x", frames, error));
     EXPECT_NE(error.find("cannot open replay file"), std::string::npos) << error;
 }

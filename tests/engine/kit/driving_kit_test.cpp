@@ -48,6 +48,20 @@ TEST_F(DrivingKitTest, CameraManagerShowsExactlyOneAndWrapsUnlessForbidden) {
     EXPECT_EQ(cm->current_index(), 2);
 }
 
+TEST_F(DrivingKitTest, ACarWithoutCamerasTakesTheRigOfTheSceneItIsSpawnedInto) {
+    SceneObject* rig = eng.create_object("Rig");
+    auto* level = rig->add_component<CameraManager>();
+    SceneObject* chase = eng.create_object("Chase");
+    SceneObject* high = eng.create_object("High");
+    level->cameras = {ObjectRef(chase), ObjectRef(high)};
+    auto* car = eng.create_object("Car")->add_component<CameraManager>();
+    eng.run_frame();
+    ASSERT_EQ(car->cameras.size(), 2u);
+    car->next_camera();
+    EXPECT_FALSE(chase->active_self());
+    EXPECT_TRUE(high->active_self());
+}
+
 TEST_F(DrivingKitTest, SteeringWheelFollowsDragClampsAndReturnsOnRelease) {
     auto* w = eng.create_object("Wheel")->add_component<SteeringWheel>();
     const glm::vec2 c{100, 100};

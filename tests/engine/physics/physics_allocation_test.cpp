@@ -1,19 +1,11 @@
 // A steady physics step must not touch the heap: the game steps physics fifty times a second
 // with a whole car park of traffic, and an allocation per step is a hitch waiting to happen.
 //
-// Counting, only while a test turns it on and only on that test's thread:
-// - in a plain build, the global operator new is replaced for this test binary (it forwards
-//   to malloc, so every other test runs as before) and Bullet's allocator is routed through
-//   the same count;
-// - under AddressSanitizer, which owns operator new and malloc, the sanitizer's allocation
-//   hook sees every allocation instead (Bullet's included, as they end in malloc).
+// Counted on the test's own thread by the shared counter of the test binary.
 #include <gtest/gtest.h>
 
 #include <LinearMath/btAlignedAllocator.h>
 
-#include <cstddef>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -21,113 +13,25 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define PARKADE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PARKADE_ASAN 1
-#endif
-#endif
-#ifndef PARKADE_ASAN
-#define PARKADE_ASAN 0
-#endif
-
-namespace {
-
-thread_local bool g_counting = false;
-thread_local long g_allocations = 0;
-
-}  // namespace
-
-#if PARKADE_ASAN
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                                         void (*free_hook)(const volatile void*));
-namespace {
-void on_malloc(const volatile void*, std::size_t) {
-    if (g_counting) ++g_allocations;
-}
-void on_free(const volatile void*) {}
-}  // namespace
-#else
-namespace {
-void* counted_malloc(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* bullet_alloc(size_t size) {
-    return counted_malloc(size);
-}
-void bullet_free(void* p) {
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = counted_malloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = counted_malloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return counted_malloc(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return counted_malloc(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-#endif
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
 using namespace engine;
 
-// Counts the heap allocations made on this thread from construction to stop().
+// Counts this thread's heap allocations, Bullet's included, from construction to stop().
 class AllocationCount {
 public:
-    AllocationCount() {
-#if PARKADE_ASAN
-        static const bool hooked = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
-        EXPECT_TRUE(hooked) << "the sanitizer took no allocation hook";
-#else
-        btAlignedAllocSetCustom(bullet_alloc, bullet_free);
-#endif
-        g_allocations = 0;
-        g_counting = true;
-    }
-    ~AllocationCount() {
-        stop();
-    }
     long stop() {
-        if (g_counting) {
-            g_counting = false;
-#if !PARKADE_ASAN
-            btAlignedAllocSetCustom(nullptr, nullptr);
-#endif
-        }
-        return g_allocations;
+        if (!stopped_) seen_ = static_cast<long>(counter_.allocations() + counter_.bullet_allocations());
+        stopped_ = true;
+        return seen_;
     }
-    AllocationCount(const AllocationCount&) = delete;
-    AllocationCount& operator=(const AllocationCount&) = delete;
+
+private:
+    test_support::AllocationCounter counter_;
+    long seen_ = 0;
+    bool stopped_ = false;
 };
 
 // Counts trigger stays, so the test knows the overlap path really ran while counting.

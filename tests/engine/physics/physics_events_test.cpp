@@ -130,6 +130,39 @@ TEST_F(PhysicsEventsTest, ContactBeginsOnceOnBothSidesWithNormalTowardsReceiver)
     EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
 }
 
+// Resting bodies jitter, and their manifold may lose its points for a step: while the two
+// stay within the contact margin it is the same contact. Parted further, touching again is
+// a new one.
+TEST_F(PhysicsEventsTest, ContactLastsWhileWithinTheMarginAndBeginsAgainAfterParting) {
+    world.gravity = {0, -9.81f, 0};
+    SceneObject* ground = eng.create_object("Ground");
+    ground->transform().set_position({0, -0.5f, 0});
+    ground->add_component<BoxCollider>()->size = {40, 1, 40};
+    struct Case {
+        float lift;  // m, from resting on the ground
+        int contacts;
+    };
+    const Case cases[] = {{0.0f, 1}, {0.03f, 1}, {0.5f, 2}};
+    std::vector<SceneObject*> crates;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SceneObject* crate = eng.create_object("Crate" + std::to_string(i));
+        crate->transform().set_position({3.0f * static_cast<float>(i), 0.5f, 0});
+        crate->add_component<Rigidbody>();
+        crate->add_component<BoxCollider>();
+        listen(crate);
+        crates.push_back(crate);
+    }
+    frames(50);  // settled
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        crates[i]->transform().set_position(crates[i]->transform().position() + glm::vec3(0, cases[i].lift, 0));
+    }
+    frames(100);  // dropped back and resting again
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(count(crates[i]->name() + " contact Ground"), cases[i].contacts) << "lift " << cases[i].lift;
+        EXPECT_NEAR(crates[i]->transform().position().y, 0.5f, 0.05f);
+    }
+}
+
 // Hiding, destroying or freezing (kinematic) a body that stands in a trigger ends its overlap
 // at once, on both sides.
 TEST_F(PhysicsEventsTest, BodyLeavingSimulationInsideTriggerGetsExit) {

@@ -169,6 +169,12 @@ TEST(PrefStore, AFileThatIsNotAStoreIsKeptAsideAndAFreshStoreStarts) {
          [](const std::string& f) { make_sqlite_file(f, "CREATE TABLE scores (name TEXT, points INTEGER)"); }},
         {"prefs table with other columns",
          [](const std::string& f) { make_sqlite_file(f, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value)"); }},
+        {"prefs table with another check",
+         [](const std::string& f) {
+             make_sqlite_file(f,
+                              "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL CHECK (type IN "
+                              "(1, 1, 2)), value) WITHOUT ROWID");
+         }},
         {"a value that does not match its type",
          [](const std::string& f) {
              make_sqlite_file(f,
@@ -266,7 +272,8 @@ void make_store_with_pending_journal(const std::string& file, const char* sql) {
 }
 
 constexpr const char* kPrefsTable =
-    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;";
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL CHECK (type IN (0, 1, 2)), value)"
+    " WITHOUT ROWID;";
 
 // Every store the game cannot simply use, and what becomes of the player's data.
 TEST(PrefStore, BadStoresKeepThePlayersDataAndSayWhy) {

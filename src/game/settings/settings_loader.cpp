@@ -1,0 +1,44 @@
+#include "game/settings/settings_loader.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/field_codec.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/render/camera.h"
+#include "game/settings/settings_keys.h"
+
+namespace game {
+
+void SettingsLoader::start() {
+    apply_ambient_sound();
+    main_camera();
+}
+
+engine::Camera* SettingsLoader::main_camera() {
+    if (!mainCamera) {
+        if (engine::SceneObject* o = engine().find_with_tag("MainCamera")) {
+            mainCamera = engine::Handle<engine::Camera>(o->get_component<engine::Camera>());
+        }
+    }
+    return mainCamera.get();
+}
+
+void SettingsLoader::apply_ambient_sound() {
+    engine::AudioSource* source = AmbiantSound.get();
+    if (!source) return;
+    if (engine().prefs().get_int(settings_keys::kAmbientSound) == settings_keys::kOn) {
+        if (!source->is_playing()) source->play();
+    } else {
+        source->stop();
+    }
+}
+
+void register_settings_loader(engine::TypeRegistry& reg) {
+    reg.add<SettingsLoader>("SettingsLoader")
+        .field("AmbiantSound", &SettingsLoader::AmbiantSound)
+        .field("mainCamera", &SettingsLoader::mainCamera);
+}
+
+}  // namespace game
