@@ -1,11 +1,8 @@
 // The renderer against bare GL: the same 300 meshes, 8 lights, sky and forward shader, drawn
 // once through the Renderer (culling, sorting, will-render, state tracking) and once as a plain
 // loop of the draw calls it issues, setting every piece of state it relies on itself. Both wait
-// for the GPU with glFinish, offscreen at 1280x720.
-//
-// llvmpipe rasterises on worker threads; on a shared machine their scheduling, not the work,
-// would decide the ratio. Both run with one raster thread (LP_NUM_THREADS=1, set before the
-// context exists).
+// for the GPU with glFinish, offscreen at 1280x720, with one llvmpipe raster thread
+// (bench_main.cpp).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,7 +34,6 @@ constexpr int kLights = 8;
 engine::Window* bench_window() {
     static std::unique_ptr<engine::Window> window = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "1", 1);
         engine::WindowOptions o;
         o.offscreen = true;
         o.vsync = false;
