@@ -62,9 +62,15 @@ REPLAYS = {
     "Baslangic-3.replay": [(10, []), (60, ["W"]), (202, []), (108, ["D"]), (74, []), (100, ["Space"]),
                            (162, [])],
     # Tight squeeze: an S (right, then left) moves the car 2.2 m across, then a long coast
-    # into the gap. Margins: throttle 0/+1, coast -5/+6, right -2/+1, left -4/+4, coast -11/+12.
-    "Baslangic-4.replay": [(10, []), (60, ["W"]), (100, []), (44, ["D"]), (59, ["A"]), (229, []),
+    # into the gap (the anti-roll bars keep a little more speed through the S than without).
+    # Margins: last coast -10/+9.
+    "Baslangic-4.replay": [(10, []), (60, ["W"]), (100, []), (44, ["D"]), (59, ["A"]), (205, []),
                            (100, ["Space"]), (153, [])],
+    # The trailer: R selects reverse and a short burst backs the hitch into the coupling (about
+    # frame 50); R again, then car and trailer go straight up the lane, coast and hold the hand
+    # brake in the long bay until scored. Margins: coast -14/+16.
+    "Baslangic-5.replay": [(10, []), (2, ["R"]), (5, []), (12, ["W"]), (60, []), (2, ["R"]), (5, []),
+                           (75, ["W"]), (446, []), (350, ["Space"]), (60, [])],
     # Level 0 gone wrong: swerve left into the first left cone, then right across the lane into
     # two cones of the right row: three hits fail the level. Margins: first throttle -3/+3,
     # left -9/+8, right -7/+12.

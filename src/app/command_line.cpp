@@ -25,6 +25,7 @@ const char* usage_text() {
     return "usage: parkade [options]\n"
            "       parkade prefs [--prefs FILE] get KEY | set KEY VALUE [--float|--string] | list |\n"
            "                     export FILE.json | import FILE.json | clear\n"
+           "       parkade content check [--content DIR] | schema | dump SCENE [--content DIR]\n"
            "\n"
            "options:\n"
            "  --scene NAME            start in this scene instead of build index 0\n"
@@ -69,6 +70,10 @@ bool parse_command_line(const std::vector<std::string>& args, Options& o, std::s
         if (i == 0 && a == "prefs") {
             o.prefs_command = true;
             o.prefs_args.assign(args.begin() + 1, args.end());
+            return true;
+        } else if (i == 0 && a == "content") {
+            o.content_command = true;
+            o.content_args.assign(args.begin() + 1, args.end());
             return true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;

@@ -33,6 +33,8 @@ struct Options {
     bool version = false;
     bool prefs_command = false;
     std::vector<std::string> prefs_args;  // after "prefs"
+    bool content_command = false;
+    std::vector<std::string> content_args;  // after "content"
 };
 
 // False with a one-line reason in `error` on an unknown flag or a bad value.

@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/runtime/runtime.h"
+#include "engine/scene/content_tool.h"
 #include "game/game_types.h"
 
 namespace {
@@ -137,5 +138,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (opt.prefs_command) return engine::run_prefs_command(opt.prefs_args, default_prefs_path());
+    if (opt.content_command) {
+        game::register_game_types();
+        return engine::run_content_command(opt.content_args);
+    }
     return run_game(opt);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_object.h"
 #include "engine/input/keys.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -66,7 +67,7 @@ TEST(BaslangicEndToEnd, TheLevelZeroReplayParksWithThreeStarsAndOpensLevelOne) {
 TEST(BaslangicEndToEnd, EveryLevelReplayParksCleanly) {
     const auto path = e2e::temp_prefs("levels");
     first_start(path);
-    for (int level = 0; level < 5; ++level) {
+    for (int level = 0; level < 6; ++level) {
         {
             engine::PrefStore store(path);
             store.set_int("tepubaslangic", level);
@@ -83,6 +84,36 @@ TEST(BaslangicEndToEnd, EveryLevelReplayParksCleanly) {
     engine::PrefStore store(path);
     EXPECT_EQ(store.get_int("TotalCollisions"), 0);
     EXPECT_EQ(store.get_int("TotalFailed"), 0);
+}
+
+TEST(BaslangicEndToEnd, TheTrailerReplayCouplesAndParksCarAndTrailerTogether) {
+    const auto path = e2e::temp_prefs("trailer");
+    first_start(path);
+    {
+        engine::PrefStore store(path);
+        store.set_int("tepubaslangic", 5);
+    }
+    GameRun run(path);
+    ASSERT_TRUE(run.load_replay("replays/Baslangic-5.replay"));
+    ASSERT_TRUE(run.start("Baslangic"));
+    engine::SceneObject* car = run.engine->find("Level5/Car");
+    ASSERT_NE(car, nullptr);
+    bool hitch_camera = false;
+    int frames = 0;
+    while (!run.engine->quit_requested() && frames < 5000 && run.engine->find("Level5/Trailer")) {
+        run.engine->run_frame();
+        hitch_camera = hitch_camera || run.engine->find("Level5/HitchCam")->active_self();
+        ++frames;
+    }
+    EXPECT_TRUE(hitch_camera) << "backing into the trailer's zone shows its camera";
+    engine::SceneObject* trailer = car->find_child("Trailer");
+    ASSERT_NE(trailer, nullptr) << "coupled: the trailer hangs below the car";
+    run.run(5000);
+    EXPECT_TRUE(run.engine->find("HUD/FinishMenu")->active_self());
+    EXPECT_LT(glm::distance(trailer->transform().position(), car->transform().position()), 5.5f) << "still hitched";
+    EXPECT_GT(car->transform().position().z, 20.0f);
+    engine::PrefStore store(path);
+    EXPECT_EQ(store.get_int("Starsbaslangic5"), 3);
 }
 
 TEST(BaslangicEndToEnd, TheCrashReplayFailsTheLevelAfterThreeHits) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/e2e/game_run.h"
@@ -76,6 +77,40 @@ TEST(CommandLine, PrefsGetPrintsTheValueAloneAndMissingKeysReadZero) {
     EXPECT_EQ(run_game("prefs --prefs " + prefs + " set Coins 12345").status, 0);
     EXPECT_EQ(run_game("prefs --prefs " + prefs + " get Coins").output, "12345\n");
     EXPECT_EQ(run_game("prefs --prefs " + prefs + " get Missing").output, "0\n");
+}
+
+TEST(CommandLine, ContentCommandsCheckDescribeAndDumpTheContent) {
+    Result r = run_game("content check");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("no errors"), std::string::npos) << r.output;
+
+    r = run_game("content schema");
+    ASSERT_EQ(r.status, 0) << r.output.substr(0, 300);
+    const auto schema = nlohmann::json::parse(r.output, nullptr, false);
+    ASSERT_FALSE(schema.is_discarded());
+    bool found = false;
+    for (const auto& t : schema["types"]) {
+        if (t["name"] != "ParkingManagerBaslangic") continue;
+        for (const auto& f : t["fields"]) {
+            if (f["name"] == "seconds") found = f["min"] == 0 && f["max"] == 59 && f["unit"] == "s";
+        }
+    }
+    EXPECT_TRUE(found) << "the level manager's seconds lack their range";
+
+    r = run_game("content dump Baslangic");
+    ASSERT_EQ(r.status, 0) << r.output.substr(0, 300);
+    EXPECT_FALSE(nlohmann::json::parse(r.output, nullptr, false).is_discarded());
+
+    const char* bad[][2] = {{"content dump NoSuchScene", "1"},
+                            {"content check --content /nonexistent", "1"},
+                            {"content frobnicate", "2"},
+                            {"content", "2"},
+                            {"content check --bogus", "2"}};
+    for (const auto& [args, status] : bad) {
+        r = run_game(args);
+        EXPECT_EQ(r.status, std::stoi(status)) << args << ": " << r.output;
+        EXPECT_NE(r.output.find("parkade content: "), std::string::npos) << args << ": " << r.output;
+    }
 }
 
 }  // namespace

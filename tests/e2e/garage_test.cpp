@@ -7,6 +7,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/main_utility.h"
+#include "game/parking/parking_manager.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -114,6 +115,10 @@ TEST(GarageEndToEnd, CarOneWithAnEngineUpgradeIsTheCarOfTheNextLevel) {
     auto* vc = car->get_component<engine::kit::VehicleController>();
     EXPECT_FLOAT_EQ(vc->engine_power(), 1890.0f);  // level 1 of the Sedan's table
     EXPECT_FLOAT_EQ(vc->top_speed(), 72.0f);
+    // The level found the spawned car's on-screen controls, not its underglow (also "Neon").
+    auto* manager = g.run.engine->find_with_tag("Manager")->get_component<game::ParkingManagerBaslangic>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->Controller.get(), car->find_child("Neon"));
 }
 
 TEST(GarageEndToEnd, CarZeroDrivesExactlyAsTheCarTheLevelsWereTunedWith) {

@@ -5,11 +5,11 @@
 namespace engine {
 
 bool AudioMixer::SetFloat(std::string_view name, float db) {
-    return AudioSystem::get()->set_mixer_float(name, db);
+    return engine().audio().set_mixer_float(name, db);
 }
 
 bool AudioMixer::GetFloat(std::string_view name, float& db) const {
-    return AudioSystem::get()->get_mixer_float(name, db);
+    return engine().audio().get_mixer_float(name, db);
 }
 
 }  // namespace engine

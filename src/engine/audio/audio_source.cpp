@@ -36,7 +36,7 @@ void AudioSource::mix_for_listener(float& gain, float& pan) const {
 }
 
 void AudioSource::play() {
-    AudioSystem* sys = AudioSystem::get();
+    AudioSystem* sys = &engine().audio();
     if (playing_) sys->halt(channel_, token_);  // play restarts from the beginning
     playing_ = false;
     channel_ = -1;
@@ -57,7 +57,7 @@ void AudioSource::play() {
 }
 
 void AudioSource::stop() {
-    AudioSystem* sys = AudioSystem::get();
+    AudioSystem* sys = &engine().audio();
     sys->halt(channel_, token_);
     for (const OneShot& s : one_shots_) sys->halt(s.channel, s.token);
     one_shots_.clear();
@@ -68,7 +68,7 @@ void AudioSource::stop() {
 }
 
 void AudioSource::play_one_shot(std::string_view clip_name, float volume_scale) {
-    AudioClip* c = AudioSystem::get()->clip(clip_name);
+    AudioClip* c = engine().audio().clip(clip_name);
     if (!c) {
         log::warning("audio: no clip named '" + std::string(clip_name) + "'");
         return;
@@ -83,7 +83,7 @@ void AudioSource::play_one_shot(AudioClip* one_shot_clip, float volume_scale) {
     if (std::isfinite(volume_scale)) gain *= std::max(0.0f, volume_scale);
     OneShot s;
     s.remaining = one_shot_clip->length() / safe_pitch();
-    s.channel = AudioSystem::get()->play(*one_shot_clip, false, gain, pan, s.token);
+    s.channel = engine().audio().play(*one_shot_clip, false, gain, pan, s.token);
     one_shots_.push_back(s);
 }
 
@@ -103,7 +103,7 @@ void AudioSource::on_destroy() {
 }
 
 void AudioSource::update() {
-    AudioSystem* sys = AudioSystem::get();
+    AudioSystem* sys = &engine().audio();
     if (sys->paused()) return;  // the global pause freezes every play where it is
     const double dt = engine().time().unscaled_delta_time;
     if (playing_) {

@@ -2,7 +2,7 @@
 // cache of synthesised clips.
 //
 // With no audio device (CI, servers) it falls back to SDL's "dummy" driver, logs
-// "audio: no device, running silent" once and carries on. AudioSystem::get() is never null:
+// "audio: no device, running silent" once and carries on. engine().audio() is never missing:
 // with no module in the running engine it returns a silent stand-in that still keeps the
 // pause flag, the mixer values and the clip lengths, so game logic behaves the same.
 #pragma once
@@ -31,7 +31,8 @@ public:
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-    // The module of the running engine, else the silent stand-in. Never null.
+    // Compatibility: &Engine::instance()->audio() (never null) for code not yet using
+    // engine().audio().
     static AudioSystem* get();
     void attach(Services& s) override { s.audio = this; }
 

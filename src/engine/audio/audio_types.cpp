@@ -32,13 +32,21 @@ void register_audio_types(TypeRegistry& reg) {
                           s.clip = name;
                           return true;
                       })
+        .reads([](const AudioSource& s) { return nlohmann::json(s.clip); })
         .field("volume", &AudioSource::volume)
+        .range(0, 1)
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("spatialBlend", &AudioSource::spatialBlend)
+        .range(0, 1)
         .field("pitch", &AudioSource::pitch)
+        .range(0.01, 3)
         .field("minDistance", &AudioSource::minDistance)
+        .at_least(0)
+        .unit("m")
         .field("maxDistance", &AudioSource::maxDistance)
+        .at_least(0)
+        .unit("m")
         .op("Play", &AudioSource::Play)
         .op("Stop", &AudioSource::Stop)
         .op("PlayOneShot", &AudioSource::PlayOneShot);

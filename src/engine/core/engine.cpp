@@ -2,23 +2,19 @@
 
 #include <algorithm>
 
+#include <cstdlib>
+
 #include "engine/core/log.h"
-#include "engine/prefs/pref_store.h"
-#include "engine/scene/scene_loader.h"
 
 namespace engine {
 namespace {
 Engine* g_instance = nullptr;
 constexpr int kMaxFixedStepsPerFrame = 10;
-// Asynchronous loads rise in steps of this much per frame up to 0.9, so progress screens
-// show a moving bar even for a small scene.
-constexpr float kAsyncProgressStep = 0.3f;
 }  // namespace
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
       random_(options_.seed),
-      loader_(std::make_unique<SceneLoader>(options_.content_dir)),
       active_(std::make_unique<Scene>("", -1)),
       persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
     active_->engine_ = this;
@@ -36,7 +32,6 @@ Engine::Engine(EngineOptions options)
 Engine::~Engine() {
     // Tear down scenes with callbacks so components release what they hold in modules.
     if (pending_scene_) pending_scene_.reset();
-    async_loads_.clear();
     for (Scene* s : {active_.get(), persistent_.get()}) {
         for (const auto& r : s->roots()) destroy_now(*r);
     }
@@ -52,10 +47,9 @@ Engine* Engine::instance() {
 
 PrefStore& Engine::prefs() {
     if (!services_.prefs) {
-        // A game run always sets a store; this keeps tests that forget it from crashing.
-        static PrefStore memory(":memory:");
-        log::warning("no preference store set; using a private in-memory store");
-        services_.prefs = &memory;
+        // Saved data never goes to a store nobody keeps: a run without one is a wiring fault.
+        log::error("no preference store was given to the engine");
+        std::abort();
     }
     return *services_.prefs;
 }
@@ -89,6 +83,7 @@ void Engine::rewire_module_services() {
     services_.renderer = nullptr;
     services_.ui = nullptr;
     services_.audio = nullptr;
+    services_.scenes = nullptr;
     for (EngineModule* m : modules_) m->attach(services_);
 }
 
@@ -139,8 +134,8 @@ void Engine::dispatch(std::vector<Component*>& list, uint32_t, void (Component::
 
 void Engine::run_frame() {
     sample_clock();
-    for (EngineModule* m : modules_) m->begin_frame(*this);
-    advance_async_loads();
+    // By index: a module may be added during the frame (the scene manager on first use).
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->begin_frame(*this);
 
     run_starts();
     const double step = time_.fixed_delta_time;
@@ -157,7 +152,7 @@ void Engine::run_frame() {
         time_.delta_time = static_cast<float>(step);
         time_.fixed_time += step;
         dispatch(fixed_updaters_, Component::kFixedUpdate, &Component::fixed_update);
-        for (EngineModule* m : modules_) m->physics_step(*this, static_cast<float>(step));
+        for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->physics_step(*this, static_cast<float>(step));
         scheduler_.resume_phase(WaitKind::FixedStep);
         time_.in_fixed_step = false;
         time_.delta_time = frame_delta;
@@ -169,12 +164,12 @@ void Engine::run_frame() {
     scheduler_.resume_phase(WaitKind::GameTime);
     dispatch(late_updaters_, Component::kLateUpdate, &Component::late_update);
 
-    for (EngineModule* m : modules_) m->render(*this);
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->render(*this);
 
     scheduler_.resume_phase(WaitKind::EndOfFrame);
     flush_destroys();
     if (pending_scene_) swap_in(std::move(pending_scene_));
-    for (EngineModule* m : modules_) m->end_frame(*this);
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->end_frame(*this);
     if (lists_dirty_) compact_lists();
 }
 
@@ -286,85 +281,6 @@ void Engine::compact_lists() {
 
 // Scenes ----------------------------------------------------------------------------------------
 
-bool Engine::load_build_list() {
-    nlohmann::json doc;
-    std::string err;
-    const std::string path = options_.content_dir + "/build.json";
-    if (!SceneLoader::read_json(path, doc, err)) {
-        log::error(err);
-        return false;
-    }
-    auto it = doc.find("scenes");
-    if (!doc.is_object() || it == doc.end() || !it->is_array()) {
-        log::error(path + ": /scenes: expected an array of scene names");
-        return false;
-    }
-    std::vector<std::string> names;
-    for (size_t i = 0; i < it->size(); ++i) {
-        if (!(*it)[i].is_string()) {
-            log::error(path + ": /scenes/" + std::to_string(i) + ": expected a scene name");
-            return false;
-        }
-        names.push_back((*it)[i].get<std::string>());
-    }
-    build_scenes_ = std::move(names);
-    return true;
-}
-
-int Engine::build_index_of(std::string_view name) const {
-    for (size_t i = 0; i < build_scenes_.size(); ++i) {
-        if (build_scenes_[i] == name) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-std::unique_ptr<Scene> Engine::build_scene(std::string_view name, int index) {
-    if (index < 0 && !name.empty()) index = build_index_of(name);
-    if (index < 0 || index >= static_cast<int>(build_scenes_.size())) {
-        log::error("scene '" + std::string(name) + "' (index " + std::to_string(index) + ") is not in the build");
-        return nullptr;
-    }
-    const std::string& scene_name = build_scenes_[index];
-    std::string err;
-    auto s = loader_->build_scene(loader_->scene_path(scene_name), scene_name, index, err);
-    if (!s) {
-        log::error("scene load failed: " + err);
-        return nullptr;
-    }
-    return s;
-}
-
-bool Engine::load_scene(std::string_view name) {
-    auto s = build_scene(name, -1);
-    if (!s) return false;
-    pending_scene_ = std::move(s);
-    return true;
-}
-
-bool Engine::load_scene(int build_index) {
-    auto s = build_scene("", build_index);
-    if (!s) return false;
-    pending_scene_ = std::move(s);
-    return true;
-}
-
-bool Engine::reload_scene() {
-    if (active_->build_index() >= 0) return load_scene(active_->build_index());
-    log::error("the active scene is not in the build and cannot be reloaded");
-    return false;
-}
-
-bool Engine::load_scene_file(const std::string& path, std::string name, int build_index) {
-    std::string err;
-    auto s = loader_->build_scene(path, std::move(name), build_index, err);
-    if (!s) {
-        log::error("scene load failed: " + err);
-        return false;
-    }
-    pending_scene_ = std::move(s);
-    return true;
-}
-
 void Engine::apply_pending_scene() {
     if (pending_scene_) swap_in(std::move(pending_scene_));
 }
@@ -379,48 +295,13 @@ void Engine::swap_in(std::unique_ptr<Scene> next) {
     active_->live_ = true;
     time_.scene_load_time = time_.time;
     log::info("scene '" + active_->name() + "' loaded");
-    for (auto& m : modules_) m->scene_changed(*this);
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->scene_changed(*this);
     // Wake objects in file order. A component may create or destroy objects meanwhile.
     std::vector<SceneObject*> roots;
     for (const auto& r : active_->roots()) roots.push_back(r.get());
     for (SceneObject* r : roots) {
         r->update_active_in_hierarchy(true);
         r->activate_components();
-    }
-}
-
-std::shared_ptr<AsyncLoad> Engine::start_async(std::string_view name, int index) {
-    auto op = std::make_shared<AsyncLoad>();
-    auto s = build_scene(name, index);
-    if (!s) {
-        op->failed = true;
-        return op;
-    }
-    async_loads_.push_back(PendingLoad{std::move(s), op, 0});
-    return op;
-}
-
-std::shared_ptr<AsyncLoad> Engine::load_scene_async(std::string_view name) {
-    return start_async(name, -1);
-}
-std::shared_ptr<AsyncLoad> Engine::load_scene_async(int build_index) {
-    return start_async("", build_index);
-}
-
-void Engine::advance_async_loads() {
-    for (size_t i = 0; i < async_loads_.size(); ++i) {
-        PendingLoad& p = async_loads_[i];
-        ++p.frames_loading;
-        p.async->progress = std::min(0.9f, p.async->progress + kAsyncProgressStep);
-        if (p.async->progress >= 0.9f && p.async->allow_scene_activation && !pending_scene_) {
-            // Activates at the end of this frame; done from then on.
-            pending_scene_ = std::move(p.scene);
-            auto op = p.async;
-            async_loads_.erase(async_loads_.begin() + static_cast<long>(i));
-            op->progress = 1.0f;
-            op->is_done = true;
-            --i;
-        }
     }
 }
 
@@ -444,26 +325,6 @@ SceneObject* Engine::create_object(std::string name, SceneObject* parent) {
 void Engine::activate_tree(SceneObject& obj) {
     obj.update_active_in_hierarchy(obj.parent() ? obj.parent()->active_in_hierarchy() : true);
     obj.activate_components();
-}
-
-SceneObject* Engine::instantiate(std::string_view template_name, const glm::vec3& position, const glm::quat& rotation,
-                                 SceneObject* parent) {
-    std::string err;
-    auto obj = loader_->build_template(template_name, active_.get(), err);
-    if (!obj) {
-        log::error("cannot copy template '" + std::string(template_name) + "': " + err);
-        return nullptr;
-    }
-    SceneObject* raw = obj.get();
-    if (parent) {
-        parent->add_child(std::move(obj));
-    } else {
-        active_->add_root(std::move(obj));
-    }
-    raw->transform().set_position(position);
-    raw->transform().set_rotation(rotation);
-    activate_tree(*raw);
-    return raw;
 }
 
 SceneObject* Engine::find_with_tag(std::string_view tag) const {

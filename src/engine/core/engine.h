@@ -1,6 +1,7 @@
 // The engine: frame loop, clocks, routines, the active scene and the objects that survive
-// scene changes, scene loading, and the modules (physics, renderer, input, audio) that
-// plug into the frame.
+// scene changes, the modules (physics, renderer, input, audio, scene manager) that plug into
+// the frame, and the services a component reaches through `engine()`. Scene files, loads and
+// templates live in engine/scene (SceneManager); the runtime (engine/runtime) wires it all.
 //
 // One frame, in order:
 //   1. modules poll input
@@ -22,9 +23,9 @@
 
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
-#include "engine/scene/scene.h"
 
 namespace engine {
 
@@ -37,6 +38,7 @@ class Renderer;
 class UiModule;
 class AudioSystem;
 class Localization;
+class SceneManager;
 struct Services;
 
 // A subsystem that takes part in every frame.
@@ -71,6 +73,7 @@ struct Services {
     AudioSystem* audio = nullptr;
     PrefStore* prefs = nullptr;
     Localization* localization = nullptr;
+    SceneManager* scenes = nullptr;
 };
 
 struct EngineOptions {
@@ -97,7 +100,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this process (the most recently created one alive), for static entry points.
+    // The engine of this process (the most recently created one alive), for static entry points
+    // only (platform::quit, immediate-mode labels); components use engine().
     static Engine* instance();
 
     const EngineOptions& options() const { return options_; }
@@ -114,11 +118,16 @@ public:
     AudioSystem& audio() const;
     // The text lookup of the current language; with none set, the process-wide table.
     Localization& localization() const;
+    // The build list, scene loads and template copies (engine/scene); an engine that was given
+    // none makes its own on first use.
+    SceneManager& scenes();
     // Modules a run may lack (headless, tools): nullptr when absent.
     PhysicsWorld* physics() const { return services_.physics; }
     Renderer* renderer() const { return services_.renderer; }
     UiModule* ui() const { return services_.ui; }
     const Services& services() const { return services_; }
+    // For tools and tests that drive a module by hand instead of through the frame.
+    Services& services() { return services_; }
     void set_localization(Localization* table) { services_.localization = table; }
 
     // The preference store (not owned). Game code reads and writes saved state here.
@@ -129,13 +138,6 @@ public:
     // Modules (not owned), in frame order of registration.
     void add_module(EngineModule* m);
     void remove_module(EngineModule* m);
-    template <class T>
-    T* module() const {
-        for (EngineModule* m : modules_) {
-            if (auto* t = dynamic_cast<T*>(m)) return t;
-        }
-        return nullptr;
-    }
 
     // Frame loop -----------------------------------------------------------------------------
     void run_frame();
@@ -145,34 +147,36 @@ public:
     // Scenes ---------------------------------------------------------------------------------
     Scene& scene() { return *active_; }
     Scene& persistent() { return *persistent_; }
-    const std::vector<std::string>& build_scenes() const { return build_scenes_; }
-    int build_index_of(std::string_view name) const;
-    // Reads content/build.json; false (logged) on a bad file.
-    bool load_build_list();
-    void set_build_list(std::vector<std::string> names) { build_scenes_ = std::move(names); }
+    const std::string& active_scene_name() const { return active_->name(); }
+    int active_scene_index() const { return active_->build_index(); }
+    // A built scene that replaces the active one at the end of this frame (the scene manager
+    // hands its loads over here).
+    void set_pending_scene(std::unique_ptr<Scene> next) { pending_scene_ = std::move(next); }
+    bool has_pending_scene() const { return pending_scene_ != nullptr; }
+    // Activates a pending load now instead of at the end of the frame (start-up).
+    void apply_pending_scene();
 
-    // Plain loads: the file is read and built now (a broken file fails here, logged, and the
-    // current scene stays); the new scene replaces the current one at the end of the frame.
+    // Shorthands for the same calls on scenes(), kept for code written before the scene
+    // manager was a module of its own.
+    const std::vector<std::string>& build_scenes();
+    int build_index_of(std::string_view name);
+    bool load_build_list();
+    void set_build_list(std::vector<std::string> names);
     bool load_scene(std::string_view name);
     bool load_scene(int build_index);
     bool reload_scene();
-    // Loads a scene file directly (tests, tools). Same rules as load_scene.
     bool load_scene_file(const std::string& path, std::string name, int build_index = -1);
-    // Activates a pending plain load now instead of at the end of the frame (start-up).
-    void apply_pending_scene();
     std::shared_ptr<AsyncLoad> load_scene_async(std::string_view name);
     std::shared_ptr<AsyncLoad> load_scene_async(int build_index);
-    const std::string& active_scene_name() const { return active_->name(); }
-    int active_scene_index() const { return active_->build_index(); }
+    SceneObject* instantiate(std::string_view template_name, const glm::vec3& position = {},
+                             const glm::quat& rotation = {1, 0, 0, 0}, SceneObject* parent = nullptr);
+    SceneLoader& loader();
 
     // The object survives scene changes (moved to the persistent scene as a root).
     void dont_destroy_on_load(SceneObject* obj);
 
     // Objects --------------------------------------------------------------------------------
     SceneObject* create_object(std::string name, SceneObject* parent = nullptr);
-    // A copy of the template content/templates/NAME.json; nullptr (logged) on failure.
-    SceneObject* instantiate(std::string_view template_name, const glm::vec3& position = {},
-                             const glm::quat& rotation = {1, 0, 0, 0}, SceneObject* parent = nullptr);
     // Runs callbacks for an object tree built outside a scene load (instantiate does this).
     void activate_tree(SceneObject& obj);
 
@@ -206,24 +210,15 @@ public:
     void component_enabled(Component* c);
     void queue_destroy(SceneObject* o);
     void queue_destroy(Component* c);
-    SceneLoader& loader() { return *loader_; }
 
 private:
     friend class EngineModule;
-    struct PendingLoad {
-        std::unique_ptr<Scene> scene;
-        std::shared_ptr<AsyncLoad> async;
-        int frames_loading = 0;
-    };
     void sample_clock();
     void run_starts();
     void dispatch(std::vector<Component*>& list, uint32_t flag, void (Component::*fn)());
     void flush_destroys();
     void compact_lists();
     void swap_in(std::unique_ptr<Scene> next);
-    void advance_async_loads();
-    std::unique_ptr<Scene> build_scene(std::string_view name, int index);
-    std::shared_ptr<AsyncLoad> start_async(std::string_view name, int index);
     void destroy_now(SceneObject& o);
 
     EngineOptions options_;
@@ -235,12 +230,10 @@ private:
 
     Services services_;
     std::vector<EngineModule*> modules_;
-    std::unique_ptr<SceneLoader> loader_;
+    std::unique_ptr<EngineModule> own_scenes_;  // the scene manager made on first use, if none was added
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
-    std::vector<std::string> build_scenes_;
     std::unique_ptr<Scene> pending_scene_;
-    std::vector<PendingLoad> async_loads_;
 
     std::vector<Component*> updaters_, late_updaters_, fixed_updaters_, gui_, starts_;
     std::vector<SceneObject*> destroy_objects_;

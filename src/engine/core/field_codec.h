@@ -1,4 +1,5 @@
-// Decoders from scene-file JSON to field types. Include this where a type is registered.
+// Decoders from scene-file JSON to field types, and encoders back to the same form (what
+// `parkade content dump` writes). Include this where a type is registered.
 //
 // Scene-file forms: int 3; float 0.5; bool true; string "x"; vec2/vec3/vec4 [x, y, z];
 // rotations [x, y, z] in degrees; colours [r, g, b] or [r, g, b, a] (0..1) or "#rrggbb[aa]";
@@ -34,6 +35,20 @@ inline bool number(const nlohmann::json& j, double& out, std::string& err) {
     }
     return true;
 }
+// The shortest decimal that reads back as the same float: 0.6f is written 0.6, not
+// 0.60000002384185791.
+nlohmann::json number_of(float v);
+// "/Root/Child" of an object, or null.
+nlohmann::json path_of(const SceneObject* o);
+// A layer mask as scenes write it: -1 for every layer, else the names of its layers (or the
+// number when a layer in it has no name).
+nlohmann::json layer_mask_of(uint32_t mask);
+template <int N>
+nlohmann::json floats_of(const float* v) {
+    nlohmann::json a = nlohmann::json::array();
+    for (int i = 0; i < N; ++i) a.push_back(number_of(v[i]));
+    return a;
+}
 template <int N>
 bool floats(const nlohmann::json& j, float* out, std::string& err) {
     if (!j.is_array() || j.size() != N) {
@@ -65,6 +80,7 @@ struct FieldCodec<int> {
         out = static_cast<int>(v);
         return true;
     }
+    static nlohmann::json encode(const int& v) { return v; }
 };
 
 template <>
@@ -80,6 +96,7 @@ struct FieldCodec<float> {
         out = static_cast<float>(d);
         return true;
     }
+    static nlohmann::json encode(const float& v) { return codec::number_of(v); }
 };
 
 template <>
@@ -93,6 +110,7 @@ struct FieldCodec<bool> {
         out = j.get<bool>();
         return true;
     }
+    static nlohmann::json encode(const bool& v) { return v; }
 };
 
 template <>
@@ -106,6 +124,7 @@ struct FieldCodec<std::string> {
         out = j.get<std::string>();
         return true;
     }
+    static nlohmann::json encode(const std::string& v) { return v; }
 };
 
 template <>
@@ -114,6 +133,7 @@ struct FieldCodec<glm::vec2> {
     static bool decode(const nlohmann::json& j, glm::vec2& out, RefResolver&, std::string& err) {
         return codec::floats<2>(j, &out.x, err);
     }
+    static nlohmann::json encode(const glm::vec2& v) { return codec::floats_of<2>(&v.x); }
 };
 template <>
 struct FieldCodec<glm::vec3> {
@@ -121,6 +141,7 @@ struct FieldCodec<glm::vec3> {
     static bool decode(const nlohmann::json& j, glm::vec3& out, RefResolver&, std::string& err) {
         return codec::floats<3>(j, &out.x, err);
     }
+    static nlohmann::json encode(const glm::vec3& v) { return codec::floats_of<3>(&v.x); }
 };
 template <>
 struct FieldCodec<glm::vec4> {
@@ -128,6 +149,7 @@ struct FieldCodec<glm::vec4> {
     static bool decode(const nlohmann::json& j, glm::vec4& out, RefResolver&, std::string& err) {
         return codec::floats<4>(j, &out.x, err);
     }
+    static nlohmann::json encode(const glm::vec4& v) { return codec::floats_of<4>(&v.x); }
 };
 template <>
 struct FieldCodec<glm::quat> {
@@ -138,6 +160,7 @@ struct FieldCodec<glm::quat> {
         out = euler_to_quat(e);
         return true;
     }
+    static nlohmann::json encode(const glm::quat& q);
 };
 
 bool decode_color(const nlohmann::json& j, Color& out, std::string& err);
@@ -148,6 +171,7 @@ struct FieldCodec<Color> {
     static bool decode(const nlohmann::json& j, Color& out, RefResolver&, std::string& err) {
         return decode_color(j, out, err);
     }
+    static nlohmann::json encode(const Color& c);
 };
 
 template <>
@@ -163,6 +187,10 @@ struct FieldCodec<ObjectRef> {
             return false;
         }
         SceneObject* o = r.resolve(j.get<std::string>());
+        if (!o && r.may_stay_unresolved(j.get<std::string>())) {
+            out.reset();
+            return true;
+        }
         if (!o) {
             err = "reference '" + j.get<std::string>() + "' names no object";
             return false;
@@ -170,6 +198,7 @@ struct FieldCodec<ObjectRef> {
         out = ObjectRef(o);
         return true;
     }
+    static nlohmann::json encode(const ObjectRef& v) { return codec::path_of(v.get()); }
 };
 
 template <class T>
@@ -185,6 +214,10 @@ struct FieldCodec<Handle<T>> {
             return false;
         }
         SceneObject* o = r.resolve(j.get<std::string>());
+        if (!o && r.may_stay_unresolved(j.get<std::string>())) {
+            out.reset();
+            return true;
+        }
         if (!o) {
             err = "reference '" + j.get<std::string>() + "' names no object";
             return false;
@@ -197,11 +230,18 @@ struct FieldCodec<Handle<T>> {
         out = Handle<T>(c);
         return true;
     }
+    static nlohmann::json encode(const Handle<T>& v) {
+        const T* c = v.get();
+        return codec::path_of(c ? &c->object() : nullptr);
+    }
 };
 
 template <class E>
 struct FieldCodec<std::vector<E>> {
-    static const char* label() { return "list"; }
+    static const char* label() {
+        static const std::string text = std::string("list<") + FieldCodec<E>::label() + ">";
+        return text.c_str();
+    }
     static bool decode(const nlohmann::json& j, std::vector<E>& out, RefResolver& r, std::string& err) {
         if (!j.is_array()) {
             err = "expected an array";
@@ -219,6 +259,11 @@ struct FieldCodec<std::vector<E>> {
         }
         out = std::move(tmp);
         return true;
+    }
+    static nlohmann::json encode(const std::vector<E>& v) requires EncodableField<E> {
+        nlohmann::json a = nlohmann::json::array();
+        for (const E& e : v) a.push_back(FieldCodec<E>::encode(e));
+        return a;
     }
 };
 

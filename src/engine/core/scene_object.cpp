@@ -4,8 +4,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/pool.h"
+#include "engine/core/scene.h"
 #include "engine/core/type_registry.h"
-#include "engine/scene/scene.h"
 
 namespace engine {
 

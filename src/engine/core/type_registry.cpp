@@ -1,8 +1,12 @@
 #include "engine/core/type_registry.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/field_codec.h"
+#include "engine/core/layers.h"
 
 namespace engine {
 
@@ -44,6 +48,50 @@ const OpInfo* TypeInfo::find_op_any(std::string_view n) const {
         if (o.name == n) return &o;
     }
     return nullptr;
+}
+
+namespace {
+
+std::string number_text(double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+bool outside(const FieldInfo& f, double v) {
+    return (f.min && v < *f.min) || (f.max && v > *f.max);
+}
+
+}  // namespace
+
+std::string FieldInfo::range_error(const nlohmann::json& value) const {
+    if (!min && !max) return {};
+    auto describe = [&](double v) { return "value " + number_text(v) + " is outside " + bounds_text(); };
+    if (value.is_number()) {
+        const double v = value.get<double>();
+        if (outside(*this, v)) return describe(v);
+    } else if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (value[i].is_number() && outside(*this, value[i].get<double>())) {
+                return "[" + std::to_string(i) + "]: " + describe(value[i].get<double>());
+            }
+        }
+    }
+    return {};
+}
+
+std::string FieldInfo::bounds_text() const {
+    std::string out = min ? number_text(*min) : std::string("-inf");
+    out += "..";
+    out += max ? number_text(*max) : std::string("inf");
+    if (!unit.empty()) out += " " + unit;
+    return out;
+}
+
+nlohmann::json TypeInfo::default_of(const FieldInfo& f) const {
+    if (!f.get || !create) return nullptr;
+    auto fresh = create();
+    return f.get(*fresh);
 }
 
 TypeRegistry& TypeRegistry::global() {
@@ -116,6 +164,52 @@ bool decode_color(const nlohmann::json& j, Color& out, std::string& err) {
     }
     out = Color{v[0], v[1], v[2], v[3]};
     return true;
+}
+
+}  // namespace engine
+
+namespace engine::codec {
+
+nlohmann::json number_of(float v) {
+    if (v == static_cast<float>(static_cast<int64_t>(v)) && std::abs(v) < 1e9f) return static_cast<int64_t>(v);
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back as v
+    return std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
+}
+
+nlohmann::json layer_mask_of(uint32_t mask) {
+    if (mask == ~0u) return -1;
+    nlohmann::json names = nlohmann::json::array();
+    for (int i = 0; i < layers::kCount; ++i) {
+        if (!(mask & layers::bit(i))) continue;
+        const std::string& n = layers::name_of(i);
+        if (n.empty()) return mask;
+        names.push_back(n);
+    }
+    return names;
+}
+
+nlohmann::json path_of(const SceneObject* o) {
+    if (!o) return nullptr;
+    return "/" + o->path();
+}
+
+}  // namespace engine::codec
+
+namespace engine {
+
+nlohmann::json FieldCodec<glm::quat>::encode(const glm::quat& q) {
+    const glm::vec3 e = quat_to_euler(q);
+    // Angles a hair under 360 read best as 0.
+    glm::vec3 tidy;
+    for (int i = 0; i < 3; ++i) tidy[i] = std::abs(e[i] - 360.0f) < 1e-4f ? 0.0f : e[i];
+    return codec::floats_of<3>(&tidy.x);
+}
+
+nlohmann::json FieldCodec<Color>::encode(const Color& c) {
+    nlohmann::json a = {codec::number_of(c.r), codec::number_of(c.g), codec::number_of(c.b)};
+    if (c.a != 1.0f) a.push_back(codec::number_of(c.a));
+    return a;
 }
 
 }  // namespace engine

@@ -5,13 +5,24 @@
 //       .field("length", &ParkingBay::length)
 //       .op("Reset", &ParkingBay::Reset);
 //
-// Field values come from JSON through FieldCodec<M>; specialise it for a new field type.
+// Field values come from JSON through FieldCodec<M> and go back to JSON through its encode();
+// specialise it for a new field type. Optional modifiers after a field describe it further:
+//
+//   reg.add<ParkingManager>("ParkingManager")
+//       .field("seconds", &ParkingManager::seconds).range(0, 59).unit("s")
+//       .field("currentIndex", &CameraManager::currentIndex).index_into("cameras")
+//       .field("CollisionCount", &ParkingManager::CollisionCount).state();
+//
+// A range is checked when a scene sets the field; a state field is read (schema, dump) but a
+// scene file that sets it fails to load.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -29,6 +40,9 @@ public:
     virtual ~RefResolver() = default;
     // nullptr when the path names nothing.
     virtual SceneObject* resolve(std::string_view path) = 0;
+    // True when a path that names nothing may stay empty: a template checked on its own cannot
+    // see the scene its copies will stand in ("/HUD/..." or "../Manager").
+    virtual bool may_stay_unresolved(std::string_view /*path*/) const { return false; }
 };
 
 enum class ArgKind { None, Int, Float, Bool, String, Object };
@@ -47,6 +61,17 @@ struct FieldInfo {
     std::string type_label;  // "int", "float", "object", "list<float>" ...
     // Sets the field from JSON; false with `error` set when the value does not fit.
     std::function<bool(Component&, const nlohmann::json&, RefResolver&, std::string& error)> set;
+    // Reads the field back in its scene-file form (references as "/Root/Child" paths); empty
+    // for a field that cannot be read back.
+    std::function<nlohmann::json(const Component&)> get;
+    std::string unit;                // "s", "m", "km/h", "deg" ...; empty when it has none
+    std::optional<double> min, max;  // inclusive bounds of a number (each number of a list)
+    std::string index_into;          // an index that must lie inside this list field
+    bool state = false;              // run-time state: never set by a scene file
+
+    // Empty when `value` keeps to the range, else why not ("value -3 is outside 0..3600").
+    std::string range_error(const nlohmann::json& value) const;
+    std::string bounds_text() const;  // "0..3600 s", "1..inf"
 };
 
 struct OpInfo {
@@ -67,10 +92,19 @@ struct TypeInfo {
     // With arg None any arity matches the first op of that name.
     const OpInfo* find_op(std::string_view n, ArgKind arg) const;
     const OpInfo* find_op_any(std::string_view n) const;
+    // The value a fresh component of this type holds in `f` (null without a getter or when the
+    // type cannot be created).
+    nlohmann::json default_of(const FieldInfo& f) const;
 };
 
 template <class M>
 struct FieldCodec;  // bool decode(const json&, M&, RefResolver&, std::string& error); static const char* label;
+                    // json encode(const M&) (optional: without it the field cannot be read back)
+
+template <class M>
+concept EncodableField = requires(const M& m) {
+    { FieldCodec<M>::encode(m) } -> std::convertible_to<nlohmann::json>;
+};
 
 template <class T>
 class TypeBuilder;
@@ -148,19 +182,57 @@ public:
         f.set = [member](Component& c, const nlohmann::json& j, RefResolver& r, std::string& err) {
             return FieldCodec<M>::decode(j, static_cast<T&>(c).*member, r, err);
         };
+        if constexpr (EncodableField<M>) {
+            f.get = [member](const Component& c) -> nlohmann::json {
+                return FieldCodec<M>::encode(static_cast<const T&>(c).*member);
+            };
+        }
         info_.fields.push_back(std::move(f));
         return *this;
     }
-    // A field with its own decoder (for values that need conversion or validation).
+    // A field with its own decoder (for values that need conversion or validation), and the
+    // reader that gives its value back in the same form.
     TypeBuilder& field_custom(std::string name, std::string label,
-                              std::function<bool(T&, const nlohmann::json&, RefResolver&, std::string&)> set) {
+                              std::function<bool(T&, const nlohmann::json&, RefResolver&, std::string&)> set,
+                              std::function<nlohmann::json(const T&)> get = {}) {
         FieldInfo f;
         f.name = std::move(name);
         f.type_label = std::move(label);
         f.set = [set = std::move(set)](Component& c, const nlohmann::json& j, RefResolver& r, std::string& err) {
             return set(static_cast<T&>(c), j, r, err);
         };
+        if (get) {
+            f.get = [get = std::move(get)](const Component& c) { return get(static_cast<const T&>(c)); };
+        }
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // Modifiers of the field registered last.
+    // The reader of a custom field (the same as field_custom's last argument).
+    TypeBuilder& reads(std::function<nlohmann::json(const T&)> get) {
+        last().get = [get = std::move(get)](const Component& c) { return get(static_cast<const T&>(c)); };
+        return *this;
+    }
+    TypeBuilder& range(double lo, double hi) {
+        last().min = lo;
+        last().max = hi;
+        return *this;
+    }
+    TypeBuilder& at_least(double lo) {
+        last().min = lo;
+        return *this;
+    }
+    TypeBuilder& unit(std::string_view u) {
+        last().unit = u;
+        return *this;
+    }
+    TypeBuilder& index_into(std::string_view list_field) {
+        last().index_into = list_field;
+        return *this;
+    }
+    TypeBuilder& state() {
+        last().state = true;
         return *this;
     }
 
@@ -194,6 +266,11 @@ public:
     TypeInfo& info() { return info_; }
 
 private:
+    FieldInfo& last() {
+        // A modifier before any field is a registration mistake; it then marks nothing.
+        static FieldInfo none;
+        return info_.fields.empty() ? none : info_.fields.back();
+    }
     TypeInfo& info_;
 };
 

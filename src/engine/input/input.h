@@ -1,8 +1,8 @@
 // Input: keys, named axes, mouse, touches, accelerometer and game controller, polled once per
 // frame (step 1 of the frame). Recorded and replayed frame by frame (--record / --replay).
 //
-// Game code reaches it as `engine::Input::get()` (the module of the running engine); with no
-// input module every query reads as idle, so components work in tests without one.
+// Game code reaches it as `engine().input()` (the input module of its engine); with no input
+// module every query reads as idle, so components work in tests without one.
 #pragma once
 
 #include <cstdint>
@@ -94,7 +94,7 @@ struct Touch {
 
 class Input : public EngineModule {
 public:
-    // The input module of the running engine, or an idle stand-in that reports nothing.
+    // Compatibility: Engine::instance()->input() for code not yet reaching it as engine().input().
     static Input& get();
     void attach(Services& s) override { s.input = this; }
 

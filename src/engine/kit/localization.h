@@ -15,6 +15,8 @@ namespace engine {
 
 class Localization {
 public:
+    // Compatibility: Engine::instance()->localization() for code not yet using
+    // engine().localization().
     static Localization& get();
 
     // Reads the table of the current language from `content_dir`/localization/. The language

@@ -35,7 +35,7 @@ struct WalkerSweep final : btCollisionWorld::ClosestConvexResultCallback {
 void CharacterController::move(const glm::vec3& delta) {
     Transform& t = transform();
     const glm::vec3 start = t.position();
-    PhysicsWorld* world = PhysicsWorld::get();
+    PhysicsWorld* world = engine().physics();
     if (!world || !std::isfinite(delta.x) || !std::isfinite(delta.y) || !std::isfinite(delta.z)) {
         if (!world && std::isfinite(glm::dot(delta, delta))) t.set_position(start + delta);
         return;

@@ -59,7 +59,7 @@ void Collider::mark_dirty() {
 
 void Collider::on_enable() {
     shape_dirty_ = true;
-    if (PhysicsWorld* w = PhysicsWorld::get()) w->add_collider(this);
+    if (PhysicsWorld* w = engine().physics()) w->add_collider(this);
 }
 
 void Collider::on_disable() {

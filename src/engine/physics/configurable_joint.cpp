@@ -16,7 +16,7 @@ ConfigurableJoint::~ConfigurableJoint() {
 }
 
 void ConfigurableJoint::on_enable() {
-    if (PhysicsWorld* w = PhysicsWorld::get()) w->add_joint(this);
+    if (PhysicsWorld* w = engine().physics()) w->add_joint(this);
 }
 
 void ConfigurableJoint::on_disable() {

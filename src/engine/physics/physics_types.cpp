@@ -24,6 +24,10 @@ void register_physics_types(TypeRegistry& reg) {
                           rb.set_center_of_mass(v);
                           return true;
                       })
+        // Set only when a scene moves it; otherwise the colliders place it.
+        .reads([](const Rigidbody& rb) {
+            return rb.has_custom_center_of_mass() ? FieldCodec<glm::vec3>::encode(rb.centerOfMass) : nlohmann::json();
+        })
         .field("freezeRotationX", &Rigidbody::freezeRotationX)
         .field("freezeRotationY", &Rigidbody::freezeRotationY)
         .field("freezeRotationZ", &Rigidbody::freezeRotationZ)

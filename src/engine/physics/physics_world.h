@@ -80,7 +80,7 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The world of Engine::instance(), or nullptr.
+    // Compatibility: Engine::instance()->physics() for code not yet using engine().physics().
     static PhysicsWorld* get();
     void attach(Services& s) override { s.physics = this; }
 

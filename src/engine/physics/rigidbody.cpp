@@ -47,7 +47,7 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::on_enable() {
-    if (PhysicsWorld* w = PhysicsWorld::get()) w->add_body(this);
+    if (PhysicsWorld* w = engine().physics()) w->add_body(this);
 }
 
 void Rigidbody::on_disable() {

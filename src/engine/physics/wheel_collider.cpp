@@ -25,7 +25,7 @@ constexpr float kTwoPi = 6.28318531f;
 }  // namespace
 
 void WheelCollider::on_enable() {
-    if (PhysicsWorld* w = PhysicsWorld::get()) w->add_wheel(this);
+    if (PhysicsWorld* w = engine().physics()) w->add_wheel(this);
 }
 
 void WheelCollider::on_disable() {

@@ -171,7 +171,7 @@ glm::vec3 Camera::screen_to_world_point(const glm::vec3& screen) const {
 }
 
 void Camera::render() {
-    if (Renderer* r = Renderer::get(); r && r->has_gl()) r->render_camera(*this);
+    if (Renderer* r = engine().renderer(); r && r->has_gl()) r->render_camera(*this);
 }
 
 }  // namespace engine

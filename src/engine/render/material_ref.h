@@ -54,6 +54,10 @@ struct FieldCodec<MaterialRef> {
             return false;
         }
         SceneObject* o = r.resolve(path);
+        if (!o && r.may_stay_unresolved(path)) {
+            out = MaterialRef();
+            return true;
+        }
         if (!o) {
             err = "reference '" + path + "' names no object";
             return false;
@@ -69,6 +73,12 @@ struct FieldCodec<MaterialRef> {
         }
         out = MaterialRef(mr, index);
         return true;
+    }
+    static nlohmann::json encode(const MaterialRef& m) {
+        const MeshRenderer* r = m.renderer.get();
+        if (!r) return nullptr;
+        if (m.index == 0) return codec::path_of(&r->object());
+        return {{"object", codec::path_of(&r->object())}, {"index", m.index}};
     }
 };
 

@@ -52,26 +52,23 @@ struct FieldCodec<Material> {
         out = std::move(m);
         return true;
     }
+    static nlohmann::json encode(const Material& m) {
+        const Material plain;
+        nlohmann::json j = nlohmann::json::object();
+        if (m.name != plain.name) j["name"] = m.name;
+        if (m.color != plain.color) j["color"] = FieldCodec<Color>::encode(m.color);
+        if (m.emission != plain.emission) j["emission"] = FieldCodec<Color>::encode(m.emission);
+        if (m.intensity != plain.intensity) j["intensity"] = codec::number_of(m.intensity);
+        if (m.texture != plain.texture) j["texture"] = m.texture;
+        if (m.unlit != plain.unlit) j["unlit"] = m.unlit;
+        if (m.reflective != plain.reflective) j["reflective"] = m.reflective;
+        return j;
+    }
 };
 
 namespace {
 
 using json = nlohmann::json;
-
-// An integer field limited to [lo, hi].
-template <class T>
-auto int_in_range(int T::*member, int lo, int hi) {
-    return [member, lo, hi](T& c, const json& j, RefResolver& r, std::string& err) {
-        int v = 0;
-        if (!FieldCodec<int>::decode(j, v, r, err)) return false;
-        if (v < lo || v > hi) {
-            err = "value " + std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi);
-            return false;
-        }
-        c.*member = v;
-        return true;
-    };
-}
 
 // A material key of a renderer's first material, settable straight on the renderer.
 template <class M>
@@ -79,6 +76,14 @@ auto first_material(M Material::*member) {
     return [member](MeshRenderer& c, const json& j, RefResolver& r, std::string& err) {
         return FieldCodec<M>::decode(j, c.material().*member, r, err);
     };
+}
+const Material& first_material_of(const MeshRenderer& c) {
+    static const Material plain;
+    return c.materials().empty() ? plain : c.materials().front();
+}
+template <class M>
+auto first_material_value(M Material::*member) {
+    return [member](const MeshRenderer& c) { return FieldCodec<M>::encode(first_material_of(c).*member); };
 }
 
 // Layer masks: -1 (all layers), an unsigned 32-bit number, or a list of layer names.
@@ -127,10 +132,12 @@ void register_render_types(TypeRegistry& reg) {
                           }
                           return true;
                       })
+        .reads([](const MeshRenderer& c) { return json(c.mesh_name()); })
         .field_custom("material", "material",
                       [](MeshRenderer& c, const json& j, RefResolver& r, std::string& err) {
                           return FieldCodec<Material>::decode(j, c.material(), r, err);
                       })
+        .reads([](const MeshRenderer& c) { return FieldCodec<Material>::encode(first_material_of(c)); })
         .field_custom("materials", "list<material>",
                       [](MeshRenderer& c, const json& j, RefResolver& r, std::string& err) {
                           std::vector<Material> list;
@@ -142,51 +149,91 @@ void register_render_types(TypeRegistry& reg) {
                           c.set_materials(std::move(list));
                           return true;
                       })
+        .reads([](const MeshRenderer& c) {
+            json a = json::array();
+            for (const Material& m : c.materials()) a.push_back(FieldCodec<Material>::encode(m));
+            if (a.empty()) a.push_back(json::object());  // the first material is made on first use
+            return a;
+        })
         .field_custom("color", "color", first_material(&Material::color))
+        .reads(first_material_value(&Material::color))
         .field_custom("emission", "color", first_material(&Material::emission))
+        .reads(first_material_value(&Material::emission))
         .field_custom("intensity", "float", first_material(&Material::intensity))
+        .reads(first_material_value(&Material::intensity))
         .field_custom("texture", "string", first_material(&Material::texture))
+        .reads(first_material_value(&Material::texture))
         .field_custom("unlit", "bool", first_material(&Material::unlit))
+        .reads(first_material_value(&Material::unlit))
         .field_custom("reflective", "bool", first_material(&Material::reflective))
+        .reads(first_material_value(&Material::reflective))
         .field("castShadows", &MeshRenderer::castShadows);
 
     reg.add<Light>("Light")
         // "type" names the component in scene files, so the light kind goes by "lightType".
-        .field_custom("lightType", "int", int_in_range(&Light::type, 0, 2))
+        .field("lightType", &Light::type)
+        .range(0, 2)
         .field("color", &Light::color)
         .field("intensity", &Light::intensity)
+        .at_least(0)
         .field("range", &Light::range)
+        .at_least(0)
+        .unit("m")
         .field("spotAngle", &Light::spotAngle)
+        .range(1, 179)
+        .unit("deg")
         .field("shadows", &Light::shadows);
 
     reg.add<RenderPipelineAsset>("RenderPipelineAsset")
         .field("pipelineName", &RenderPipelineAsset::pipelineName)
         .field("shadows", &RenderPipelineAsset::shadows)
-        .field_custom("shadowResolution", "int", int_in_range(&RenderPipelineAsset::shadowResolution, 64, 8192))
+        .field("shadowResolution", &RenderPipelineAsset::shadowResolution)
+        .range(64, 8192)
+        .unit("px")
         .field("shadowDistance", &RenderPipelineAsset::shadowDistance)
-        .field_custom("msaaSamples", "int", int_in_range(&RenderPipelineAsset::msaaSamples, 0, 8))
-        .field_custom("pixelLightCount", "int", int_in_range(&RenderPipelineAsset::pixelLightCount, 0, 7));
+        .at_least(0)
+        .unit("m")
+        .field("msaaSamples", &RenderPipelineAsset::msaaSamples)
+        .range(0, 8)
+        .field("pixelLightCount", &RenderPipelineAsset::pixelLightCount)
+        .range(0, 7);
 
     reg.add<RenderTexture>("RenderTexture")
-        .field_custom("width", "int", int_in_range(&RenderTexture::width, 1, 8192))
-        .field_custom("height", "int", int_in_range(&RenderTexture::height, 1, 8192))
-        .field_custom("depth", "int", int_in_range(&RenderTexture::depth, 0, 32))
+        .field("width", &RenderTexture::width)
+        .range(1, 8192)
+        .unit("px")
+        .field("height", &RenderTexture::height)
+        .range(1, 8192)
+        .unit("px")
+        .field("depth", &RenderTexture::depth)
+        .range(0, 32)
+        .unit("bits")
         .field("name", &RenderTexture::name);
 
     reg.add<Camera>("Camera")
         .field("fieldOfView", &Camera::fieldOfView)
+        .range(1, 179)
+        .unit("deg")
         .field("nearClipPlane", &Camera::nearClipPlane)
+        .at_least(0)
+        .unit("m")
         .field("farClipPlane", &Camera::farClipPlane)
+        .at_least(0)
+        .unit("m")
         .field("depth", &Camera::depth)
         .field("rect", &Camera::rect)
-        .field_custom("clearFlags", "int", int_in_range(&Camera::clearFlags, 0, 3))
+        .field("clearFlags", &Camera::clearFlags)
+        .range(0, 3)
         .field("backgroundColor", &Camera::backgroundColor)
         .field_custom(
             "cullingMask", "layer mask",
             [](Camera& c, const json& j, RefResolver&, std::string& err) { return decode_mask(j, c.cullingMask, err); })
+        .reads([](const Camera& c) { return codec::layer_mask_of(c.cullingMask); })
         .field("targetTexture", &Camera::targetTexture)
         .field("orthographic", &Camera::orthographic)
         .field("orthographicSize", &Camera::orthographicSize)
+        .at_least(0)
+        .unit("m")
         .op("Render", &Camera::render);
 
     reg.add<RenderSettings>("RenderSettings")

@@ -817,7 +817,10 @@ std::vector<DisplayMode> Renderer::display_modes() const {
     const int n = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < n; ++i) {
         SDL_DisplayMode m;
-        if (SDL_GetDisplayMode(0, i, &m) == 0) out.push_back({m.w, m.h, m.refresh_rate > 0 ? m.refresh_rate : 60});
+        // Offscreen drivers report a 0 x 0 mode: not a size anyone can choose.
+        if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w > 0 && m.h > 0) {
+            out.push_back({m.w, m.h, m.refresh_rate > 0 ? m.refresh_rate : 60});
+        }
     }
     std::reverse(out.begin(), out.end());  // SDL lists the largest first
     if (out.empty()) out.push_back(current_display_mode());
@@ -827,7 +830,9 @@ std::vector<DisplayMode> Renderer::display_modes() const {
 DisplayMode Renderer::current_display_mode() const {
     if (!window_) return headless_current_;
     SDL_DisplayMode m;
-    if (SDL_GetDesktopDisplayMode(0, &m) == 0) return {m.w, m.h, m.refresh_rate > 0 ? m.refresh_rate : 60};
+    if (SDL_GetDesktopDisplayMode(0, &m) == 0 && m.w > 0 && m.h > 0) {
+        return {m.w, m.h, m.refresh_rate > 0 ? m.refresh_rate : 60};
+    }
     const glm::ivec2 s = window_->size();
     return {s.x, s.y, 60};
 }

@@ -60,7 +60,8 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // The renderer of the running game (the most recent one alive), or nullptr.
+    // Compatibility: the most recent renderer alive, or nullptr. Components use
+    // engine().renderer().
     static Renderer* get();
     void attach(Services& s) override { s.renderer = this; }
     // Screen size in pixels: the window's drawable size, or the size a headless run pretends

@@ -50,6 +50,8 @@ std::unique_ptr<Runtime> Runtime::create(RuntimeOptions options, RuntimeError& e
     eng.add_module(run->renderer_.get());
     eng.add_module(run->ui_.get());
     eng.add_module(run->audio_.get());
+    run->scenes_ = std::make_unique<SceneManager>(eng);
+    eng.add_module(run->scenes_.get());  // last: asynchronous loads advance after the frame's input
 
     run->live_input_ = dynamic_cast<SdlInput*>(run->input_.get());
     if (Window* w = run->window_.get()) {
@@ -76,11 +78,11 @@ bool Runtime::activate(bool loaded) {
 }
 
 bool Runtime::start(std::string_view scene) {
-    return engine_->load_build_list() && activate(engine_->load_scene(scene));
+    return scenes_->load_build_list() && activate(scenes_->load_scene(scene));
 }
 
 bool Runtime::start(int build_index) {
-    return engine_->load_build_list() && activate(engine_->load_scene(build_index));
+    return scenes_->load_build_list() && activate(scenes_->load_scene(build_index));
 }
 
 void Runtime::run_frame() {

@@ -2,7 +2,8 @@
 // the reverse one. `main`, the end-to-end tests and the benchmarks all build their runs here,
 // so the order is written once:
 //
-//   window, input, physics, renderer, UI, audio, preference store, localisation, engine
+//   window, input, physics, renderer, UI, audio, preference store, localisation,
+//   scene manager, engine
 //
 // The engine comes last and goes first: its scenes are destroyed (with their callbacks) while
 // every module they talk to is still alive, and the renderer releases its GL objects before
@@ -28,6 +29,7 @@
 #include "engine/platform/window.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/ui_module.h"
 
 namespace engine {
@@ -69,6 +71,7 @@ public:
     AudioSystem& audio() { return *audio_; }
     PrefStore& prefs() { return *prefs_; }
     Localization& localization() { return *localization_; }
+    SceneManager& scenes() { return *scenes_; }
 
     // Reads the build list and makes the scene active now; false (logged) when either fails.
     bool start(std::string_view scene);
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<Localization> localization_;
+    std::unique_ptr<SceneManager> scenes_;  // made right after the engine, which it serves
     std::unique_ptr<Engine> engine_;
     SdlInput* live_input_ = nullptr;  // the input when it reads live devices
 };

@@ -29,19 +29,32 @@ struct PendingFields {
 
 class Builder {
 public:
-    Builder(SceneLoader& loader, Scene* scene) : loader_(loader), scene_(scene) {}
+    // `collect`: go on after an error to find the others (content check); nothing built is
+    // used then. `alone`: a template checked on its own, whose references out of itself
+    // ("/HUD", "../Manager") cannot be resolved yet.
+    Builder(SceneLoader& loader, Scene* scene, bool collect = false, bool alone = false)
+        : loader_(loader), scene_(scene), collect_(collect), alone_(alone) {}
 
     std::unique_ptr<SceneObject> build_object(const json& j, const std::string& file, const std::string& jpath,
                                               SceneObject* ref_root, int nesting);
     bool apply_fields();
     void set_roots(const std::vector<SceneObject*>& roots) { roots_ = roots; }
-    std::string error;
+    bool collecting() const { return collect_; }
+    std::string error;                // the first error
+    std::vector<std::string> errors;  // every error (only the first unless collecting)
 
 private:
     bool fail(const std::string& file, const std::string& jpath, const std::string& what) {
-        if (error.empty()) error = file + ": " + (jpath.empty() ? "/" : jpath) + ": " + what;
+        errors.push_back(file + ": " + (jpath.empty() ? "/" : jpath) + ": " + what);
+        if (error.empty()) error = errors.back();
         return false;
     }
+    // An error after which the build can go on; true when it does (collecting).
+    bool soft(const std::string& file, const std::string& jpath, const std::string& what) {
+        fail(file, jpath, what);
+        return collect_;
+    }
+    bool check_index(const PendingFields& p, const FieldInfo& f);
     SceneObject* resolve(std::string_view path, SceneObject* self, SceneObject* ref_root);
     bool apply_transform(SceneObject& o, const json& j, const std::string& file, const std::string& jpath);
 
@@ -49,15 +62,22 @@ private:
     Scene* scene_;
     std::vector<SceneObject*> roots_;  // roots built by this load (not yet in the scene)
     std::vector<PendingFields> pending_;
+    bool collect_ = false;
+    bool alone_ = false;
 };
 
 class PathResolver final : public RefResolver {
 public:
-    PathResolver(std::function<SceneObject*(std::string_view)> f) : f_(std::move(f)) {}
+    explicit PathResolver(std::function<SceneObject*(std::string_view)> f, bool outward_ok = false)
+        : f_(std::move(f)), outward_ok_(outward_ok) {}
     SceneObject* resolve(std::string_view path) override { return f_(path); }
+    bool may_stay_unresolved(std::string_view path) const override {
+        return outward_ok_ && (path.starts_with("/") || path.starts_with(".."));
+    }
 
 private:
     std::function<SceneObject*(std::string_view)> f_;
+    bool outward_ok_;
 };
 
 SceneObject* Builder::resolve(std::string_view path, SceneObject* self, SceneObject* ref_root) {
@@ -123,10 +143,7 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool known = false;
         for (const char* k : kKeys) known = known || it.key() == k;
-        if (!known) {
-            fail(file, jpath + "/" + it.key(), "unknown key '" + it.key() + "'");
-            return nullptr;
-        }
+        if (!known && !soft(file, jpath + "/" + it.key(), "unknown key '" + it.key() + "'")) return nullptr;
     }
 
     std::unique_ptr<SceneObject> obj;
@@ -157,17 +174,17 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
 
     if (auto it = j.find("name"); it != j.end()) {
         if (!it->is_string()) {
-            fail(file, jpath + "/name", "expected a string");
-            return nullptr;
+            if (!soft(file, jpath + "/name", "expected a string")) return nullptr;
+        } else {
+            obj->set_name(it->get<std::string>());
         }
-        obj->set_name(it->get<std::string>());
     }
     if (auto it = j.find("tag"); it != j.end()) {
         if (!it->is_string()) {
-            fail(file, jpath + "/tag", "expected a string");
-            return nullptr;
+            if (!soft(file, jpath + "/tag", "expected a string")) return nullptr;
+        } else {
+            obj->set_tag(it->get<std::string>());
         }
-        obj->set_tag(it->get<std::string>());
     }
     if (auto it = j.find("layer"); it != j.end()) {
         int layer = -1;
@@ -179,106 +196,108 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
             if (wide >= 0 && wide < layers::kCount) layer = static_cast<int>(wide);
         }
         if (layer < 0 || layer >= layers::kCount) {
-            fail(file, jpath + "/layer", "unknown layer " + it->dump());
-            return nullptr;
+            if (!soft(file, jpath + "/layer", "unknown layer " + it->dump())) return nullptr;
+        } else {
+            obj->set_layer(layer);
         }
-        obj->set_layer(layer);
     }
     if (auto it = j.find("active"); it != j.end()) {
         if (!it->is_boolean()) {
-            fail(file, jpath + "/active", "expected true or false");
-            return nullptr;
+            if (!soft(file, jpath + "/active", "expected true or false")) return nullptr;
+        } else {
+            obj->set_active(it->get<bool>());
         }
-        obj->set_active(it->get<bool>());
     }
-    if (!apply_transform(*obj, j, file, jpath)) return nullptr;
+    if (!apply_transform(*obj, j, file, jpath) && !collect_) return nullptr;
 
-    if (auto it = j.find("components"); it != j.end()) {
-        if (!it->is_array()) {
-            fail(file, jpath + "/components", "expected an array");
-            return nullptr;
-        }
+    if (auto it = j.find("components"); it != j.end() && !it->is_array()) {
+        if (!soft(file, jpath + "/components", "expected an array")) return nullptr;
+    } else if (it != j.end()) {
         for (size_t i = 0; i < it->size(); ++i) {
             const json& cj = (*it)[i];
             const std::string cpath = jpath + "/components/" + std::to_string(i);
             if (!cj.is_object()) {
-                fail(file, cpath, "expected an object");
-                return nullptr;
+                if (!soft(file, cpath, "expected an object")) return nullptr;
+                continue;
             }
             auto type = cj.find("type");
             if (type == cj.end() || !type->is_string()) {
-                fail(file, cpath + "/type", "missing component type");
-                return nullptr;
+                if (!soft(file, cpath + "/type", "missing component type")) return nullptr;
+                continue;
             }
             auto comp = TypeRegistry::global().create(type->get<std::string>());
             if (!comp) {
-                fail(file, cpath + "/type", "unknown component type '" + type->get<std::string>() + "'");
-                return nullptr;
+                if (!soft(file, cpath + "/type", "unknown component type '" + type->get<std::string>() + "'")) {
+                    return nullptr;
+                }
+                continue;
             }
             if (auto en = cj.find("enabled"); en != cj.end()) {
                 if (!en->is_boolean()) {
-                    fail(file, cpath + "/enabled", "expected true or false");
-                    return nullptr;
+                    if (!soft(file, cpath + "/enabled", "expected true or false")) return nullptr;
+                } else {
+                    comp->set_enabled(en->get<bool>());
                 }
-                comp->set_enabled(en->get<bool>());
             }
             Component* raw = comp.get();
             obj->attach_component(std::move(comp));
             pending_.push_back(PendingFields{raw, &cj, file, cpath, my_ref_root, true});
         }
     }
-    if (auto it = j.find("children"); it != j.end()) {
-        if (!it->is_array()) {
-            fail(file, jpath + "/children", "expected an array");
-            return nullptr;
-        }
+    if (auto it = j.find("children"); it != j.end() && !it->is_array()) {
+        if (!soft(file, jpath + "/children", "expected an array")) return nullptr;
+    } else if (it != j.end()) {
         for (size_t i = 0; i < it->size(); ++i) {
             auto child = build_object((*it)[i], file, jpath + "/children/" + std::to_string(i), my_ref_root, nesting);
-            if (!child) return nullptr;
+            if (!child) {
+                if (!collect_) return nullptr;
+                continue;
+            }
             obj->add_child(std::move(child));
         }
     }
-    if (auto it = j.find("overrides"); it != j.end()) {
+    if (auto it = j.find("overrides"); it != j.end() && !it->is_object()) {
+        if (!soft(file, jpath + "/overrides", "expected an object")) return nullptr;
+    } else if (it != j.end()) {
         // {"Child/Path": {"ComponentType": {"field": value}, "position": [x, y, z]}}; "" is the
         // object itself. position, rotation, scale and active replace the target's own;
         // children are added below it.
-        if (!it->is_object()) {
-            fail(file, jpath + "/overrides", "expected an object");
-            return nullptr;
-        }
         for (auto p = it->begin(); p != it->end(); ++p) {
             const std::string opath = jpath + "/overrides/" + p.key();
             SceneObject* target = obj->find_child(p.key());
             if (!target) {
-                fail(file, opath, "no object '" + p.key() + "' in this object");
-                return nullptr;
+                if (!soft(file, opath, "no object '" + p.key() + "' in this object")) return nullptr;
+                continue;
             }
             if (!p->is_object()) {
-                fail(file, opath, "expected an object of component types");
-                return nullptr;
+                if (!soft(file, opath, "expected an object of component types")) return nullptr;
+                continue;
             }
-            if (!apply_transform(*target, *p, file, opath)) return nullptr;
+            if (!apply_transform(*target, *p, file, opath) && !collect_) return nullptr;
             for (auto c = p->begin(); c != p->end(); ++c) {
                 if (c.key() == "position" || c.key() == "rotation" || c.key() == "scale") continue;
                 if (c.key() == "active") {
                     if (!c->is_boolean()) {
-                        fail(file, opath + "/active", "expected true or false");
-                        return nullptr;
+                        if (!soft(file, opath + "/active", "expected true or false")) return nullptr;
+                    } else {
+                        target->set_active(c->get<bool>());
                     }
-                    target->set_active(c->get<bool>());
                     continue;
                 }
                 // Children added below the target: a derived template adds parts anywhere
                 // inside the copy (rims under the wheels of the car a model derives from).
                 if (c.key() == "children") {
                     if (!c->is_array()) {
-                        fail(file, opath + "/children", "expected an array");
-                        return nullptr;
+                        if (!soft(file, opath + "/children", "expected an array")) return nullptr;
+                        continue;
                     }
                     for (size_t i = 0; i < c->size(); ++i) {
                         auto child =
                             build_object((*c)[i], file, opath + "/children/" + std::to_string(i), my_ref_root, nesting);
-                        if (!child) return nullptr;
+                        if (!child) {
+                            if (!collect_) return nullptr;
+                            continue;
+                        }
                         target->add_child(std::move(child));
                     }
                     continue;
@@ -291,12 +310,12 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
                     }
                 }
                 if (!comp) {
-                    fail(file, opath + "/" + c.key(), "object has no component '" + c.key() + "'");
-                    return nullptr;
+                    if (!soft(file, opath + "/" + c.key(), "object has no component '" + c.key() + "'")) return nullptr;
+                    continue;
                 }
                 if (!c->is_object()) {
-                    fail(file, opath + "/" + c.key(), "expected an object of field values");
-                    return nullptr;
+                    if (!soft(file, opath + "/" + c.key(), "expected an object of field values")) return nullptr;
+                    continue;
                 }
                 pending_.push_back(PendingFields{comp, &*c, file, opath + "/" + c.key(), my_ref_root, false});
             }
@@ -306,22 +325,54 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
 }
 
 bool Builder::apply_fields() {
+    const size_t errors_before = errors.size();
+    struct IndexSet {
+        const PendingFields* spec;
+        const FieldInfo* field;
+    };
+    std::vector<IndexSet> indexes;  // checked once every list has its final value
     for (const PendingFields& p : pending_) {
         const TypeInfo* info = p.component->type();
         SceneObject* self = &p.component->object();
-        PathResolver resolver([&](std::string_view path) { return resolve(path, self, p.ref_root); });
+        PathResolver resolver([&](std::string_view path) { return resolve(path, self, p.ref_root); }, alone_);
         for (auto it = p.spec->begin(); it != p.spec->end(); ++it) {
             if (p.skip_reserved && (it.key() == "type" || it.key() == "enabled")) continue;
+            const std::string fpath = p.jpath + "/" + it.key();
             const FieldInfo* f = info ? info->find_field(it.key()) : nullptr;
-            if (!f) {
-                return fail(p.file, p.jpath + "/" + it.key(),
-                            "unknown field '" + it.key() + "' of " + p.component->type_name());
-            }
             std::string err;
-            if (!f->set(*p.component, *it, resolver, err)) return fail(p.file, p.jpath + "/" + it.key(), err);
+            if (!f) {
+                err = "unknown field '" + it.key() + "' of " + p.component->type_name();
+            } else if (f->state) {
+                err = "'" + it.key() + "' of " + p.component->type_name() + " is run-time state, not a scene setting";
+            } else {
+                err = f->range_error(*it);
+                if (err.empty() && !f->set(*p.component, *it, resolver, err) && err.empty()) err = "bad value";
+            }
+            if (!err.empty()) {
+                if (!soft(p.file, fpath, err)) return false;
+                continue;
+            }
+            if (!f->index_into.empty()) indexes.push_back({&p, f});
         }
     }
-    return true;
+    for (const IndexSet& s : indexes) {
+        if (!check_index(*s.spec, *s.field) && !collect_) return false;
+    }
+    return errors.size() == errors_before;
+}
+
+// An index set in a file must name an entry of its list as the component ends up.
+bool Builder::check_index(const PendingFields& p, const FieldInfo& f) {
+    const FieldInfo* list = p.component->type()->find_field(f.index_into);
+    if (!f.get || !list || !list->get) return true;
+    const json index = f.get(*p.component);
+    const json entries = list->get(*p.component);
+    if (!index.is_number_integer() || !entries.is_array()) return true;
+    const auto i = index.get<int64_t>();
+    if (i >= 0 && i < static_cast<int64_t>(entries.size())) return true;
+    return fail(p.file, p.jpath + "/" + f.name,
+                "index " + std::to_string(i) + " is outside " + f.index_into + " (" + std::to_string(entries.size()) +
+                    " entries)");
 }
 
 }  // namespace
@@ -435,41 +486,72 @@ std::unique_ptr<Scene> SceneLoader::build_scene(const std::string& path, std::st
 
 std::unique_ptr<Scene> SceneLoader::build_scene_from_json(const json& doc, const std::string& file, std::string name,
                                                           int build_index, std::string& error) {
+    std::vector<std::string> errors;
+    auto scene = build_scene_checked(doc, file, std::move(name), build_index, false, errors);
+    if (!scene) error = errors.empty() ? file + ": cannot be built" : errors.front();
+    return scene;
+}
+
+std::unique_ptr<Scene> SceneLoader::build_scene_checked(const json& doc, const std::string& file, std::string name,
+                                                        int build_index, bool collect,
+                                                        std::vector<std::string>& errors) {
     if (!doc.is_object()) {
-        error = file + ": /: expected an object with \"objects\"";
+        errors.push_back(file + ": /: expected an object with \"objects\"");
         return nullptr;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() != "objects" && it.key() != "comment") {
-            error = file + ": /" + it.key() + ": unknown key '" + it.key() + "'";
-            return nullptr;
+            errors.push_back(file + ": /" + it.key() + ": unknown key '" + it.key() + "'");
+            if (!collect) return nullptr;
         }
     }
     auto objs = doc.find("objects");
     if (objs == doc.end() || !objs->is_array()) {
-        error = file + ": /objects: expected an array";
+        errors.push_back(file + ": /objects: expected an array");
         return nullptr;
     }
     auto scene = std::make_unique<Scene>(std::move(name), build_index);
-    Builder b(*this, scene.get());
+    Builder b(*this, scene.get(), collect);
     std::vector<std::unique_ptr<SceneObject>> built;
     std::vector<SceneObject*> roots;
     for (size_t i = 0; i < objs->size(); ++i) {
         auto o = b.build_object((*objs)[i], file, "/objects/" + std::to_string(i), nullptr, 0);
         if (!o) {
-            error = b.error;
-            return nullptr;
+            if (!collect) break;
+            continue;
         }
         roots.push_back(o.get());
         built.push_back(std::move(o));
     }
-    b.set_roots(roots);
-    for (auto& o : built) scene->add_root(std::move(o));
-    if (!b.apply_fields()) {
-        error = b.error;
-        return nullptr;
+    if (b.errors.empty() || collect) {
+        b.set_roots(roots);
+        for (auto& o : built) scene->add_root(std::move(o));
+        b.apply_fields();
     }
-    return scene;
+    errors.insert(errors.end(), b.errors.begin(), b.errors.end());
+    return errors.empty() ? std::move(scene) : nullptr;
+}
+
+std::vector<std::string> SceneLoader::check_scene_file(const std::string& path) {
+    std::vector<std::string> errors;
+    json doc;
+    std::string error;
+    if (!read_json(path, doc, error)) return {error};
+    build_scene_checked(doc, path, "check", -1, true, errors);
+    return errors;
+}
+
+std::vector<std::string> SceneLoader::check_template(std::string_view name) {
+    std::string error;
+    const json* doc = template_json(name, error);
+    if (!doc) return {error};
+    Builder b(*this, nullptr, true, true);
+    auto obj = b.build_object(*doc, template_path(name), "", nullptr, 1);
+    if (obj) {
+        b.set_roots({obj.get()});
+        b.apply_fields();
+    }
+    return b.errors;
 }
 
 std::unique_ptr<SceneObject> SceneLoader::build_template(std::string_view name, Scene* context, std::string& error) {

@@ -1,6 +1,7 @@
 // Builds scenes and template copies from the JSON files under content/.
 // See docs/scene-format.md. A load is all or nothing: the first error (file name and JSON
-// path) is returned and nothing that was built is kept.
+// path) is returned and nothing that was built is kept. The check functions go on past the
+// first error and report them all (`parkade content check`).
 #pragma once
 
 #include <map>
@@ -8,8 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "engine/scene/scene.h"
+#include "engine/core/scene.h"
 
 namespace engine {
 
@@ -32,12 +34,22 @@ public:
     // A copy of a template, not yet live; absolute references ("/Path") resolve in `context`.
     std::unique_ptr<SceneObject> build_template(std::string_view name, Scene* context, std::string& error);
 
+    // Every error of a scene file, not just the first; empty when it loads.
+    std::vector<std::string> check_scene_file(const std::string& path);
+    // Every error of a template built on its own. Its references out of itself ("/HUD/...",
+    // "../Manager") are left to the scenes that place it.
+    std::vector<std::string> check_template(std::string_view name);
+
     // The parsed template file, read once per loader (the builder keeps pointers into it).
     const nlohmann::json* template_json(std::string_view name, std::string& error);
 
     static constexpr int kMaxDepth = 64;
 
 private:
+    // With `collect` the build goes on after an error and gathers them all; the scene is
+    // returned only when there were none.
+    std::unique_ptr<Scene> build_scene_checked(const nlohmann::json& doc, const std::string& file, std::string name,
+                                               int build_index, bool collect, std::vector<std::string>& errors);
     std::map<std::string, nlohmann::json, std::less<>> templates_;
     std::string content_dir_;
 };

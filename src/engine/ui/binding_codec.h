@@ -61,6 +61,12 @@ struct FieldCodec<Binding> {
         if (!text("target", target_path) || !text("component", component) || !text("op", op)) return false;
 
         SceneObject* target = r.resolve(target_path);
+        if (!target && r.may_stay_unresolved(target_path)) {
+            out = Binding{};
+            out.component = component;
+            out.op = op;
+            return true;
+        }
         if (!target) {
             err = "binding target '" + target_path + "' names no object";
             return false;
@@ -120,6 +126,30 @@ struct FieldCodec<Binding> {
         }
         out = std::move(b);
         return true;
+    }
+    static nlohmann::json encode(const Binding& b) {
+        nlohmann::json j = {{"target", codec::path_of(b.target.get())}, {"component", b.component}, {"op", b.op}};
+        switch (static_cast<ArgKind>(b.arg_kind)) {
+            case ArgKind::None:
+                break;
+            case ArgKind::Int:
+                j["arg"] = b.int_arg;
+                break;
+            case ArgKind::Float:
+                // A float operation reached by a whole number keeps reading as one.
+                j["arg"] = codec::number_of(b.float_arg);
+                break;
+            case ArgKind::Bool:
+                j["arg"] = b.bool_arg;
+                break;
+            case ArgKind::String:
+                j["arg"] = b.string_arg;
+                break;
+            case ArgKind::Object:
+                j["arg"] = {{"object", codec::path_of(b.object_arg.get())}};
+                break;
+        }
+        return j;
     }
 };
 

@@ -41,6 +41,15 @@ float canvas_scale(const Canvas& canvas, glm::vec2 screen);
 
 class Layout {
 public:
+    // Room for the widgets of a level's HUD, menus and car controls from the start: a panel
+    // shown late (the parking countdown, the finish menu) must not grow the lists mid-level.
+    Layout() {
+        nodes_.reserve(kReservedNodes);
+        canvases_.reserve(kReservedCanvases);
+    }
+    static constexpr std::size_t kReservedNodes = 1024;
+    static constexpr std::size_t kReservedCanvases = 16;
+
     void build(const Engine& engine, glm::vec2 screen);
     // Forgets every node (their objects may be gone, e.g. after a scene change).
     void clear() {

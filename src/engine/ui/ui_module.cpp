@@ -148,7 +148,7 @@ bool UiModule::pointer_over_ui(int finger_id) const {
 }
 
 void UiModule::begin_frame(Engine& engine) {
-    const Input& in = Input::get();
+    const Input& in = engine.input();
     glm::vec2 screen = in.screen_size();
     if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) screen = {1280.0f, 720.0f};
     layout_.build(engine, screen);
@@ -312,7 +312,7 @@ void UiModule::release(Pointer& p, glm::vec2 pos) {
 // Drawing ------------------------------------------------------------------------------------
 
 void UiModule::render(Engine& engine) {
-    Renderer* renderer = Renderer::get();
+    Renderer* renderer = engine.renderer();
     if (!renderer || !renderer->has_gl() || !renderer->window() || painter_failed_) {
         labels_.clear();
         return;

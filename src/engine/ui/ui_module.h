@@ -47,7 +47,8 @@ public:
     UiModule(const UiModule&) = delete;
     UiModule& operator=(const UiModule&) = delete;
 
-    // The UI module of the running game (the most recent one alive), or nullptr.
+    // The UI module of the running game (the most recent one alive), or nullptr: for the
+    // immediate-mode labels' free function. Components use engine().ui().
     static UiModule* get();
     void attach(Services& s) override { s.ui = this; }
 

@@ -84,7 +84,8 @@ void register_camera_types(engine::TypeRegistry& reg) {
         .field("zoomRate", &add::zoomRate)
         .field("rotationDampening", &add::rotationDampening)
         .field("zoomDampening", &add::zoomDampening)
-        .field_custom("collisionLayers", "layer mask", decode_layer_mask)
+        .field_custom("collisionLayers", "layer mask", decode_layer_mask,
+                      [](const add& a) { return engine::codec::layer_mask_of(a.collisionLayers); })
         .field("xDeg", &add::xDeg)
         .field("yDeg", &add::yDeg)
         .field("currentDistance", &add::currentDistance)

@@ -38,7 +38,7 @@ void cca::start() {
 void cca::late_update() {
     engine::SceneObject* t = target.get();
     if (!t) return;
-    const engine::Input& in = engine::Input::get();
+    const engine::Input& in = engine().input();
     const float dt = engine().time().delta_time;
     HorizontalAxis = in.axis("Horizontal");
     VerticalAxis = in.axis("Vertical");
@@ -48,7 +48,7 @@ void cca::late_update() {
     const glm::vec3 d = arm * glm::vec3(1, 1, 1);  // deliberately not normalised: it sets the arm's reach
     camPosition = camMask = follow + glm::vec3(0, DistanceUp, 0) - d * DistanceAway;
 
-    engine::PhysicsWorld* world = engine::PhysicsWorld::get();
+    engine::PhysicsWorld* world = engine().physics();
     bool occluded = false;
     if (world && world->linecast(follow, camMask, hit, CamOcclusion)) {
         occluded = true;
@@ -91,7 +91,7 @@ void ccam::start() {
 void ccam::update() {
     engine::SceneObject* cam = target.get();
     if (!cam) return;
-    const engine::Input& in = engine::Input::get();
+    const engine::Input& in = engine().input();
     camRotation.x -= in.axis("Mouse Y") * cameraSmoothingFactor;
     camRotation.y += in.axis("Mouse X") * cameraSmoothingFactor;
     camRotation.x = std::clamp(camRotation.x, lookUpMin, lookUpMax);
@@ -101,7 +101,7 @@ void ccam::update() {
     // camera would otherwise see a clear line, spring back out behind the wall and flicker.
     const glm::vec3 rig = transform().position();
     const glm::vec3 rest = transform().transform_point(camera_offset);
-    engine::PhysicsWorld* world = engine::PhysicsWorld::get();
+    engine::PhysicsWorld* world = engine().physics();
     if (world && world->linecast(rig, rest, hit, kAllLayers)) {
         const float arm = std::max(glm::distance(rig, hit.point) - kWallGap, 0.0f);
         cam->transform().set_local_position({0.0f, 0.0f, -arm});
@@ -123,7 +123,7 @@ void CameraCollision_1::update() {
     if (!pivot) return;
     const glm::vec3 from = pivot->transform().position();
     const glm::vec3 desired = pivot->transform().transform_point(dollyDir * maxDistance);
-    engine::PhysicsWorld* world = engine::PhysicsWorld::get();
+    engine::PhysicsWorld* world = engine().physics();
     engine::RaycastHit wall;
     const bool blocked = world && world->linecast(from, desired, wall, kAllLayers);
     distance = collision_arm_length(blocked, blocked ? wall.distance : 0.0f, dis_ray, minDistance, maxDistance);
@@ -163,6 +163,7 @@ void register_collision_cameras(engine::TypeRegistry& reg) {
                       [](cca& c, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
                           return decode_layer_mask_value(j, c.CamOcclusion, err);
                       })
+        .reads([](const cca& c) { return engine::codec::layer_mask_of(c.CamOcclusion); })
         .field("cameraHeight", &cca::cameraHeight)
         .field("cameraPan", &cca::cameraPan)
         .field("camRotateSpeed", &cca::camRotateSpeed)

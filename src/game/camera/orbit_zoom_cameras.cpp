@@ -23,8 +23,15 @@ glm::vec3 turned(const glm::vec3& v, float degrees, const glm::vec3& axis) {
     return glm::angleAxis(glm::radians(degrees), axis) * v;
 }
 
+constexpr const char* kMouseButtonNames[] = {"LeftButton", "RightButton", "ScrollButton"};
+
+nlohmann::json mouse_button_name(MouseButtons b) {
+    const auto i = static_cast<size_t>(b);
+    return i < std::size(kMouseButtonNames) ? nlohmann::json(kMouseButtonNames[i]) : nlohmann::json(i);
+}
+
 bool decode_mouse_button(CameraController& c, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
-    static constexpr const char* kNames[] = {"LeftButton", "RightButton", "ScrollButton"};
+    const auto& kNames = kMouseButtonNames;
     if (j.is_string()) {
         for (int i = 0; i < 3; ++i) {
             if (j.get<std::string>() == kNames[i]) return c.mouseButton = static_cast<MouseButtons>(i), true;
@@ -73,7 +80,7 @@ void CameraController::late_update() {
     if (followTargetPosition) {
         transform().set_position(slerp_vector(transform().position(), goal + _cameraOffset, cameraFollowSmoothness));
     }
-    const engine::Input& in = engine::Input::get();
+    const engine::Input& in = engine().input();
     if (orbitAroundTarget && in.mouse_button(static_cast<int>(mouseButton))) {
         _cameraOffset = turned(_cameraOffset, in.axis("Mouse X") * rotationSpeed, {0, 1, 0});
         _cameraOffset = turned(_cameraOffset, in.axis("Mouse Y") * rotationSpeed, {-1, 0, 0});
@@ -90,7 +97,7 @@ void CameraZoom::start() {
 void CameraZoom::update() {
     engine::Camera* cam = targetCamera.get();
     if (!cam) return;
-    const float scroll = engine::Input::get().axis("Mouse ScrollWheel");
+    const float scroll = engine().input().axis("Mouse ScrollWheel");
     cam->fieldOfView = std::clamp(cam->fieldOfView - scroll * sensitivity, zoomMin, zoomMax);
 }
 
@@ -106,7 +113,7 @@ void CameraTargetOrientationScript::start() {
 void CameraTargetOrientationScript::late_update() {
     engine::SceneObject* t = target.get();
     if (!t) return;
-    const engine::Input& in = engine::Input::get();
+    const engine::Input& in = engine().input();
     const int touches = in.touch_count();
     if (enableRotation && touches == 1) {
         const float angle = std::clamp(in.touch(0).delta_position.x, -1.0f, 1.0f) * rotationSpeedTouch;
@@ -133,6 +140,7 @@ void register_orbit_zoom_cameras(engine::TypeRegistry& reg) {
         .field("orbitAroundTarget", &CameraController::orbitAroundTarget)
         .field("rotationSpeed", &CameraController::rotationSpeed)
         .field_custom("mouseButton", "MouseButtons", decode_mouse_button)
+        .reads([](const CameraController& c) { return mouse_button_name(c.mouseButton); })
         .field("_cameraOffset", &CameraController::_cameraOffset);
     reg.add<CameraZoom>("CameraZoom")
         .field("targetCamera", &CameraZoom::targetCamera)

@@ -16,7 +16,7 @@ void TouchOrbitCamera<M>::orbit_step() {
     engine::SceneObject* pivot = target.get();
     if (!active_gate() || !pivot || !this->object().template get_component<engine::Camera>()) return;
 
-    touch_orbit_steer(*this, TouchOrbitInput::read(engine::Input::get()));
+    touch_orbit_steer(*this, TouchOrbitInput::read(this->engine().input()));
     engine::Transform& t = this->transform();
     const TouchOrbitPose pose = touch_orbit_pose(*this, pivot->transform().position(), t.position());
     t.set_position_and_rotation(pose.position, pose.rotation);

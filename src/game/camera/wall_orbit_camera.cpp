@@ -17,8 +17,8 @@ namespace {
 // Pointer deltas are scaled as for a 50 Hz step, as on the touch cameras.
 constexpr float kPointerGain = 0.02f;
 
-bool pointer_captured_by_ui() {
-    const engine::UiModule* ui = engine::UiModule::get();
+bool pointer_captured_by_ui(const engine::Engine& e) {
+    const engine::UiModule* ui = e.ui();
     return ui && ui->pointer_over_ui();
 }
 }  // namespace
@@ -33,7 +33,7 @@ void add::start() {
 }
 
 void add::steer_view(const engine::SceneObject& car, float dt) {
-    const engine::Input& in = engine::Input::get();
+    const engine::Input& in = engine().input();
     if (in.mouse_button(0) || in.mouse_button(1)) {
         xDeg += in.axis("Mouse X") * xSpeed * kPointerGain;
         yDeg -= in.axis("Mouse Y") * ySpeed * kPointerGain;
@@ -47,10 +47,10 @@ void add::late_update() {
     engine::SceneObject* car = target.get();
     if (!car) return;
     const float dt = engine().time().delta_time;
-    if (_rotate && !pointer_captured_by_ui()) steer_view(*car, dt);
+    if (_rotate && !pointer_captured_by_ui(engine())) steer_view(*car, dt);
 
     WallOrbitDistances d{currentDistance, desiredDistance, correctedDistance};
-    wall_orbit_zoom(d, engine::Input::get().axis("Mouse ScrollWheel"), dt, zoomRate, speedDistance, minDistance,
+    wall_orbit_zoom(d, engine().input().axis("Mouse ScrollWheel"), dt, zoomRate, speedDistance, minDistance,
                     maxDistance);
 
     yDeg = ClampAngle(yDeg, static_cast<float>(yMinLimit), static_cast<float>(yMaxLimit));
@@ -60,7 +60,7 @@ void add::late_update() {
     const glm::vec3 wanted = pivot - forward * d.desiredDistance;
 
     std::optional<float> wall;
-    if (engine::PhysicsWorld* world = engine::PhysicsWorld::get()) {
+    if (engine::PhysicsWorld* world = engine().physics()) {
         engine::RaycastHit hit;
         if (world->linecast(pivot, wanted, hit, collisionLayers)) wall = glm::distance(pivot, hit.point);
     }

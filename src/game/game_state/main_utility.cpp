@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/scene/scene_manager.h"
 #include "game/game_state/pack.h"
 #include "game/game_state/saved_progress.h"
 
@@ -68,7 +69,7 @@ void MainUtility::awake() {
 }
 
 void MainUtility::update() {
-    const engine::Input& input = engine::Input::get();
+    const engine::Input& input = engine().input();
     // The exit menu is a player feature (the back key of a phone); the others are not.
     if (input.key_down(engine::Key::Escape)) {
         if (engine::SceneObject* menu = exitMenu.get()) menu->set_active(!menu->active_self());
@@ -99,7 +100,7 @@ void MainUtility::ToggleObject(engine::SceneObject* target) {
 
 void MainUtility::LoadLevel(const std::string& name) {
     set_shown(Loading.get(), true);
-    engine().load_scene_async(name);
+    engine().scenes().load_scene_async(name);
 }
 
 void MainUtility::OpenURL(const std::string& val) {

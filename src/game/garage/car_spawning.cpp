@@ -9,6 +9,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/kit/vehicle_controller.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/scene/scene_manager.h"
 #include "game/game_state/pack.h"
 #include "game/garage/garage_keys.h"
 
@@ -26,7 +27,7 @@ engine::SceneObject* spawn_chosen_car(engine::Component& at, const std::vector<s
     }
     const int car = selected_car(at.engine().prefs(), static_cast<int>(models.size()), who);
     const engine::Transform& t = at.transform();
-    return at.engine().instantiate(models[static_cast<std::size_t>(car)], t.position(), t.rotation());
+    return at.engine().scenes().instantiate(models[static_cast<std::size_t>(car)], t.position(), t.rotation());
 }
 
 void VehicleLoader::awake() {

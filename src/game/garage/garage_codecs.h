@@ -39,6 +39,7 @@ struct FieldCodec<game::PriceList> {
         out.values = std::move(v);
         return true;
     }
+    static nlohmann::json encode(const game::PriceList& p) { return p.values; }
 };
 
 template <>
@@ -54,6 +55,12 @@ struct FieldCodec<game::ItemType> {
         }
         err = "expected an item type (\"Ring\", \"Roof\", \"Spoiler\", \"Extra\", \"Extraiki\", \"Doku\" or 0..5)";
         return false;
+    }
+    static nlohmann::json encode(const game::ItemType& t) {
+        for (const game::ItemTypeInfo& info : game::kItemTypes) {
+            if (info.type == t) return std::string(info.name);
+        }
+        return static_cast<long long>(t);
     }
 };
 

@@ -70,6 +70,7 @@ void register_channel(engine::TypeRegistry& reg) {
     reg.add<L>(std::string(info.loader))
         .field(std::string(info.list_field), &L::colors)
         .field_custom("mat", "material or list<material>", decode_mat<C>)
+        .reads([](const L& l) { return engine::FieldCodec<std::vector<engine::MaterialRef>>::encode(l.mat); })
         .field("CarID", &L::CarID);
 }
 

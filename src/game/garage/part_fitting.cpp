@@ -51,7 +51,11 @@ void register_group_fitting(engine::TypeRegistry& reg) {
                        [g](T& t, const nlohmann::json& j, engine::RefResolver& r, std::string& err) {
                            return engine::FieldCodec<std::vector<engine::ObjectRef>>::decode(
                                j, t.groups[static_cast<std::size_t>(g)], r, err);
-                       });
+                       })
+            .reads([g](const T& t) {
+                return engine::FieldCodec<std::vector<engine::ObjectRef>>::encode(
+                    t.groups[static_cast<std::size_t>(g)]);
+            });
     }
 }
 

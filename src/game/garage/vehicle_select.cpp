@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/pack.h"
 #include "game/garage/garage_keys.h"
@@ -42,7 +43,7 @@ void VehicleSelect::spawn() {
     if (ID < 0 || static_cast<std::size_t>(ID) >= vehicles.size()) return;
     const engine::Transform& at = point ? point.get()->transform() : transform();
     engine::SceneObject* car =
-        engine().instantiate(vehicles[static_cast<std::size_t>(ID)], at.position(), at.rotation());
+        engine().scenes().instantiate(vehicles[static_cast<std::size_t>(ID)], at.position(), at.rotation());
     car_ = engine::ObjectRef(car);
     if (!car) return;
     // On display, not on the road: no driver reads the keys.
@@ -92,7 +93,7 @@ void VehicleSelect::SelectCar() {
     engine().prefs().set_int(keys::kCarId, ID);
     set_shown(Loading, true);
     // A scene the build does not hold is refused (logged): the overlay must not stay up.
-    if (engine().load_scene_async(levelName)->failed) set_shown(Loading, false);
+    if (engine().scenes().load_scene_async(levelName)->failed) set_shown(Loading, false);
 }
 
 void VehicleSelect::BuyCar() {

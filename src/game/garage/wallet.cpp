@@ -39,7 +39,7 @@ void T_Money::Refresh() {
 
 void T_Money::update() {
     if (!engine().dev()) return;
-    const engine::Input& input = engine::Input::get();
+    const engine::Input& input = engine().input();
     if (input.key_down(engine::Key::H)) engine().prefs().delete_all();
     // The store only: the labels catch up at the next change or scene start.
     if (input.key_down(engine::Key::E)) add_saved_int(engine().prefs(), totalMoneyKey, kDeveloperBonus);

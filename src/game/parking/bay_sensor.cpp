@@ -86,6 +86,9 @@ void register_member(engine::TypeRegistry& reg) {
 
     using Ends = TriggerFrontBackT<P>;
     using Type = typename Ends::TriggerType;
+    auto trigger_type_text = [](const Ends& e) {
+        return nlohmann::json(e.triggerType == Type::Front ? "Front" : "Back");
+    };
     reg.add<Ends>(member_name("TriggerFrontBack", P))
         .field("manager", &Ends::manager)
         .field_custom("triggerType", "\"Front\" or \"Back\" (0 or 1)",
@@ -99,7 +102,8 @@ void register_member(engine::TypeRegistry& reg) {
                               return false;
                           }
                           return true;
-                      });
+                      })
+        .reads(trigger_type_text);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
-#include "game/vehicle/flash_light.h"
+#include "game/game_state/guidance.h"
 
 namespace game {
 
@@ -31,8 +31,9 @@ engine::Routine CheckpointManager::CreationSequence() {
     if (engine::SceneObject* first = checkpoint_at(0)) first->set_active(true);
     co_await engine::wait_end_of_frame();
     engine::SceneObject* car = engine().find_with_tag("Player");
-    fLight = engine::Handle<FlashLight>(car ? car->get_component<FlashLight>() : nullptr);
-    FlashLight* indicators = fLight.get();
+    Guidance* found = car ? car->get_component<Guidance>() : nullptr;
+    fLight = engine::Handle<engine::Component>(dynamic_cast<engine::Component*>(found));
+    Guidance* indicators = guidance();
     if (!indicators) {
         engine::log::warning("CheckpointManager: the object tagged \"Player\" has no FlashLight; no guidance");
         co_return;
@@ -44,7 +45,11 @@ engine::Routine CheckpointManager::CreationSequence() {
         co_return;
     }
     indicators->SetTarget(next);
-    indicators->isActive = true;
+    indicators->set_guiding(true);
+}
+
+Guidance* CheckpointManager::guidance() const {
+    return dynamic_cast<Guidance*>(fLight.get());
 }
 
 void CheckpointManager::NextCheckpoint() {
@@ -53,7 +58,7 @@ void CheckpointManager::NextCheckpoint() {
     engine::SceneObject* next = checkpoint_at(currentCheckpoint);
     if (!next) return;
     next->set_active(true);
-    if (FlashLight* indicators = fLight.get()) indicators->SetTarget(next);
+    if (Guidance* indicators = guidance()) indicators->SetTarget(next);
 }
 
 void Checkpoint::awake() {
@@ -99,7 +104,9 @@ void register_checkpoints(engine::TypeRegistry& reg) {
         .field("delayTime", &Checkpoint::delayTime)
         .field("speed", &Checkpoint::speed)
         .field("sizeTemp", &Checkpoint::sizeTemp)
-        .field("state", &Checkpoint::state);
+        .state()
+        .field("state", &Checkpoint::state)
+        .state();
 }
 
 }  // namespace game

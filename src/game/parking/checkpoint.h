@@ -15,7 +15,7 @@ class TypeRegistry;
 
 namespace game {
 
-class FlashLight;
+class Guidance;
 
 class CheckpointManager : public engine::Component {
 public:
@@ -24,7 +24,7 @@ public:
     /// The checkpoints in driving order. [Default: none]
     std::vector<engine::ObjectRef> checkpoints;
     /// Guidance indicators of the player car, found after the first frame. [State]
-    engine::Handle<FlashLight> fLight;
+    engine::Handle<engine::Component> fLight;
 
     void awake() override;
     // A checkpoint was reached: the next one is shown and guided to; after the last one none
@@ -36,6 +36,7 @@ private:
     // The checkpoint at `index`, or nullptr outside the chain.
     engine::SceneObject* checkpoint_at(int64_t index) const;
     void hide_all();
+    Guidance* guidance() const;
 };
 
 class Checkpoint : public engine::Component {

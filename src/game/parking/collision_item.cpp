@@ -149,8 +149,8 @@ void register_member(engine::TypeRegistry& reg) {
     using T = CollisionItemT<P>;
     constexpr CollisionItemNames names = collision_item_names(P);
     auto b = reg.add<T>(member_name("CollisionItem", P));
-    if constexpr (names.lives_icons) b.field("kaza1", &T::kaza1).field("kaza2", &T::kaza2);
-    b.field(std::string(names.manager_field), &T::triggerManager).field("CanCollid", &T::CanCollid);
+    if constexpr (names.lives_icons) b.field("kaza1", &T::kaza1).state().field("kaza2", &T::kaza2).state();
+    b.field(std::string(names.manager_field), &T::triggerManager).state().field("CanCollid", &T::CanCollid);
 }
 
 }  // namespace

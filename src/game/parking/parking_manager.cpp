@@ -264,11 +264,17 @@ void register_member(engine::TypeRegistry& reg) {
     constexpr ParkingManagerNames names = T::kNames;
     auto b = reg.add<T>(member_name("ParkingManager", P));
     b.field("t1", &T::t1)
+        .state()
         .field("t2", &T::t2)
+        .state()
         .field("t3", &T::t3)
+        .state()
         .field("t0", &T::t0)
+        .state()
         .field("tFront", &T::tFront)
+        .state()
         .field("tBack", &T::tBack)
+        .state()
         .field("FinishMenu", &T::FinishMenu)
         .field("TimerCountMen", &T::TimerCountMen)
         .field("Controller", &T::Controller);
@@ -279,7 +285,9 @@ void register_member(engine::TypeRegistry& reg) {
         b.field_custom(std::string(name), "int",
                        [rewards, i](T& m, const nlohmann::json& j, engine::RefResolver& r, std::string& err) {
                            return engine::FieldCodec<int32_t>::decode(j, (m.*rewards)[i], r, err);
-                       });
+                       })
+            .reads([rewards, i](const T& m) { return nlohmann::json((m.*rewards)[i]); })
+            .at_least(0);
     };
     for (std::size_t i = 0; i < names.coin_rewards.size(); ++i) reward_field(names.coin_rewards[i], &T::coinRewards, i);
     if constexpr (names.pays_gercek()) {
@@ -288,15 +296,20 @@ void register_member(engine::TypeRegistry& reg) {
         }
     }
     b.field("isFinish", &T::isFinish)
+        .state()
         .field("FinisheD", &T::FinisheD)
+        .state()
         .field("Score", &T::Score)
+        .state()
         .field("canLoadinnn", &T::canLoadinnn)
         .field("endTime", &T::endTime)
+        .state()
+        .unit("s")
         .field("CountDownText", &T::CountDownText)
         .field("CollistionCountText", &T::CollistionCountText)
         .field("FinishScoreText", &T::FinishScoreText);
     if constexpr (names.pays_gercek()) b.field("FinishScoreTextG", &T::FinishScoreTextG);
-    b.field("CollisionCount", &T::CollisionCount).field("ParkRenderer", &T::ParkRenderer);
+    b.field("CollisionCount", &T::CollisionCount).state().field("ParkRenderer", &T::ParkRenderer);
     if constexpr (names.glowing_bay_marking) b.field("ParkRendererCanvas", &T::ParkRendererCanvas);
     b.field("Helper", &T::Helper)
         .field("AlarmSound", &T::AlarmSound)
@@ -311,7 +324,11 @@ void register_member(engine::TypeRegistry& reg) {
         .field("currentTime", &T::currentTime)
         .field("_text", &T::_text)
         .field("seconds", &T::seconds)
+        .range(0, 59)
+        .unit("s")
         .field("minutes", &T::minutes)
+        .at_least(0)
+        .unit("min")
         .op("TimeDown", &T::TimeDown)
         .op("TimeFailed", &T::TimeFailed);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/pack_progress.h"
 #include "game/parking/level_objects.h"
@@ -37,19 +38,19 @@ template <Pack P>
 void SuccessT<P>::Continue() {
     set_label(LoadingTXT, "Loading");
     PackProgress(engine().prefs(), P).select_next();
-    engine().load_scene(engine().active_scene_name());
+    engine().scenes().load_scene(engine().active_scene_name());
 }
 
 template <Pack P>
 void SuccessT<P>::Retry() {
     set_label(LoadingTXT, "Loading...");
-    engine().load_scene(engine().active_scene_name());
+    engine().scenes().load_scene(engine().active_scene_name());
 }
 
 template <Pack P>
 void SuccessT<P>::Exit() {
     set_label(LoadingTXT, "Loading...");
-    engine().load_scene(garageName);
+    engine().scenes().load_scene(garageName);
 }
 
 namespace {

@@ -38,7 +38,11 @@ void register_time_down(engine::TypeRegistry& reg) {
     reg.add<TimeDown>("TimeDown")
         .field("_text", &TimeDown::_text)
         .field("seconds", &TimeDown::seconds)
-        .field("minutes", &TimeDown::minutes);
+        .range(0, 59)
+        .unit("s")
+        .field("minutes", &TimeDown::minutes)
+        .at_least(0)
+        .unit("min");
 }
 
 }  // namespace game

@@ -27,11 +27,18 @@ void register_timer(engine::TypeRegistry& reg) {
     reg.add<Timer>("Timer")
         .field("timerLabel", &Timer::timerLabel)
         .field("timecount", &Timer::timecount)
+        .state()
+        .unit("s")
         .field("time", &Timer::time)
         .field("starttime", &Timer::starttime)
+        .state()
+        .unit("s")
         .field("fraction", &Timer::fraction)
+        .state()
         .field("minutes", &Timer::minutes)
-        .field("seconds", &Timer::seconds);
+        .state()
+        .field("seconds", &Timer::seconds)
+        .state();
 }
 
 }  // namespace game

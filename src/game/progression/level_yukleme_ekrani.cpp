@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/scene_object.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 
 namespace game {
@@ -18,7 +19,7 @@ float levelYuklemeEkrani::bar_value(float progress) {
 }
 
 void levelYuklemeEkrani::LoadLevel(int sceneIndex) {
-    auto load = engine().load_scene_async(sceneIndex);
+    auto load = engine().scenes().load_scene_async(sceneIndex);
     if (auto* screen = loadingScreen.get()) screen->set_active(true);
     start_routine(show_progress(std::move(load)));
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/field_codec.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 
 namespace game {
@@ -10,7 +11,7 @@ constexpr int kFirstSceneIndex = 1;  // the scene the start-up scene opens
 }  // namespace
 
 void loadManager::start() {
-    start_routine(show_progress(engine().load_scene_async(kFirstSceneIndex)));
+    start_routine(show_progress(engine().scenes().load_scene_async(kFirstSceneIndex)));
 }
 
 engine::Routine loadManager::show_progress(std::shared_ptr<engine::AsyncLoad> load) {

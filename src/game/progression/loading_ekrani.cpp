@@ -6,6 +6,7 @@
 #include "engine/core/field_codec.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 #include "game/progression/progress_text.h"
 
@@ -22,7 +23,7 @@ void LoadingEkrani::LevelYukle(const std::string& levelAdi) {
         return;
     }
     if (!instance) {
-        engine::SceneObject* copy = eng->instantiate(kTemplateName);
+        engine::SceneObject* copy = eng->scenes().instantiate(kTemplateName);
         LoadingEkrani* screen = copy ? copy->get_component<LoadingEkrani>() : nullptr;
         if (!screen) {
             if (copy) {
@@ -30,7 +31,7 @@ void LoadingEkrani::LevelYukle(const std::string& levelAdi) {
                 copy->destroy();
             }
             // Without the cover the player still gets the scene, just without the fade.
-            eng->load_scene(levelAdi);
+            eng->scenes().load_scene(levelAdi);
             return;
         }
         eng->dont_destroy_on_load(copy);
@@ -38,7 +39,7 @@ void LoadingEkrani::LevelYukle(const std::string& levelAdi) {
     }
     LoadingEkrani* screen = instance.get();
     screen->object().set_active(true);
-    screen->loadingIslemi = eng->load_scene_async(levelAdi);
+    screen->loadingIslemi = eng->scenes().load_scene_async(levelAdi);
     screen->loadingIslemi->allow_scene_activation = false;
 }
 
@@ -103,7 +104,8 @@ void register_loading_ekrani(engine::TypeRegistry& reg) {
                           }
                           c.animasyonHizi = rate;
                           return true;
-                      });
+                      })
+        .reads([](const LoadingEkrani& c) { return engine::FieldCodec<float>::encode(c.animasyonHizi); });
 }
 
 }  // namespace game

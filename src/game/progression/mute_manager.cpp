@@ -23,7 +23,7 @@ void MuteManager::MutePressed() {
 }
 
 void MuteManager::apply() const {
-    if (engine::AudioSystem* audio = engine::AudioSystem::get()) audio->set_paused(isMuted);
+    engine().audio().set_paused(isMuted);
 }
 
 void register_mute_manager(engine::TypeRegistry& reg) {

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/scene_object.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 #include "game/progression/progress_text.h"
 
@@ -17,7 +18,7 @@ void sahneMenajeri::awake() {
 void sahneMenajeri::LoadLevel(const std::string& levelName) {
     if (auto* panel = progressPanel.get()) panel->set_active(true);
     if (auto* button = buttonn.get()) button->object().set_active(false);
-    start_routine(show_progress(engine().load_scene_async(levelName)));
+    start_routine(show_progress(engine().scenes().load_scene_async(levelName)));
 }
 
 engine::Routine sahneMenajeri::show_progress(std::shared_ptr<engine::AsyncLoad> load) {

@@ -32,7 +32,7 @@ void sahneyiYenile::sahneYenile() {
 }
 
 void SceneUI::start() {
-    engine::log::info(engine::Localization::get().text("HELLO"));
+    engine::log::info(engine().localization().text("HELLO"));
 }
 
 void SceneUI::SwitchScene() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/scene/scene_manager.h"
 
 namespace game {
 namespace {
@@ -15,11 +16,11 @@ bool unpause_if(engine::Engine& eng, bool accepted) {
 }  // namespace
 
 bool change_scene(engine::Engine& eng, std::string_view name) {
-    return unpause_if(eng, eng.load_scene(name));
+    return unpause_if(eng, eng.scenes().load_scene(name));
 }
 
 bool change_scene(engine::Engine& eng, int build_index) {
-    return unpause_if(eng, eng.load_scene(build_index));
+    return unpause_if(eng, eng.scenes().load_scene(build_index));
 }
 
 bool reload_active_scene(engine::Engine& eng) {

@@ -15,7 +15,7 @@
 namespace game {
 
 void fpslimit::awake() {
-    if (engine::Renderer* r = engine::Renderer::get()) r->set_target_frame_rate(limit);
+    if (engine::Renderer* r = engine().renderer()) r->set_target_frame_rate(limit);
 }
 
 void fpsmeter::update() {
@@ -40,11 +40,11 @@ void ekran::start() {
 }
 
 void fix::start() {
-    if (engine::Renderer* r = engine::Renderer::get()) r->set_render_scale(0.1f);
+    if (engine::Renderer* r = engine().renderer()) r->set_render_scale(0.1f);
 }
 
 void sss::start() {
-    if (engine::Renderer* r = engine::Renderer::get()) r->set_resolution(640, 480, true);
+    if (engine::Renderer* r = engine().renderer()) r->set_resolution(640, 480, true);
 }
 
 void testc::awake() {
@@ -52,7 +52,7 @@ void testc::awake() {
 }
 
 void testc::update() {
-    if (key == engine::Key::None || !engine::Input::get().key_down(key)) return;
+    if (key == engine::Key::None || !engine().input().key_down(key)) return;
     if (engine::Button* b = button.get()) b->click();
 }
 
@@ -62,20 +62,25 @@ void register_display_utilities(engine::TypeRegistry& reg) {
     reg.add<ekran>("ekran");
     reg.add<fix>("fix");
     reg.add<sss>("sss");
-    reg.add<testc>("testc").field_custom("_Key", "key",
-                                         [](testc& c, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
-                                             if (!j.is_string()) {
-                                                 err = "expected a key name such as \"Return\" or \"A\"";
-                                                 return false;
-                                             }
-                                             const auto k = engine::key_from_name(j.get<std::string>());
-                                             if (!k) {
-                                                 err = "unknown key '" + j.get<std::string>() + "'";
-                                                 return false;
-                                             }
-                                             c.key = *k;
-                                             return true;
-                                         });
+    reg.add<testc>("testc")
+        .field_custom("_Key", "key",
+                      [](testc& c, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
+                          if (!j.is_string()) {
+                              err = "expected a key name such as \"Return\" or \"A\"";
+                              return false;
+                          }
+                          const auto k = engine::key_from_name(j.get<std::string>());
+                          if (!k) {
+                              err = "unknown key '" + j.get<std::string>() + "'";
+                              return false;
+                          }
+                          c.key = *k;
+                          return true;
+                      })
+        .reads([](const testc& c) {
+            // No key (the default) has no name to write.
+            return c.key == engine::Key::None ? nlohmann::json() : nlohmann::json(std::string(engine::key_name(c.key)));
+        });
 }
 
 }  // namespace game

@@ -60,7 +60,7 @@ void MeshCombiners::start() {
 }
 
 void meshcombiner::update() {
-    if (engine().dev() && engine::Input::get().key_down(engine::Key::J)) combine();
+    if (engine().dev() && engine().input().key_down(engine::Key::J)) combine();
 }
 
 void meshcombiner::combine() {

@@ -144,7 +144,7 @@ void MirrorReflection::on_will_render(engine::Camera& camera) {
 
     const glm::vec3 pos = transform().position();
     const glm::vec3 normal = transform().up();
-    engine::Renderer* renderer = engine::Renderer::get();
+    engine::Renderer* renderer = engine().renderer();
     const int old_pixel_lights = renderer ? renderer->pixel_light_count() : 0;
     if (m_DisablePixelLights && renderer) renderer->set_pixel_light_count(0);
 
@@ -214,6 +214,7 @@ void register_mirror_reflection(engine::TypeRegistry& reg) {
                           c.m_TextureSize = v;
                           return true;
                       })
+        .reads([](const MirrorReflection& c) { return nlohmann::json(c.m_TextureSize); })
         .field("m_ClipPlaneOffset", &MirrorReflection::m_ClipPlaneOffset)
         .field_custom("m_ReflectLayers", "layer mask",
                       [](MirrorReflection& c, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
@@ -228,7 +229,10 @@ void register_mirror_reflection(engine::TypeRegistry& reg) {
                           }
                           c.m_ReflectLayers = static_cast<uint32_t>(v);
                           return true;
-                      });
+                      })
+        .reads([](const MirrorReflection& c) {
+            return c.m_ReflectLayers == ~0u ? nlohmann::json(-1) : nlohmann::json(c.m_ReflectLayers);
+        });
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/render_pipeline.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 #include "game/settings/settings_keys.h"
 
@@ -27,10 +28,6 @@ void show_entry(engine::Dropdown* drop, int index) {
     if (!drop) return;
     const int last = static_cast<int>(drop->options.size()) - 1;
     drop->value = last < 0 ? 0 : std::clamp(index, 0, last);
-}
-
-engine::Renderer* renderer() {
-    return engine::Renderer::get();
 }
 
 }  // namespace
@@ -71,7 +68,7 @@ void ayarlar::start() {
     if (engine::AudioMixer* m = volMixer.get()) m->SetFloat("volume", prefs.get_float(keys::kMVolume, 0.0f));
     show_entry(qualityDropDown.get(), prefs.get_int(keys::kOptionValue, kDefaultQualityEntry));
 
-    engine::Renderer* r = renderer();
+    engine::Renderer* r = engine().renderer();
     resolutions = r ? r->display_modes() : std::vector<engine::DisplayMode>{};
     const engine::DisplayMode current = r ? r->current_display_mode() : engine::DisplayMode{};
     int current_index = 0;
@@ -96,14 +93,14 @@ void ayarlar::SetResolution(int resolutionIndex) {
                              " in the list; nothing changed");
         return;
     }
-    engine::Renderer* r = renderer();
+    engine::Renderer* r = engine().renderer();
     if (!r) return;
     const engine::DisplayMode& m = resolutions[static_cast<size_t>(resolutionIndex)];
     r->set_resolution(m.width, m.height, r->fullscreen());
 }
 
 void ayarlar::ChangeScene() {
-    engine().load_scene("Level");
+    engine().scenes().load_scene("Level");
 }
 
 void ayarlar::ChangeVol(float volume) {
@@ -112,11 +109,11 @@ void ayarlar::ChangeVol(float volume) {
 }
 
 void ayarlar::SetQuality(int qualityIndex) {
-    if (engine::Renderer* r = renderer()) r->set_quality_level(qualityIndex, true);
+    if (engine::Renderer* r = engine().renderer()) r->set_quality_level(qualityIndex, true);
 }
 
 void ayarlar::SetFullscreen(bool full) {
-    if (engine::Renderer* r = renderer()) r->set_fullscreen(full);
+    if (engine::Renderer* r = engine().renderer()) r->set_fullscreen(full);
     engine().prefs().set_int(keys::kToggleState, full ? 1 : 0);
 }
 
@@ -136,7 +133,7 @@ void saveDrop::start() {
 // --- gga ---------------------------------------------------------------------------------------
 
 void gga::switch_pipeline(int level) const {
-    engine::Renderer* r = renderer();
+    engine::Renderer* r = engine().renderer();
     if (!r) return;
     const engine::RenderPipelineAsset* asset = nullptr;
     if (level == 0 || level == 1) {
@@ -154,13 +151,13 @@ void gga::start() {
     v_quality = prefs.get_int(keys::kQuality);
     v_humanbot = prefs.get_int(keys::kHumanBot);
     show_entry(quality.get(), v_quality);
-    if (engine::Renderer* r = renderer()) r->set_quality_level(v_quality, false);
+    if (engine::Renderer* r = engine().renderer()) r->set_quality_level(v_quality, false);
     switch_pipeline(v_quality);
     show_entry(humanbot.get(), v_humanbot == 0 || v_humanbot == 1 ? v_humanbot : 0);
 }
 
 void gga::SetQuality(int qualityIndex) {
-    if (engine::Renderer* r = renderer()) r->set_quality_level(qualityIndex, false);
+    if (engine::Renderer* r = engine().renderer()) r->set_quality_level(qualityIndex, false);
     engine().prefs().set_int(keys::kQuality, qualityIndex);
     switch_pipeline(qualityIndex);
 }
@@ -185,7 +182,7 @@ void grafikayari::SetQuality(const std::string& Name) {
         level = 2;
     }
     if (level < 0) return;
-    if (engine::Renderer* r = renderer()) r->set_quality_level(level, true);
+    if (engine::Renderer* r = engine().renderer()) r->set_quality_level(level, true);
 }
 
 void grafikayari::ChangeQuality(const std::string& Name) {
@@ -206,7 +203,7 @@ void kaliteAyari::SetQuality(const std::string& Name) {
     } else {
         return;
     }
-    engine::Renderer* r = renderer();
+    engine::Renderer* r = engine().renderer();
     if (!r) return;
     r->set_quality_level(c.level, true);
     r->set_anti_aliasing(c.samples);

@@ -94,7 +94,7 @@ void Settings::SetQualityLevel() {
     const engine::Dropdown* drop = qualityDrop.get();
     if (!drop) return;
     engine().prefs().set_int(keys::kQuality, drop->value);
-    if (engine::Renderer* r = engine::Renderer::get()) r->set_quality_level(drop->value, false);
+    if (engine::Renderer* r = engine().renderer()) r->set_quality_level(drop->value, false);
 }
 
 void Settings::save_dropdown(const engine::Handle<engine::Dropdown>& d, std::string_view key) {
@@ -117,10 +117,13 @@ void Settings::SetTextureSampler() {
 }
 
 void Settings::UpdateSettings(const std::string& name) {
-    engine::PrefStore& prefs = engine().prefs();
-    engine::Renderer* renderer = engine::Renderer::get();
-    SettingsLoader* l = loader();
-    engine::Camera* main = l ? l->main_camera() : nullptr;
+    apply_setting(engine(), loader(), name);
+}
+
+void apply_setting(engine::Engine& eng, SettingsLoader* loader, std::string_view name) {
+    engine::PrefStore& prefs = eng.prefs();
+    engine::Renderer* renderer = eng.renderer();
+    engine::Camera* main = loader ? loader->main_camera() : nullptr;
     if (name == "ColorGrading") {
         if (!main) return;
         if (auto* grading = main->object().get_component<engine::kit::ColorGrading>()) {

@@ -14,6 +14,7 @@
 
 namespace engine {
 class Dropdown;
+class Engine;
 class Toggle;
 class TypeRegistry;
 }  // namespace engine
@@ -68,6 +69,9 @@ private:
     void save_dropdown(const engine::Handle<engine::Dropdown>& drop, std::string_view key);
     SettingsLoader* loader() const;
 };
+
+// The rules of Settings::UpdateSettings, for the screen and for the loader of every scene.
+void apply_setting(engine::Engine& eng, SettingsLoader* loader, std::string_view name);
 
 void register_settings_screen(engine::TypeRegistry& reg);
 

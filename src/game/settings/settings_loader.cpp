@@ -7,6 +7,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
+#include "game/settings/settings.h"
 #include "game/settings/settings_keys.h"
 
 namespace game {
@@ -14,6 +15,17 @@ namespace game {
 void SettingsLoader::start() {
     apply_ambient_sound();
     main_camera();
+    // The choices that act beyond the settings screen hold in every scene and after a restart,
+    // not only once the screen has been opened again. Only choices the player has made are
+    // applied: a missing key leaves the engine as it is.
+    struct Saved {
+        std::string_view key, name;
+    };
+    for (const Saved s :
+         {Saved{settings_keys::kTextureSampler, "TextureSampler"}, Saved{settings_keys::kVSync, "vSync"},
+          Saved{settings_keys::kColorGrading, "ColorGrading"}, Saved{settings_keys::kShowFPS, "ShowFPS"}}) {
+        if (engine().prefs().has_key(s.key)) apply_setting(engine(), this, s.name);
+    }
 }
 
 engine::Camera* SettingsLoader::main_camera() {

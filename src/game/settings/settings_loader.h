@@ -1,5 +1,6 @@
-// Present in every scene: plays or stops the scene's ambient sound as the settings say, and
-// names the main camera on which the screen effects and the frame-rate overlay live.
+// Present in every scene: plays or stops the scene's ambient sound as the settings say, names
+// the main camera on which the screen effects and the frame-rate overlay live, and applies the
+// saved texture limit, vertical sync, colour grading and overlay choices to the scene.
 #pragma once
 
 #include "engine/core/component.h"

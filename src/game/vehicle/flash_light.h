@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
+#include "game/game_state/guidance.h"
 
 namespace engine {
 class Light;
@@ -16,7 +17,7 @@ class TypeRegistry;
 
 namespace game {
 
-class FlashLight : public engine::Component {
+class FlashLight : public engine::Component, public Guidance {
 public:
     /// Indicator lamps: 0 is the left one, 1 the right one. A coupled trailer replaces them
     /// with its own. [Default: none]
@@ -40,7 +41,8 @@ public:
     void awake() override;
     void update() override;
 
-    void SetTarget(engine::SceneObject* newTarget);
+    void SetTarget(engine::SceneObject* newTarget) override;
+    void set_guiding(bool on) override { isActive = on; }
 
 private:
     engine::Routine CaptureLamps();

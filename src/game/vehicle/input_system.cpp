@@ -61,7 +61,7 @@ void InputSystem::update() {
     if (!car) return;
 
     if (accelInput) {
-        const float tilt = engine::Input::get().acceleration().x;
+        const float tilt = engine().input().acceleration().x;
         // Inside the dead band the last tilt outside it keeps steering.
         if (tilt > kTiltDeadBand || tilt < -kTiltDeadBand) steerInput = tilt;
     }
@@ -75,7 +75,7 @@ void InputSystem::update() {
 
 void InputSystem::read_keyboard() {
     using engine::Key;
-    const engine::Input& in = engine::Input::get();
+    const engine::Input& in = engine().input();
     const float vertical = in.axis("Vertical");
     motorInput = vertical > 0.0f ? (reversing ? -1.0f : 1.0f) : 0.0f;
     // Applied after tilt and wheel, so the keyboard always wins in its own family.
@@ -114,7 +114,7 @@ void InputSystem::ThrottleRelease() {
 }
 
 void InputSystem::Tepu() {
-    steerInput = engine::Input::get().axis("Horizontal");
+    steerInput = engine().input().axis("Horizontal");
 }
 
 void InputSystem::Steer(bool state) {

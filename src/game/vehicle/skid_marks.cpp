@@ -13,6 +13,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_manager.h"
 
 namespace game {
 
@@ -68,7 +69,7 @@ void SkidMarks::begin_skid(const glm::vec3& at, const glm::quat& rotation, engin
 engine::SceneObject* SkidMarks::spawn(const std::string& templ, const glm::vec3& at, const glm::quat& rotation) {
     if (templ.empty()) return nullptr;
     engine::WheelCollider* wheel = CorrespondingCollider.get();
-    return engine().instantiate(templ, at, rotation, wheel ? &wheel->object() : &object());
+    return engine().scenes().instantiate(templ, at, rotation, wheel ? &wheel->object() : &object());
 }
 
 // SkidTrail -----------------------------------------------------------------------------------

@@ -31,10 +31,10 @@ void SteeringWheelDrag::let_go() {
 void SteeringWheelDrag::update() {
     engine::kit::SteeringWheel* w = wheel.get();
     if (!w) return;
-    const engine::Input& in = engine::Input::get();
+    const engine::Input& in = engine().input();
     // The UI module lays the widgets out at the start of the frame; without it the wheel is
     // not on screen and cannot be grabbed.
-    const engine::UiModule* ui = engine::UiModule::get();
+    const engine::UiModule* ui = engine().ui();
     const int node = ui ? ui->layout().find(&object()) : -1;
     if (node < 0) {
         let_go();

@@ -43,7 +43,10 @@ bool decode_input_type(InputSystem& s, const nlohmann::json& j, engine::RefResol
 
 void register_vehicle_types(engine::TypeRegistry& reg) {
     reg.add<InputSystem>("InputSystem")
-        .field_custom("controllType", "InputType", decode_input_type)
+        .field_custom("controllType", "InputType", decode_input_type,
+                      [](const InputSystem& s) {
+                          return nlohmann::json(s.controllType == InputType::Mobile ? "Mobile" : "Keyboard");
+                      })
         .field("controller", &InputSystem::controller)
         .field("autoSwitch", &InputSystem::autoSwitch)
         .field("motorInput", &InputSystem::motorInput)

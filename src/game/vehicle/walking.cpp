@@ -24,7 +24,7 @@ void SC_TPSController::start() {
 void SC_TPSController::update() {
     engine::CharacterController* cc = characterController.get();
     if (!cc) return;
-    const engine::Input& in = engine::Input::get();
+    const engine::Input& in = engine().input();
     const float dt = engine().time().delta_time;
     if (cc->is_grounded()) {
         const glm::vec3 forward = transform().forward();
@@ -50,7 +50,7 @@ void da::start() {
 }
 
 void da::update() {
-    isJumpPressed = engine::Input::get().button_down("Jump");
+    isJumpPressed = engine().input().button_down("Jump");
 }
 
 void da::fixed_update() {

@@ -33,12 +33,12 @@ protected:
             EXPECT_TRUE(audio.silent());
             eng.add_module(&audio);
         }
-        AudioSystem::get()->set_paused(false);
+        eng.audio().set_paused(false);
         source = eng.create_object("Speaker")->add_component<AudioSource>();
         source->clip = "beep";  // 0.12 s
     }
     void TearDown() override {
-        AudioSystem::get()->set_paused(false);
+        eng.audio().set_paused(false);
         eng.remove_module(&audio);
     }
     void frames(int n) {
@@ -69,12 +69,12 @@ TEST_P(AudioSourceTest, PlayLastsTheClipAndStopEndsItAtOnce) {
 TEST_P(AudioSourceTest, GlobalPauseFreezesPlaysUntilResumed) {
     source->play();
     frames(2);
-    AudioSystem::get()->set_paused(true);
-    EXPECT_TRUE(AudioSystem::get()->paused());
+    eng.audio().set_paused(true);
+    EXPECT_TRUE(eng.audio().paused());
     frames(20);
     EXPECT_TRUE(source->is_playing()) << "a paused sound keeps its place";
     EXPECT_NEAR(source->time(), 0.04f, 1e-5f);
-    AudioSystem::get()->set_paused(false);
+    eng.audio().set_paused(false);
     frames(5);
     EXPECT_FALSE(source->is_playing());
 }

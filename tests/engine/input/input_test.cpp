@@ -26,10 +26,10 @@ TEST(InputKeys, PressHoldReleaseAndTapReachTheGameFrameByFrame) {
     Engine eng{EngineOptions{.fixed_dt = 0.02f}};
     ScriptedInput in;
     eng.add_module(&in);
-    ASSERT_EQ(&Input::get(), &in);
+    ASSERT_EQ(&eng.input(), &in);
 
     auto state = [&] {
-        return KeyState{Input::get().key_down(Key::W), Input::get().key(Key::W), Input::get().key_up(Key::W)};
+        return KeyState{eng.input().key_down(Key::W), eng.input().key(Key::W), eng.input().key_up(Key::W)};
     };
     in.hold(Key::W);
     eng.run_frame();
@@ -50,13 +50,13 @@ TEST(InputKeys, PressHoldReleaseAndTapReachTheGameFrameByFrame) {
     EXPECT_FALSE(state().down || state().up);
 
     // Out-of-range keys read as not pressed rather than touching memory they do not own.
-    EXPECT_FALSE(Input::get().key(Key::Count));
-    EXPECT_FALSE(Input::get().key(static_cast<Key>(9999)));
+    EXPECT_FALSE(eng.input().key(Key::Count));
+    EXPECT_FALSE(eng.input().key(static_cast<Key>(9999)));
 }
 
 TEST(InputKeys, WithNoInputModuleEveryQueryIsIdle) {
     Engine eng;
-    const Input& in = Input::get();
+    const Input& in = eng.input();
     EXPECT_FALSE(in.key(Key::Space));
     EXPECT_EQ(in.axis("Horizontal"), 0.0f);
     EXPECT_EQ(in.touch_count(), 0);

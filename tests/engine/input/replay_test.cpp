@@ -157,8 +157,8 @@ TEST_F(ReplayFileTest, ReplayPlaysEachFrameOnceThenQuitsAfterTheLast) {
     while (!eng.quit_requested() && ran < 10) {
         eng.run_frame();
         ++ran;
-        EXPECT_TRUE(engine::Input::get().key(Key::W));
-        EXPECT_EQ(engine::Input::get().key_down(Key::W), ran == 1);
+        EXPECT_TRUE(eng.input().key(Key::W));
+        EXPECT_EQ(eng.input().key_down(Key::W), ran == 1);
     }
     EXPECT_EQ(ran, 3);
     EXPECT_TRUE(replay.finished());

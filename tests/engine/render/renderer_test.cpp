@@ -266,5 +266,21 @@ TEST_F(Renderer, AScreenshotThatCannotBeWrittenIsLoggedAndDropped) {
     EXPECT_EQ(renderer->pending_screenshots(), 0u);
 }
 
+// A copy of the procedural box as a custom mesh: what merged meshes and skid ribbons hand in.
+std::shared_ptr<const engine::MeshData> custom_box() {
+    return std::make_shared<engine::MeshData>(engine::procedural_mesh(engine::MeshKind::Box));
+}
+
+TEST_F(Renderer, ManyNewCustomMeshesInOneFrameAllDraw) {
+    camera({0, 0, -8});
+    for (int i = 0; i < 9; ++i) {
+        engine::MeshRenderer* r = shape("box", {-2.0f + 0.5f * static_cast<float>(i), 0, 0}, Color{1, 0, 0, 1}, true);
+        r->set_custom_mesh(custom_box());
+    }
+    draw();
+    EXPECT_EQ(renderer->stats().draw_calls, 9);
+    EXPECT_TRUE(is_red(centre()));
+}
+
 }  // namespace
 }  // namespace render_test

@@ -41,6 +41,7 @@ protected:
         if (window_->size() != glm::ivec2(kW, kH)) GTEST_SKIP() << "offscreen window has another size";
         renderer_ = std::make_unique<engine::Renderer>(window_);
         if (!renderer_->has_gl()) GTEST_SKIP() << "renderer could not start";
+        w_.eng.services().renderer = renderer_.get();  // drawn by hand below, not by the frame
         w_.input.screen = {kW, kH};
     }
     // One UI pass over a black screen; pixels are read bottom-up, as the UI counts.

@@ -3,6 +3,7 @@
 #include "engine/kit/vehicle_controller.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/garage/car_spawning.h"
+#include "game/garage/garage_camera.h"
 #include "game/garage/paint.h"
 #include "game/garage/upgrade_system.h"
 #include "game/garage/vehicle_select.h"
@@ -207,6 +208,42 @@ TEST_F(CarSelectTest, DrivingScenesSpawnTheChosenCarWithItsUpgradesAndTheShowroo
     eng->find_all_with_tag("Player", cars);
     ASSERT_EQ(cars.size(), 2u);  // CarLoader spawns unconditionally
     EXPECT_FLOAT_EQ(cars[0]->get_component<engine::kit::VehicleController>()->engine_power(), 1000.0f);
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(GarageTest, TheGarageHidesTheCarsOwnCamerasAndItsCameraGlidesBetweenViewpoints) {
+    const std::string objects = R"([
+        {"name": "Car", "components": [{"type": "GarageSettings", "cameraParent": "Car/Rig"}],
+         "children": [{"name": "Rig"}, {"name": "Cam", "components": [{"type": "MenuCamera"}]}]},
+        {"name": "Look", "position": [0, 0, 10]}, {"name": "A", "position": [10, 0, 0]}, {"name": "B", "position": [0, 10, 0]},
+        {"name": "View", "components": [{"type": "GarageCamera", "target": "Look", "smoothTime": 5,
+          "points": ["A", "B"]}]}])";
+    struct Case {
+        const char* scene;
+        bool garage;
+    };
+    for (const Case& c : {Case{"Garage", true}, Case{"Level", false}}) {
+        SCOPED_TRACE(c.scene);
+        write_scene(c.scene, objects);
+        enter(c.scene);
+        frames(1);
+        EXPECT_EQ(shown("Car/Rig"), !c.garage);
+        EXPECT_EQ(shown("Car/Cam"), !c.garage);
+    }
+    auto* view = component<GarageCamera>("View");
+    frames(200);  // a tenth of the way left each frame: there
+    EXPECT_NEAR(at("View")->transform().position().x, 10.0f, 1e-3);
+    view->SwitchTarget(7);  // no such viewpoint: the glide goes on as it was
+    view->SwitchTarget(1);
+    frames(200);
+    EXPECT_NEAR(at("View")->transform().position().y, 10.0f, 1e-3);
+    const glm::vec3 to_look = glm::normalize(glm::vec3(0, 0, 10) - at("View")->transform().position());
+    EXPECT_NEAR(glm::dot(at("View")->transform().forward(), to_look), 1.0f, 1e-4);
 }
 
 }  // namespace

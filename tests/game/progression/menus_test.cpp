@@ -64,8 +64,8 @@ private:
 
 class MuteTest : public ProgressionTest {
 protected:
-    void SetUp() override { engine::AudioSystem::get()->set_paused(false); }
-    void TearDown() override { engine::AudioSystem::get()->set_paused(false); }
+    void SetUp() override { eng->audio().set_paused(false); }
+    void TearDown() override { eng->audio().set_paused(false); }
     MuteManager* enter_with_mute(const std::string& scene) {
         write_scene(scene, R"([{"name": "Mute", "components": [{"type": "MuteManager"}]}])");
         enter(scene);
@@ -83,11 +83,11 @@ TEST_F(MuteTest, OnlyOneMeansMuted) {
         SCOPED_TRACE(c.saved ? std::to_string(*c.saved) : "missing");
         prefs.delete_all();
         if (c.saved) prefs.set_int("MUTED", *c.saved);
-        engine::AudioSystem::get()->set_paused(!c.muted);  // the opposite of what start must apply
+        eng->audio().set_paused(!c.muted);  // the opposite of what start must apply
         MuteManager* mute = enter_with_mute("anamenu");
         ASSERT_NE(mute, nullptr);
         EXPECT_EQ(mute->isMuted, c.muted);
-        EXPECT_EQ(engine::AudioSystem::get()->paused(), c.muted);
+        EXPECT_EQ(eng->audio().paused(), c.muted);
     }
 }
 
@@ -95,18 +95,18 @@ TEST_F(MuteTest, MutingHoldsAcrossASceneChangeAndUnmutingWritesZero) {
     MuteManager* mute = enter_with_mute("anamenu");
     ASSERT_NE(mute, nullptr);
     press(*mute, "MutePressed");
-    EXPECT_TRUE(engine::AudioSystem::get()->paused());
+    EXPECT_TRUE(eng->audio().paused());
     EXPECT_EQ(prefs.get_int("MUTED"), 1);
 
     // As after a restart of the game: the audio output comes up unpaused.
-    engine::AudioSystem::get()->set_paused(false);
+    eng->audio().set_paused(false);
     mute = enter_with_mute("Garage");
     ASSERT_NE(mute, nullptr);
     EXPECT_TRUE(mute->isMuted);
-    EXPECT_TRUE(engine::AudioSystem::get()->paused());
+    EXPECT_TRUE(eng->audio().paused());
 
     mute->MutePressed();
-    EXPECT_FALSE(engine::AudioSystem::get()->paused());
+    EXPECT_FALSE(eng->audio().paused());
     EXPECT_EQ(prefs.get_int("MUTED"), 0);
     EXPECT_TRUE(prefs.has_key("MUTED"));
 }

@@ -208,6 +208,27 @@ TEST_F(SettingsScreen, AmbientSoundPlaysInEveryScenePerTheStoredChoice) {
     EXPECT_TRUE(source->is_playing());
 }
 
+TEST_F(SettingsScreen, EveryScenesLoaderAppliesTheSavedChoicesButLeavesUnmadeOnesAlone) {
+    auto* grading = camera->object().add_component<engine::kit::ColorGrading>();
+    renderer.set_vsync(true);
+    frames();  // nothing saved yet: the loader changes nothing
+    EXPECT_TRUE(grading->enabled());
+    EXPECT_TRUE(renderer.vsync());
+    EXPECT_EQ(overlays(), 0);
+
+    prefs.set_int("TextureSampler", 1);
+    prefs.set_int("vSync", 0);
+    prefs.set_int("colorGrading", 0);
+    prefs.set_int("ShowFPS", 3);
+    auto* next_scene_loader = eng.create_object("Loader2")->add_component<SettingsLoader>();
+    (void)next_scene_loader;
+    frames();
+    EXPECT_EQ(renderer.texture_limit(), 1);
+    EXPECT_FALSE(renderer.vsync());
+    EXPECT_FALSE(grading->enabled());
+    EXPECT_EQ(overlays(), 1);
+}
+
 TEST(FrameRateOverlay, TextShowsMillisecondsAndFramesPerSecond) {
     EXPECT_EQ(FPS::format(1.0f / 60.0f), "16.7 ms (60 fps)");
     EXPECT_EQ(FPS::format(0.05f), "50.0 ms (20 fps)");

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         game::register_game_types();
         eng.add_module(&world);
-        parkade_test::build_ground(eng);
+        ground = parkade_test::build_ground(eng);
         car = parkade_test::build_test_car(eng);
         wheel = car.wheels[2];
         sound = car.root->add_component<engine::AudioSource>();
@@ -48,6 +48,7 @@ protected:
     // Throws the car sideways, the way a handbrake turn lets the rear go.
     void slide(float speed = 8.0f) { car.body->set_velocity({speed, 0, 0}); }
 
+    SceneObject* ground = nullptr;
     engine::Engine eng{engine::EngineOptions{.content_dir = PARKADE_SOURCE_DIR "/content", .fixed_dt = 0.02f}};
     engine::PhysicsWorld world;
     parkade_test::TestCar car;
@@ -116,6 +117,40 @@ TEST_F(SkidTest, AWheelDestroyedMidSlideLeavesItsTrailToFadeAsUsual) {
     EXPECT_TRUE(trail) << "the mark stays on the ground";
     run(8 * 50);
     EXPECT_FALSE(trail);
+}
+
+TEST_F(SkidTest, BetweenTheTwoThresholdsTheSkidStateHolds) {
+    slide();
+    run(2);
+    ASSERT_TRUE(marks->skiding);
+    marks->onSlip = 1000.0f;  // the slide is now below the start threshold but above the end one
+    run(3);
+    EXPECT_TRUE(marks->skiding);
+    EXPECT_TRUE(sound->is_playing());
+    marks->offSlip = 999.0f;  // and now at or below the end threshold
+    eng.run_frame();
+    EXPECT_FALSE(marks->skiding);
+    EXPECT_FALSE(sound->is_playing());
+    EXPECT_EQ(trails().size(), 1u);
+}
+
+TEST_F(SkidTest, ARoadEffectFromAnEarlierSkidKeepsFollowingTheWheelOffTheRoad) {
+    marks->roadFX = "SkidMark";  // any template stands in for the dust
+    ground->set_tag("Road");
+    slide();
+    run(3);
+    engine::ObjectRef first_fx = marks->road;
+    ASSERT_TRUE(first_fx) << "a skid that begins on a road raises its effect";
+    for (int i = 0; i < 300 && marks->skiding; ++i) eng.run_frame();
+    ASSERT_FALSE(marks->skiding);
+
+    ground->set_tag("Untagged");
+    slide(-8.0f);
+    run(3);
+    ASSERT_TRUE(marks->skiding);
+    EXPECT_EQ(marks->road, first_fx) << "no new effect off the road";
+    EXPECT_LT(glm::distance(first_fx->transform().position(), marks->skid->transform().position()), 1e-4f)
+        << "the earlier effect is carried along with the new trail";
 }
 
 }  // namespace

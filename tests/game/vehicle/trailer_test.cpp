@@ -185,6 +185,17 @@ TEST_F(TrailerTest, ADestroyedTrailerLeavesTheCarDrivingWithEmptyLampHandles) {
     EXPECT_GT(car.controller->speed_kmh(), 0.0f);
 }
 
+TEST_F(TrailerTest, SwitchingTheTrailerSetsItsIndicatorsAndWhetherTheJointedBodiesCollide) {
+    auto* t = trailer->get_component<game::Trailer>();
+    auto* own_indicators = trailer->add_component<game::FlashLight>();
+    for (bool on : {true, false}) {
+        t->SetActive(on);
+        EXPECT_EQ(t->isActive, on);
+        EXPECT_EQ(own_indicators->isActive, on);
+        EXPECT_EQ(joint->enableCollision, on);
+    }
+}
+
 TEST_F(TrailerTest, TheCameraZoneSwitchesWhileAnyPartOfTheCarIsInside) {
     SceneObject* zone = eng.create_object("Zone");
     zone->set_active(false);

@@ -1,0 +1,40 @@
+// The content tools behind `parkade content check|schema|dump`: every scene and template
+// checked with every error reported, the type registry described as JSON, and a loaded scene
+// written back as scene JSON.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene.h"
+
+namespace engine {
+
+class TypeRegistry;
+
+struct ContentReport {
+    int scenes = 0;                   // scene files of build.json that were checked
+    int templates = 0;                // template files under templates/ that were checked
+    std::vector<std::string> errors;  // "FILE: /json/path: what", every one found
+};
+
+// Loads every scene of build.json and builds every template on its own, going on past errors.
+ContentReport check_content(const std::string& content_dir);
+
+// Every registered type: fields (name, type, default, unit, range, index list, state) and
+// operations (name, argument kind).
+nlohmann::json registry_schema(const TypeRegistry& registry);
+
+// The scene as a scene file: every object with its transform and components, and every field
+// that differs from its type's default (state fields left out). Loading it gives the same
+// objects and field values.
+nlohmann::json dump_scene(const Scene& scene);
+
+// JSON laid out for people: a value that fits in `width` columns stays on one line.
+std::string format_json(const nlohmann::json& j, int width = 100);
+
+// `parkade content ...` (arguments after "content"); the exit status.
+int run_content_command(const std::vector<std::string>& args);
+
+}  // namespace engine

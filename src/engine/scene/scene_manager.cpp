@@ -1,0 +1,199 @@
+#include "engine/scene/scene_manager.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+// Asynchronous loads rise in steps of this much per frame up to 0.9, so progress screens
+// show a moving bar even for a small scene.
+constexpr float kAsyncProgressStep = 0.3f;
+}  // namespace
+
+SceneManager::SceneManager(Engine& engine) : engine_(engine), loader_(engine.options().content_dir) {}
+
+bool SceneManager::load_build_list() {
+    nlohmann::json doc;
+    std::string err;
+    const std::string path = loader_.content_dir() + "/build.json";
+    if (!SceneLoader::read_json(path, doc, err)) {
+        log::error(err);
+        return false;
+    }
+    auto it = doc.find("scenes");
+    if (!doc.is_object() || it == doc.end() || !it->is_array()) {
+        log::error(path + ": /scenes: expected an array of scene names");
+        return false;
+    }
+    std::vector<std::string> names;
+    for (size_t i = 0; i < it->size(); ++i) {
+        if (!(*it)[i].is_string()) {
+            log::error(path + ": /scenes/" + std::to_string(i) + ": expected a scene name");
+            return false;
+        }
+        names.push_back((*it)[i].get<std::string>());
+    }
+    build_scenes_ = std::move(names);
+    return true;
+}
+
+int SceneManager::build_index_of(std::string_view name) const {
+    for (size_t i = 0; i < build_scenes_.size(); ++i) {
+        if (build_scenes_[i] == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::unique_ptr<Scene> SceneManager::build_scene(std::string_view name, int index) {
+    if (index < 0 && !name.empty()) index = build_index_of(name);
+    if (index < 0 || index >= static_cast<int>(build_scenes_.size())) {
+        log::error("scene '" + std::string(name) + "' (index " + std::to_string(index) + ") is not in the build");
+        return nullptr;
+    }
+    const std::string& scene_name = build_scenes_[static_cast<size_t>(index)];
+    std::string err;
+    auto s = loader_.build_scene(loader_.scene_path(scene_name), scene_name, index, err);
+    if (!s) {
+        log::error("scene load failed: " + err);
+        return nullptr;
+    }
+    return s;
+}
+
+bool SceneManager::load_scene(std::string_view name) {
+    auto s = build_scene(name, -1);
+    if (!s) return false;
+    engine_.set_pending_scene(std::move(s));
+    return true;
+}
+
+bool SceneManager::load_scene(int build_index) {
+    auto s = build_scene("", build_index);
+    if (!s) return false;
+    engine_.set_pending_scene(std::move(s));
+    return true;
+}
+
+bool SceneManager::reload_scene() {
+    if (engine_.active_scene_index() >= 0) return load_scene(engine_.active_scene_index());
+    log::error("the active scene is not in the build and cannot be reloaded");
+    return false;
+}
+
+bool SceneManager::load_scene_file(const std::string& path, std::string name, int build_index) {
+    std::string err;
+    auto s = loader_.build_scene(path, std::move(name), build_index, err);
+    if (!s) {
+        log::error("scene load failed: " + err);
+        return false;
+    }
+    engine_.set_pending_scene(std::move(s));
+    return true;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::start_async(std::string_view name, int index) {
+    auto op = std::make_shared<AsyncLoad>();
+    auto s = build_scene(name, index);
+    if (!s) {
+        op->failed = true;
+        return op;
+    }
+    async_loads_.push_back(PendingLoad{std::move(s), op, 0});
+    return op;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::load_scene_async(std::string_view name) {
+    return start_async(name, -1);
+}
+std::shared_ptr<AsyncLoad> SceneManager::load_scene_async(int build_index) {
+    return start_async("", build_index);
+}
+
+void SceneManager::begin_frame(Engine&) {
+    for (size_t i = 0; i < async_loads_.size(); ++i) {
+        PendingLoad& p = async_loads_[i];
+        ++p.frames_loading;
+        p.async->progress = std::min(0.9f, p.async->progress + kAsyncProgressStep);
+        if (p.async->progress >= 0.9f && p.async->allow_scene_activation && !engine_.has_pending_scene()) {
+            // Activates at the end of this frame; done from then on.
+            engine_.set_pending_scene(std::move(p.scene));
+            auto op = p.async;
+            async_loads_.erase(async_loads_.begin() + static_cast<long>(i));
+            op->progress = 1.0f;
+            op->is_done = true;
+            --i;
+        }
+    }
+}
+
+SceneObject* SceneManager::instantiate(std::string_view template_name, const glm::vec3& position,
+                                       const glm::quat& rotation, SceneObject* parent) {
+    std::string err;
+    auto obj = loader_.build_template(template_name, &engine_.scene(), err);
+    if (!obj) {
+        log::error("cannot copy template '" + std::string(template_name) + "': " + err);
+        return nullptr;
+    }
+    SceneObject* raw = obj.get();
+    if (parent) {
+        parent->add_child(std::move(obj));
+    } else {
+        engine_.scene().add_root(std::move(obj));
+    }
+    raw->transform().set_position(position);
+    raw->transform().set_rotation(rotation);
+    engine_.activate_tree(*raw);
+    return raw;
+}
+
+// The engine's scene manager, and the engine's shorthands for it ---------------------------------
+
+SceneManager& Engine::scenes() {
+    if (!services_.scenes) {
+        auto own = std::make_unique<SceneManager>(*this);
+        add_module(own.get());
+        own_scenes_ = std::move(own);
+    }
+    return *services_.scenes;
+}
+
+const std::vector<std::string>& Engine::build_scenes() {
+    return scenes().build_scenes();
+}
+int Engine::build_index_of(std::string_view name) {
+    return scenes().build_index_of(name);
+}
+bool Engine::load_build_list() {
+    return scenes().load_build_list();
+}
+void Engine::set_build_list(std::vector<std::string> names) {
+    scenes().set_build_list(std::move(names));
+}
+bool Engine::load_scene(std::string_view name) {
+    return scenes().load_scene(name);
+}
+bool Engine::load_scene(int build_index) {
+    return scenes().load_scene(build_index);
+}
+bool Engine::reload_scene() {
+    return scenes().reload_scene();
+}
+bool Engine::load_scene_file(const std::string& path, std::string name, int build_index) {
+    return scenes().load_scene_file(path, std::move(name), build_index);
+}
+std::shared_ptr<AsyncLoad> Engine::load_scene_async(std::string_view name) {
+    return scenes().load_scene_async(name);
+}
+std::shared_ptr<AsyncLoad> Engine::load_scene_async(int build_index) {
+    return scenes().load_scene_async(build_index);
+}
+SceneObject* Engine::instantiate(std::string_view template_name, const glm::vec3& position, const glm::quat& rotation,
+                                 SceneObject* parent) {
+    return scenes().instantiate(template_name, position, rotation, parent);
+}
+SceneLoader& Engine::loader() {
+    return scenes().loader();
+}
+
+}  // namespace engine
