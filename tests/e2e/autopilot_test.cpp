@@ -26,6 +26,7 @@ struct BuiltPack {
 
 constexpr BuiltPack kBuilt[] = {
     {game::Pack::Baslangic, "Baslangic", 6},
+    {game::Pack::Three, "3", 5},
 };
 
 constexpr int kFrameLimit = 6000;  // two minutes of game time
