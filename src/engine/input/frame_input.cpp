@@ -17,6 +17,7 @@ void FrameInput::set_config(AxisConfig config) {
 void FrameInput::apply(const InputFrame& f) {
     frame_ = f;  // reuses the touch buffer's capacity: no allocation in a steady frame
     if (frame_.touches.size() > kMaxTouches) frame_.touches.resize(kMaxTouches);
+    if (driver_) driver_(frame_);
     axes_.advance(config_, frame_);
 }
 

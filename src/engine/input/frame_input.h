@@ -3,6 +3,7 @@
 // differ only in where the frame comes from.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/input/axis_config.h"
@@ -21,8 +22,12 @@ public:
     void set_config(AxisConfig config);
     const AxisConfig& config() const { return config_; }
 
-    // Makes `f` the current frame and advances the axes by its dt.
+    // Makes `f` the current frame and advances the axes by its dt. A driver, when set, edits
+    // the frame first: the autopilot presses the player's keys through it.
     void apply(const InputFrame& f);
+    using Driver = std::function<void(InputFrame&)>;
+    void set_driver(Driver d) { driver_ = std::move(d); }
+    bool has_driver() const { return static_cast<bool>(driver_); }
     const InputFrame& frame() const { return frame_; }
 
     bool key(Key k) const override { return test(frame_.keys, k); }
@@ -57,6 +62,7 @@ protected:
     InputFrame frame_;
     AxisConfig config_;
     AxisValues axes_;
+    Driver driver_;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "game/parking/parking_manager.h"
 
+#include "game/game_state/demo_run.h"
+
 #include <cmath>
 #include <utility>
 
@@ -156,7 +158,8 @@ void ParkingManagerT<P>::score_level() {
         set_label_shown(CountDownText, false);
         take_controls_away(kNames.controls_at_scoring);
     }
-    finish.commit();
+    // A "SHOW ME" run shows its result but keeps none of it: the scope rolls back.
+    if (!demo_running()) finish.commit();
 }
 
 template <Pack P>
@@ -232,7 +235,7 @@ void ParkingManagerT<P>::TimeFailed() {
     play_clip(clipLost);
     set_shown(FailedMenu, true);
     show_failure_reason(kFailedOutOfTime);
-    add_saved_int(engine().prefs(), keys::kTotalFailed, 1);
+    if (!demo_running()) add_saved_int(engine().prefs(), keys::kTotalFailed, 1);
     set_shown(TimerCountMen, false);
     set_label_shown(CountDownText, false);
     if constexpr (!kNames.controls_off_first_on_time_out) take_controls_away(kNames.controls_on_time_out);

@@ -7,6 +7,7 @@
 #include "engine/ui/widgets.h"
 #include "game/game_types.h"
 #include "game/vehicle/anti_roll.h"
+#include "game/vehicle/autopilot.h"
 #include "game/vehicle/controll_selection.h"
 #include "game/vehicle/flash_light.h"
 #include "game/vehicle/input_system.h"
@@ -87,6 +88,7 @@ void register_vehicle_types(engine::TypeRegistry& reg) {
     register_vehicle_light_types(reg);
     register_signal_types(reg);
     register_anti_roll(reg);
+    register_autopilot(reg);
     register_walking_types(reg);
 }
 

@@ -1,0 +1,188 @@
+#include "game/vehicle/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/field_codec.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
+#include "engine/input/frame_input.h"
+#include "engine/kit/vehicle_controller.h"
+#include "game/game_state/demo_run.h"
+#include "game/progression/scene_change.h"
+#include "game/vehicle/input_system.h"
+
+namespace game {
+
+namespace {
+
+using engine::Key;
+
+// The keys the autopilot owns while it drives: the player's own presses of these are ignored.
+constexpr Key kOwned[] = {Key::W,     Key::S,  Key::A,    Key::D,    Key::R,
+                          Key::Space, Key::Up, Key::Down, Key::Left, Key::Right};
+
+// Braking from speed v needs about v^2 / (2 a): the speed allowed at a distance from the stop.
+constexpr float kPlannedDecel = 1.2f;  // m/s^2, well under what the brake gives
+constexpr float kKmh = 3.6f;
+constexpr float kSteerGain = 2.5f;   // full lock at about 23 degrees off the line
+constexpr float kSteerBand = 0.08f;  // axis values this close to the wanted one are left alone
+constexpr float kStoppedKmh = 0.4f;
+constexpr float kStopAt = 0.12f;  // m before the last point the brake goes on
+
+}  // namespace
+
+void Autopilot::Drive() {
+    driving = true;
+    next_ = 0;
+    arrived_ = false;
+    gear_wait_ = 0;
+    want_.reset();
+}
+
+void Autopilot::start() {
+    if (!take_demo_request()) return;
+    demo_ = true;
+    set_demo_running(true);
+    Drive();
+}
+
+void Autopilot::on_destroy() {
+    release();
+    if (demo_) set_demo_running(false);
+}
+
+void Autopilot::Stop() {
+    driving = false;
+    release();
+}
+
+void Autopilot::release() {
+    if (input_) {
+        input_->set_driver(nullptr);
+        input_ = nullptr;
+    }
+}
+
+void Autopilot::drive_frame(engine::InputFrame& f) {
+    for (Key k : kOwned) {
+        const auto i = static_cast<size_t>(k);
+        f.keys.set(i, want_.test(i));
+        f.keys_down.set(i, want_.test(i) && !held_.test(i));
+        f.keys_up.set(i, !want_.test(i) && held_.test(i));
+    }
+    f.stick = glm::vec2(0.0f);
+    held_ = want_;
+}
+
+void Autopilot::steer_towards(float angle) {
+    const float wanted = std::clamp(kSteerGain * angle, -1.0f, 1.0f);
+    const float now = engine().input().axis("Horizontal");
+    if (now < wanted - kSteerBand) want_.set(static_cast<size_t>(Key::D));
+    if (now > wanted + kSteerBand) want_.set(static_cast<size_t>(Key::A));
+}
+
+void Autopilot::update() {
+    if (!driving) return;
+    if (!input_) {
+        input_ = dynamic_cast<engine::FrameInput*>(&engine().input());
+        if (!input_) return;
+        held_.reset();
+        input_->set_driver([this](engine::InputFrame& f) { drive_frame(f); });
+    }
+    want_.reset();
+    engine::SceneObject* car = engine().find_with_tag("Player");
+    auto* controller = car ? car->get_component<engine::kit::VehicleController>() : nullptr;
+    auto* keys = car ? car->get_component<InputSystem>() : nullptr;
+    if (!controller || !keys || route.empty()) return;
+
+    const float speed = controller->forward_speed_kmh();
+    if (arrived_) {
+        want_.set(static_cast<size_t>(Key::S));
+        return;
+    }
+    const glm::vec3 p = route[next_];
+    const bool reverse = p.z > 0.5f;
+    if (gear_wait_ > 0) {
+        --gear_wait_;
+        want_.set(static_cast<size_t>(Key::S));
+        return;
+    }
+    if (keys->reversing != reverse) {
+        // Stop, then change gear.
+        want_.set(static_cast<size_t>(std::abs(speed) > kStoppedKmh ? Key::S : Key::R));
+        if (std::abs(speed) <= kStoppedKmh) gear_wait_ = 3;
+        return;
+    }
+
+    const glm::vec3 target = transform().local_to_world() * glm::vec4(p.x, 0.0f, p.y, 1.0f);
+    const glm::vec3 pos = car->transform().position();
+    glm::vec3 fwd = car->transform().forward();
+    fwd.y = 0.0f;
+    fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : glm::vec3(0, 0, 1);
+    const glm::vec3 right(fwd.z, 0.0f, -fwd.x);
+    const glm::vec3 to(target.x - pos.x, 0.0f, target.z - pos.z);
+    const float ahead = glm::dot(to, fwd) * (reverse ? -1.0f : 1.0f);  // along the way the car moves
+    const float side = glm::dot(to, right);
+    const bool last = next_ + 1 == route.size();
+    // The car stops at the last point and wherever the gear changes.
+    const bool stop = last || ((route[next_ + 1].z > 0.5f) != reverse);
+
+    if (!stop && (glm::length(to) < reachRadius || ahead < 0.0f)) {
+        ++next_;
+        return;
+    }
+    const float moving = reverse ? -speed : speed;
+    if (stop && ahead < kStopAt) {
+        want_.set(static_cast<size_t>(Key::S));
+        if (std::abs(speed) <= kStoppedKmh) {
+            if (last) {
+                arrived_ = true;
+            } else {
+                ++next_;
+            }
+        }
+        return;
+    }
+
+    const float angle = std::atan2(side, ahead);
+    steer_towards(reverse ? -angle : angle);
+
+    float limit = reverse ? reverseKmh : cruiseKmh;
+    if (stop) limit = std::min(limit, std::sqrt(2.0f * kPlannedDecel * std::max(ahead - kStopAt, 0.0f)) * kKmh + 1.0f);
+    if (moving < -kStoppedKmh) {
+        want_.set(static_cast<size_t>(Key::S));  // rolling the wrong way
+    } else if (moving < limit) {
+        want_.set(static_cast<size_t>(Key::W));
+    } else if (moving > limit + 2.0f) {
+        want_.set(static_cast<size_t>(Key::S));
+    }
+}
+
+void ShowMe::Show() {
+    if (!engine().find_first<Autopilot>()) {
+        engine::log::warning("ShowMe: this level has no route to show");
+        return;
+    }
+    request_demo_run();
+    reload_active_scene(engine());
+}
+
+void register_autopilot(engine::TypeRegistry& reg) {
+    reg.add<ShowMe>("ShowMe").op("Show", &ShowMe::Show);
+    reg.add<Autopilot>("Autopilot")
+        .field("route", &Autopilot::route)
+        .field("cruiseKmh", &Autopilot::cruiseKmh)
+        .unit("km/h")
+        .field("reverseKmh", &Autopilot::reverseKmh)
+        .unit("km/h")
+        .field("reachRadius", &Autopilot::reachRadius)
+        .unit("m")
+        .field("driving", &Autopilot::driving)
+        .op("Drive", &Autopilot::Drive)
+        .op("Stop", &Autopilot::Stop);
+}
+
+}  // namespace game

@@ -1,0 +1,125 @@
+// Every level of every built pack, driven by the autopilot along the route stored with the
+// level: each must end parked with three stars, open the next level and keep the pack's keys.
+// And the pause menu's "SHOW ME", which drives a level for the player without saving the run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/ui/widgets.h"
+#include "game/game_state/demo_run.h"
+#include "game/game_state/pack.h"
+#include "game/vehicle/autopilot.h"
+#include "tests/e2e/game_run.h"
+
+namespace {
+
+using e2e::GameRun;
+
+struct BuiltPack {
+    game::Pack pack;
+    const char* scene;
+    int levels;
+};
+
+constexpr BuiltPack kBuilt[] = {
+    {game::Pack::Baslangic, "Baslangic", 6},
+    {game::Pack::Three, "3", 5},
+};
+
+constexpr int kFrameLimit = 6000;  // two minutes of game time
+
+void first_start(const std::string& path) {
+    GameRun run(path);
+    run.input.quit_at_end = false;
+    engine::log::Capture cap;
+    cap.silence(true);
+    ASSERT_TRUE(run.start("startup"));
+    run.run(30);
+}
+
+// Drives one level; true once the finish menu shows.
+bool drive_level(const std::string& path, const BuiltPack& p, int level) {
+    {
+        engine::PrefStore store(path);
+        store.set_int(std::string(game::pack_info(p.pack).selection_key), level);
+    }
+    GameRun run(path);
+    run.input.quit_at_end = false;
+    if (!run.start(p.scene)) return false;
+    engine::SceneObject* route = run.engine->find("Level" + std::to_string(level) + "/Route");
+    if (!route) {
+        ADD_FAILURE() << p.scene << " level " << level << " has no route";
+        return false;
+    }
+    auto* pilot = route->get_component<game::Autopilot>();
+    if (!pilot) {
+        ADD_FAILURE() << "no Autopilot on the route";
+        return false;
+    }
+    pilot->Drive();
+    engine::SceneObject* finish = run.engine->find("HUD/FinishMenu");
+    for (int frame = 0; frame < kFrameLimit && !run.engine->quit_requested(); ++frame) {
+        run.runtime->run_frame();
+        if (finish && finish->active_self()) return true;
+    }
+    engine::SceneObject* car = run.engine->find_with_tag("Player");
+    if (car) {
+        const glm::vec3 at = car->transform().position();
+        ADD_FAILURE() << "not parked; car at " << at.x << ", " << at.z << ", route point " << pilot->target_index();
+    }
+    return false;
+}
+
+TEST(Autopilot, ParksEveryLevelOfEveryBuiltPackWithThreeStars) {
+    for (const BuiltPack& p : kBuilt) {
+        const game::PackInfo& info = game::pack_info(p.pack);
+        const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene);
+        first_start(path);
+        for (int level = 0; level < p.levels; ++level) {
+            SCOPED_TRACE(std::string(p.scene) + " level " + std::to_string(level));
+            EXPECT_TRUE(drive_level(path, p, level));
+            engine::PrefStore store(path);
+            EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, level)), 3);
+            EXPECT_EQ(store.get_int(std::string(info.unlock_key)), level + 2);
+        }
+        engine::PrefStore store(path);
+        EXPECT_EQ(store.get_int("TotalCollisions"), 0) << p.scene;
+        EXPECT_EQ(store.get_int("TotalFailed"), 0) << p.scene;
+    }
+}
+
+TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
+    const auto path = e2e::temp_prefs("show_me");
+    first_start(path);
+    {
+        GameRun run(path);
+        run.input.quit_at_end = false;
+        ASSERT_TRUE(run.start("Baslangic"));
+        run.run(20);
+        engine::SceneObject* pause = run.engine->find("HUD/PauseRoot");
+        ASSERT_NE(pause, nullptr);
+        engine::SceneObject* show_me = pause->find_child("PausePanel/ShowMe");
+        ASSERT_NE(show_me, nullptr);
+        pause->find_child("PausePanel")->set_active(true);
+        show_me->get_component<engine::Button>()->click();
+        bool finished = false;
+        for (int frame = 0; frame < kFrameLimit && !finished; ++frame) {
+            run.runtime->run_frame();
+            engine::SceneObject* finish = run.engine->find("HUD/FinishMenu");
+            finished = finish && finish->active_self();
+        }
+        EXPECT_TRUE(finished) << "the autopilot parks after the restart";
+        EXPECT_TRUE(game::demo_running());
+    }
+    EXPECT_FALSE(game::demo_running()) << "the run ends with its scene";
+    engine::PrefStore store(path);
+    EXPECT_EQ(store.get_int("Starsbaslangic0"), 0);
+    EXPECT_EQ(store.get_int("Levelbaslangic"), 1);
+    EXPECT_EQ(store.get_int("TotalPassed"), 0);
+    EXPECT_EQ(store.get_int("Coins"), 10000);
+}
+
+}  // namespace
