@@ -2,6 +2,7 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
+#include "game/traffic/waypoint/waypoint_types.h"
 
 namespace game {
 
@@ -18,6 +19,7 @@ void register_game_types() {
     register_camera_types(reg);
     register_garage_types(reg);
     register_settings_types(reg);
+    TrafficSimulation::register_waypoint_traffic_types(reg);
 }
 
 }  // namespace game
