@@ -2,6 +2,7 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
+#include "game/ads/banner_ads.h"
 #include "game/traffic/waypoint/waypoint_types.h"
 
 namespace game {
@@ -17,6 +18,7 @@ void register_game_types() {
     register_progression_types(reg);
     register_vehicle_types(reg);
     register_camera_types(reg);
+    register_ads_types(reg);
     register_garage_types(reg);
     register_settings_types(reg);
     TrafficSimulation::register_waypoint_traffic_types(reg);

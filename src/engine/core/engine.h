@@ -40,6 +40,9 @@ class AudioSystem;
 class Localization;
 class SceneManager;
 struct Services;
+namespace ads {
+class AdServices;
+}
 
 // A subsystem that takes part in every frame.
 class EngineModule {
@@ -57,6 +60,8 @@ public:
     virtual void end_frame(Engine&) {}
     // The active scene was replaced (old scene already destroyed).
     virtual void scene_changed(Engine&) {}
+    // Something full-screen (an advert) is over the game: the UI takes no pointer input.
+    virtual bool covers_screen() const { return false; }
 
 private:
     friend class Engine;
@@ -73,6 +78,7 @@ struct Services {
     AudioSystem* audio = nullptr;
     PrefStore* prefs = nullptr;
     Localization* localization = nullptr;
+    ads::AdServices* ads = nullptr;
     SceneManager* scenes = nullptr;
 };
 
@@ -125,6 +131,7 @@ public:
     PhysicsWorld* physics() const { return services_.physics; }
     Renderer* renderer() const { return services_.renderer; }
     UiModule* ui() const { return services_.ui; }
+    ads::AdServices* ads() const { return services_.ads; }
     const Services& services() const { return services_; }
     // For tools and tests that drive a module by hand instead of through the frame.
     Services& services() { return services_; }
@@ -138,6 +145,12 @@ public:
     // Modules (not owned), in frame order of registration.
     void add_module(EngineModule* m);
     void remove_module(EngineModule* m);
+    bool screen_covered() const {
+        for (EngineModule* m : modules_) {
+            if (m->covers_screen()) return true;
+        }
+        return false;
+    }
 
     // Frame loop -----------------------------------------------------------------------------
     void run_frame();

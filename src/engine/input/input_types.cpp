@@ -3,7 +3,7 @@
 
 namespace engine {
 
-// Input has no scene components: components read it through Input::get().
+// Input has no scene components: components read it through engine().input().
 void register_input_types(TypeRegistry& /*reg*/) {}
 
 }  // namespace engine
