@@ -3,6 +3,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
 #include "game/ads/banner_ads.h"
+#include "game/traffic/waypoint/waypoint_types.h"
 
 namespace game {
 
@@ -21,6 +22,7 @@ void register_game_types() {
     register_garage_types(reg);
     register_settings_types(reg);
     register_scripted_traffic_types(reg);
+    TrafficSimulation::register_waypoint_traffic_types(reg);
 }
 
 }  // namespace game

@@ -146,7 +146,15 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Through the base class: a game component may have a field of its own named `id`.
 template <class T>
-Handle<T>::Handle(T* target) : id_(target ? target->id() : ObjectId{}) {}
+Handle<T>::Handle(T* target) {
+    if (!target) return;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        id_ = static_cast<const Component*>(target)->id();
+    } else {
+        id_ = target->id();
+    }
+}
 
 }  // namespace engine

@@ -93,11 +93,15 @@ void VehicleSelect::PrevCar() {
 }
 
 void VehicleSelect::SelectCar() {
+    SelectCarFor(levelName);
+}
+
+void VehicleSelect::SelectCarFor(const std::string& scene) {
     if (!displayed_car_owned()) return;
     engine().prefs().set_int(keys::kCarId, ID);
     set_shown(Loading, true);
     // A scene the build does not hold is refused (logged): the overlay must not stay up.
-    if (engine().scenes().load_scene_async(levelName)->failed) set_shown(Loading, false);
+    if (engine().scenes().load_scene_async(scene)->failed) set_shown(Loading, false);
 }
 
 void VehicleSelect::BuyCar() {
@@ -164,6 +168,7 @@ void register_vehicle_select(engine::TypeRegistry& reg) {
         .op("NextCar", &VehicleSelect::NextCar)
         .op("PrevCar", &VehicleSelect::PrevCar)
         .op("SelectCar", &VehicleSelect::SelectCar)
+        .op("SelectCarFor", &VehicleSelect::SelectCarFor)
         .op("BuyCar", &VehicleSelect::BuyCar)
         .op("buyFromShop", &VehicleSelect::buyFromShop)
         .op("OpenCustomizeMenu", &VehicleSelect::OpenCustomizeMenu)

@@ -58,6 +58,8 @@ public:
     void NextCar();
     void PrevCar();
     void SelectCar();
+    // The same choice, driven in another scene (the city's free drive) instead of levelName.
+    void SelectCarFor(const std::string& scene);
     void BuyCar();
     void buyFromShop();
     void OpenCustomizeMenu();

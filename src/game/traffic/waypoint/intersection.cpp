@@ -1,0 +1,189 @@
+#include "game/traffic/waypoint/intersection.h"
+
+#include <algorithm>
+
+#include "engine/core/color.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/traffic/waypoint/traffic_system.h"
+#include "game/traffic/waypoint/vehicle_ai.h"
+
+namespace TrafficSimulation {
+
+namespace {
+bool lists(const std::vector<engine::Handle<Segment>>& lanes, int id) {
+    for (const auto& h : lanes) {
+        if (const Segment* s = h.get(); s && s->id == id) return true;
+    }
+    return false;
+}
+bool contains(const std::vector<engine::ObjectRef>& cars, const engine::SceneObject* car) {
+    for (const auto& c : cars) {
+        if (c.get() == car) return true;
+    }
+    return false;
+}
+void remove(std::vector<engine::ObjectRef>& cars, const engine::SceneObject* car) {
+    std::erase_if(cars, [car](const engine::ObjectRef& c) { return c.get() == car; });
+}
+VehicleAI* driver(engine::SceneObject* car) {
+    return car ? car->get_component<VehicleAI>() : nullptr;
+}
+void set_status(engine::SceneObject* car, Status s) {
+    if (VehicleAI* ai = driver(car)) ai->vehicleStatus = s;
+}
+int lane_of(engine::SceneObject* car) {
+    const VehicleAI* ai = driver(car);
+    return ai ? ai->GetSegmentVehicleIsIn() : -1;
+}
+}  // namespace
+
+void Intersection::start() {
+    vehiclesQueue.reserve(16);
+    vehiclesInIntersection.reserve(16);
+    scratch_.reserve(16);
+    if (intersectionType != IntersectionType::TRAFFIC_LIGHT) return;
+    if (lightsNbr1.empty() || lightsNbr2.empty()) {
+        engine::log::warning("Traffic: light crossing '" + object().name() + "' has a light group with no lanes");
+    }
+    if (lightsDuration > 0.0f) invoke([this] { SwitchLights(); }, lightsDuration, lightsDuration);
+}
+
+void Intersection::update() {
+    forget_destroyed_cars();
+}
+
+void Intersection::forget_destroyed_cars() {
+    auto dead = [](const engine::ObjectRef& c) { return c.get() == nullptr; };
+    const bool admitted_gone = std::erase_if(vehiclesInIntersection, dead) > 0;
+    const bool queued_gone = std::erase_if(vehiclesQueue, dead) > 0;
+    if ((admitted_gone || queued_gone) && intersectionType == IntersectionType::STOP &&
+        vehiclesInIntersection.empty() && !vehiclesQueue.empty()) {
+        set_status(vehiclesQueue.front().get(), Status::GO);
+    }
+}
+
+void Intersection::on_trigger_enter(engine::Collider& other) {
+    engine::SceneObject* car = &other.object();
+    if (IsAlreadyInIntersection(car) || engine().time().time_since_level_load() < 0.5) return;
+    if (!car->compare_tag("AutonomousVehicle")) return;
+    if (intersectionType == IntersectionType::STOP) {
+        TriggerStop(car);
+    } else {
+        TriggerLight(car);
+    }
+}
+
+void Intersection::on_trigger_exit(engine::Collider& other) {
+    engine::SceneObject* car = &other.object();
+    if (!car->compare_tag("AutonomousVehicle")) return;
+    if (intersectionType == IntersectionType::STOP) {
+        ExitStop(car);
+    } else {
+        ExitLight(car);
+    }
+}
+
+void Intersection::TriggerStop(engine::SceneObject* _vehicle) {
+    if (IsPrioritySegment(lane_of(_vehicle))) {
+        set_status(_vehicle, Status::SLOW_DOWN);
+        vehiclesInIntersection.emplace_back(_vehicle);
+    } else if (vehiclesQueue.empty() && vehiclesInIntersection.empty()) {
+        vehiclesInIntersection.emplace_back(_vehicle);
+        set_status(_vehicle, Status::SLOW_DOWN);
+    } else {
+        set_status(_vehicle, Status::STOP);
+        vehiclesQueue.emplace_back(_vehicle);
+    }
+}
+
+void Intersection::ExitStop(engine::SceneObject* _vehicle) {
+    set_status(_vehicle, Status::GO);
+    remove(vehiclesInIntersection, _vehicle);
+    remove(vehiclesQueue, _vehicle);
+    forget_destroyed_cars();
+    if (!vehiclesQueue.empty() && vehiclesInIntersection.empty()) set_status(vehiclesQueue.front().get(), Status::GO);
+}
+
+void Intersection::TriggerLight(engine::SceneObject* _vehicle) {
+    if (IsRedLightSegment(lane_of(_vehicle))) {
+        set_status(_vehicle, Status::STOP);
+        vehiclesQueue.emplace_back(_vehicle);
+    } else {
+        set_status(_vehicle, Status::GO);
+    }
+}
+
+void Intersection::ExitLight(engine::SceneObject* _vehicle) {
+    set_status(_vehicle, Status::GO);
+    // A car that leaves while listed (pushed out, or released and gone) no longer waits here.
+    remove(vehiclesQueue, _vehicle);
+}
+
+bool Intersection::IsPrioritySegment(int _vehicleSegment) const {
+    return lists(prioritySegments, _vehicleSegment);
+}
+
+bool Intersection::IsRedLightSegment(int _vehicleSegment) const {
+    return currentRedLightsGroup == 1 ? lists(lightsNbr1, _vehicleSegment) : lists(lightsNbr2, _vehicleSegment);
+}
+
+bool Intersection::IsAlreadyInIntersection(const engine::SceneObject* _target) const {
+    return contains(vehiclesInIntersection, _target) || contains(vehiclesQueue, _target);
+}
+
+void Intersection::SwitchLights() {
+    if (currentRedLightsGroup == 1) {
+        currentRedLightsGroup = 2;
+    } else if (currentRedLightsGroup == 2) {
+        currentRedLightsGroup = 1;
+    }
+    invoke([this] { MoveVehiclesQueue(); }, orangeLightDuration);
+}
+
+void Intersection::MoveVehiclesQueue() {
+    scratch_.clear();
+    for (const auto& c : vehiclesQueue) {
+        engine::SceneObject* car = c.get();
+        if (!car) continue;
+        if (!IsRedLightSegment(lane_of(car))) {
+            set_status(car, Status::GO);
+        } else {
+            scratch_.push_back(c);
+        }
+    }
+    vehiclesQueue.swap(scratch_);
+}
+
+void Intersection::SaveIntersectionStatus() {
+    // The remembered lists are the live ones: entries are the same cars, so a resume gives each
+    // car the status it has at that moment.
+    memVehiclesQueue = vehiclesQueue;
+    memVehiclesInIntersection = vehiclesInIntersection;
+}
+
+void Intersection::ResumeIntersectionStatus() {
+    auto resume = [](std::vector<engine::ObjectRef>& live, const std::vector<engine::ObjectRef>& mem) {
+        for (const auto& c : live) {
+            for (const auto& m : mem) {
+                if (m.get() != c.get() || !m.get()) continue;
+                if (VehicleAI* ai = driver(c.get())) ai->vehicleStatus = driver(m.get())->vehicleStatus;
+                break;
+            }
+        }
+    };
+    resume(vehiclesInIntersection, memVehiclesInIntersection);
+    resume(vehiclesQueue, memVehiclesQueue);
+}
+
+void RedLightStatus::update() {
+    const Intersection* crossing = intersection.get();
+    engine::MeshRenderer* lamp = pointLight.get();
+    if (!crossing || !lamp) return;
+    const bool red = lightGroupId == crossing->currentRedLightsGroup;
+    lamp->material().set_color("_EmissionColor", red ? engine::Color{1, 0, 0, 1} : engine::Color{0, 1, 0, 1});
+}
+
+}  // namespace TrafficSimulation

@@ -1,0 +1,94 @@
+// A crossing of the waypoint network: a trigger volume that registers the computer cars driving
+// into it and sets their status. A priority crossing (STOP) lets cars on priority lanes, and a
+// car that finds the crossing empty, through and queues the rest one at a time; a light
+// crossing (TRAFFIC_LIGHT) holds cars on the red group's lanes and swaps groups on a timer.
+// RedLightStatus colours a lamp by its group.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene_object.h"
+
+namespace engine {
+class TypeRegistry;
+class MeshRenderer;
+}  // namespace engine
+
+namespace TrafficSimulation {
+
+class Segment;
+class TrafficSystem;
+class VehicleAI;
+
+enum class IntersectionType : int { STOP = 0, TRAFFIC_LIGHT = 1 };
+
+class Intersection : public engine::Component {
+public:
+    /// Mode of the crossing. [Default: STOP]
+    IntersectionType intersectionType = IntersectionType::STOP;
+    /// Authoring number. [Default: 0]
+    int id = 0;
+    /// STOP mode: lanes whose cars have right of way. [Default: empty]
+    std::vector<engine::Handle<Segment>> prioritySegments;
+    /// TRAFFIC_LIGHT mode: time between light switches. [Units: s] [Limit: > 0] [Default: 8]
+    float lightsDuration = 8.0f;
+    /// TRAFFIC_LIGHT mode: time from a switch to the release of waiting cars. [Units: s] [Default: 2]
+    float orangeLightDuration = 2.0f;
+    /// Lanes of light groups 1 and 2. [Default: empty]
+    std::vector<engine::Handle<Segment>> lightsNbr1;
+    std::vector<engine::Handle<Segment>> lightsNbr2;
+    /// Cars held at the crossing, in arrival order.
+    std::vector<engine::ObjectRef> vehiclesQueue;
+    /// STOP mode: cars admitted into the crossing.
+    std::vector<engine::ObjectRef> vehiclesInIntersection;
+    /// Authoring link only. [Default: none]
+    engine::Handle<TrafficSystem> trafficSystem;
+    /// The light group that is red now: 1 or 2 (any other value never changes). [Default: 1]
+    int currentRedLightsGroup = 1;
+    /// Remembered lists of the pause toggle: the same cars as the live lists when saved.
+    std::vector<engine::ObjectRef> memVehiclesQueue;
+    std::vector<engine::ObjectRef> memVehiclesInIntersection;
+
+    void start() override;
+    void update() override;
+    void on_trigger_enter(engine::Collider& other) override;
+    void on_trigger_exit(engine::Collider& other) override;
+
+    void TriggerStop(engine::SceneObject* _vehicle);
+    void ExitStop(engine::SceneObject* _vehicle);
+    void TriggerLight(engine::SceneObject* _vehicle);
+    void ExitLight(engine::SceneObject* _vehicle);
+    bool IsPrioritySegment(int _vehicleSegment) const;
+    bool IsRedLightSegment(int _vehicleSegment) const;
+    bool IsAlreadyInIntersection(const engine::SceneObject* _target) const;
+    void SwitchLights();
+    void MoveVehiclesQueue();
+    void SaveIntersectionStatus();
+    void ResumeIntersectionStatus();
+
+private:
+    // Drops cars that were destroyed while listed; a priority crossing whose admitted cars are
+    // all gone then releases the head of its queue, as a departure would.
+    void forget_destroyed_cars();
+    std::vector<engine::ObjectRef> scratch_;  // MoveVehiclesQueue's copy, kept to reuse its storage
+};
+
+class RedLightStatus : public engine::Component {
+public:
+    /// The light group this lamp shows: 1 or 2. [Default: 1]
+    int lightGroupId = 1;
+    /// The crossing it shows. [Default: none]
+    engine::Handle<Intersection> intersection;
+    /// Renderer of the lamp's glowing part. [Default: none]
+    engine::Handle<engine::MeshRenderer> pointLight;
+
+    void start() override { update(); }
+    void update() override;
+};
+
+void register_intersection_types(engine::TypeRegistry& reg);
+
+}  // namespace TrafficSimulation

@@ -1,0 +1,201 @@
+#include "game/traffic/waypoint/vehicle_ai.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "game/traffic/waypoint/traffic_system.h"
+#include "game/traffic/waypoint/wheel_drive.h"
+
+namespace TrafficSimulation {
+
+namespace {
+// `dir` turned by `degrees` about the vertical axis; positive angles turn to the right (+x of
+// a car facing +z).
+glm::vec3 turned(const glm::vec3& dir, float degrees) {
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)) * dir;
+}
+}  // namespace
+
+void VehicleAI::start() {
+    wheelDrive = engine::Handle<WheelDrive>(object().get_component<WheelDrive>());
+    if (!trafficSystem.get()) return;
+    if (const WheelDrive* drive = wheelDrive.get()) initMaxSpeed = drive->maxSpeed;
+    SetWaypointVehicleIsOn();
+}
+
+void VehicleAI::update() {
+    if (!trafficSystem.get()) return;
+    WaypointChecker();
+    MoveVehicle();
+}
+
+bool VehicleAI::target_position(const Target& t, glm::vec3& out) const {
+    const TrafficSystem* ts = trafficSystem.get();
+    const Segment* lane = ts ? ts->segment(t.segment) : nullptr;
+    return lane && lane->waypoint_position(t.waypoint, out);
+}
+
+void VehicleAI::set_future_after_current() {
+    futureTarget = {currentTarget.segment, currentTarget.waypoint + 1};
+    const Segment* lane = trafficSystem.get() ? trafficSystem.get()->segment(currentTarget.segment) : nullptr;
+    if (!lane || futureTarget.waypoint >= lane->waypoint_count()) futureTarget = {GetNextSegmentId(), 0};
+}
+
+void VehicleAI::SetWaypointVehicleIsOn() {
+    TrafficSystem* ts = trafficSystem.get();
+    const glm::vec3 here = transform().position();
+    for (const auto& handle : ts->segments) {
+        const Segment* lane = handle.get();
+        if (!lane || !lane->IsOnSegment(here)) continue;
+        currentTarget.segment = lane->id;
+        float best = FLT_MAX;
+        glm::vec3 p;
+        for (int i = 0; i < lane->waypoint_count(); ++i) {
+            if (!lane->waypoint_position(i, p)) continue;
+            if (transform().inverse_transform_point(p).z <= 0.0f) continue;
+            const float d = glm::distance(here, p);
+            if (d < best) {
+                best = d;
+                currentTarget.waypoint = i;
+            }
+        }
+        break;
+    }
+    set_future_after_current();
+}
+
+void VehicleAI::WaypointChecker() {
+    glm::vec3 p;
+    if (!target_position(currentTarget, p)) {
+        // A lane that lost its points (or a bad id): carry on with the chosen next lane.
+        currentTarget = {futureTarget.segment, 0};
+        set_future_after_current();
+        return;
+    }
+    p.y = transform().position().y;
+    if (glm::length(transform().inverse_transform_point(p)) >= waypointThresh) return;
+    ++currentTarget.waypoint;
+    const Segment* lane = trafficSystem.get()->segment(currentTarget.segment);
+    if (!lane || currentTarget.waypoint >= lane->waypoint_count()) {
+        pastTargetSegment = currentTarget.segment;
+        currentTarget = {futureTarget.segment, 0};
+    }
+    set_future_after_current();
+}
+
+int VehicleAI::GetNextSegmentId() {
+    const TrafficSystem* ts = trafficSystem.get();
+    const Segment* lane = ts ? ts->segment(currentTarget.segment) : nullptr;
+    if (!lane || lane->nextSegments.empty()) return 0;
+    const int n = static_cast<int>(lane->nextSegments.size());
+    const Segment* next = lane->nextSegments[static_cast<size_t>(engine().random().range(0, n))].get();
+    return next ? next->id : 0;
+}
+
+int VehicleAI::GetSegmentVehicleIsIn() const {
+    const TrafficSystem* ts = trafficSystem.get();
+    if (!ts) return currentTarget.segment;
+    const glm::vec3 here = transform().position();
+    if (const Segment* lane = ts->segment(currentTarget.segment); lane && lane->IsOnSegment(here)) {
+        return currentTarget.segment;
+    }
+    if (pastTargetSegment != -1) {
+        if (const Segment* lane = ts->segment(pastTargetSegment); lane && lane->IsOnSegment(here)) {
+            return pastTargetSegment;
+        }
+    }
+    return currentTarget.segment;
+}
+
+engine::SceneObject* VehicleAI::GetDetectedObstacles(float& _hitDist) {
+    _hitDist = -1.0f;
+    const float h = static_cast<float>(raysNumber) / 2.0f * static_cast<float>(raySpacing);
+    if (h < 0.0f) return nullptr;
+    const engine::SceneObject* anchor = raycastAnchor.get();
+    const glm::vec3 from = anchor ? anchor->transform().position() : transform().position();
+    const glm::vec3 forward = transform().forward();
+    const glm::vec3 here = transform().position();
+    engine::SceneObject* obstacle = nullptr;
+    // A spacing of 0 would cast the same ray for ever: one ray then.
+    const float step = raySpacing > 0 ? static_cast<float>(raySpacing) : 2.0f * h + 1.0f;
+    for (float a = -h; a <= h; a += step) {
+        CastRay(from, a, forward, raycastLength, obstacle, _hitDist);
+        if (obstacle && glm::distance(obstacle->transform().position(), here) < 1000.0f) break;
+    }
+    return obstacle;
+}
+
+void VehicleAI::CastRay(const glm::vec3& _anchor, float _angle, const glm::vec3& _dir, float _length,
+                        engine::SceneObject*& _outObstacle, float& _outHitDistance) {
+    _outObstacle = nullptr;
+    _outHitDistance = -1.0f;
+    engine::PhysicsWorld* world = engine().physics();
+    TrafficSystem* ts = trafficSystem.get();
+    if (!world || !ts) return;
+    engine::RaycastHit hit;
+    // The car never sees itself.
+    const engine::Rigidbody* own = object().get_component<engine::Rigidbody>();
+    if (world->raycast_ignoring(_anchor, turned(_dir, _angle), _length, ts->ray_mask(), own, hit)) {
+        _outObstacle = hit.object;
+        _outHitDistance = glm::distance(_anchor, hit.point);
+    }
+}
+
+void VehicleAI::MoveVehicle() {
+    WheelDrive* drive = wheelDrive.get();
+    if (!drive) return;
+    drive->maxSpeed = initMaxSpeed;
+
+    glm::vec3 cur, fut;
+    const bool has_cur = target_position(currentTarget, cur);
+    float c = 0.0f;
+    if (has_cur && target_position(futureTarget, fut) && fut != cur) {
+        c = std::clamp(transform().inverse_transform_direction(glm::normalize(fut - cur)).x, -1.0f, 1.0f);
+    }
+    if (vehicleStatus == Status::STOP) {
+        drive->maxSpeed = std::min(drive->maxSpeed / 2.0f, 5.0f);
+        drive->Move(0, 0, 1);
+        return;
+    }
+    float a = vehicleStatus == Status::SLOW_DOWN ? 0.3f : 1.0f;
+    if (c > 0.3f || c < -0.3f) drive->maxSpeed = std::min(drive->maxSpeed, drive->steeringSpeedMax);
+
+    float d = -1.0f;
+    if (engine::SceneObject* obstacle = GetDetectedObstacles(d)) {
+        if (const WheelDrive* other = obstacle->get_component_in_parent<WheelDrive>()) {
+            const float k = glm::dot(transform().forward(), other->transform().forward());
+            if (k > 0.8f && other->maxSpeed < drive->maxSpeed) {
+                drive->maxSpeed = drive->GetSpeedUnit(std::max(drive->GetSpeedMS(other->maxSpeed) - 0.5f, 0.1f));
+            }
+            if (d < emergencyBrakeThresh) {
+                drive->maxSpeed = std::max(drive->maxSpeed / 2.0f, drive->minSpeed);
+                if (k > 0.8f) {
+                    drive->Move(0, 0, 1);
+                } else {
+                    const float s = glm::dot(transform().forward(), other->transform().right());
+                    drive->Move(-0.3f, s > 0.1f ? -0.3f : (s < -0.1f ? 0.3f : -0.7f), 0);
+                }
+                return;
+            }
+        } else if (d < emergencyBrakeThresh) {
+            drive->maxSpeed = std::max(drive->maxSpeed / 2.0f, drive->minSpeed);
+            drive->Move(0, 0, 1);
+            return;
+        }
+        if (d < slowDownThresh) a = 0.5f;
+    }
+    float steer = 0.0f;
+    if (has_cur && cur != transform().position()) {
+        steer = std::clamp(transform().inverse_transform_direction(glm::normalize(cur - transform().position())).x,
+                           -1.0f, 1.0f);
+    }
+    drive->Move(a, steer, 0);
+}
+
+}  // namespace TrafficSimulation
