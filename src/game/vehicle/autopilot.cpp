@@ -152,12 +152,12 @@ void Autopilot::update() {
 
     float limit = reverse ? reverseKmh : cruiseKmh;
     if (stop) limit = std::min(limit, std::sqrt(2.0f * kPlannedDecel * std::max(ahead - kStopAt, 0.0f)) * kKmh + 1.0f);
-    if (moving < -kStoppedKmh) {
-        want_.set(static_cast<size_t>(Key::S));  // rolling the wrong way
+    // Brake when rolling the wrong way or well over the limit; throttle under it.
+    const bool brake = moving < -kStoppedKmh || moving > limit + 2.0f;
+    if (brake) {
+        want_.set(static_cast<size_t>(Key::S));
     } else if (moving < limit) {
         want_.set(static_cast<size_t>(Key::W));
-    } else if (moving > limit + 2.0f) {
-        want_.set(static_cast<size_t>(Key::S));
     }
 }
 
