@@ -18,6 +18,7 @@ void register_game_types() {
     register_camera_types(reg);
     register_garage_types(reg);
     register_settings_types(reg);
+    register_road_network_types(reg);
 }
 
 }  // namespace game
