@@ -7,8 +7,8 @@
 // two layouts of the same pack in one build).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -59,24 +59,44 @@ void BM_Scene_BaslangicLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_Scene_BaslangicLoad)->Unit(benchmark::kMillisecond);
 
-// The bare baseline: nlohmann parses every JSON file of the content folder that the pack
-// scene can use (the scene and all templates), nothing else.
-void BM_Scene_BaslangicParseOnly(benchmark::State& state) {
-    std::vector<std::string> texts;
-    const std::string root = bench_content();
-    texts.push_back(root + "/scenes/Baslangic.json");
-    for (const auto& e : std::filesystem::recursive_directory_iterator(root + "/templates")) {
-        if (e.path().extension() == ".json") texts.push_back(e.path().string());
+// Every template name a scene or template file names, wherever it stands.
+void collect_templates(const nlohmann::json& j, std::vector<std::string>& names) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "template" && it->is_string()) names.push_back(it->get<std::string>());
+            collect_templates(*it, names);
+        }
+    } else if (j.is_array()) {
+        for (const auto& e : j) collect_templates(e, names);
     }
-    for (std::string& t : texts) {
-        std::ifstream in(t);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        t = ss.str();
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The bare baseline: nlohmann parses the files the pack scene load reads (the scene and each
+// template it uses, directly or through other templates, once), nothing else.
+void BM_Scene_BaslangicParseOnly(benchmark::State& state) {
+    const std::string root = bench_content();
+    std::vector<std::string> texts{read_file(root + "/scenes/Baslangic.json")};
+    std::vector<std::string> pending, seen;
+    collect_templates(nlohmann::json::parse(texts.front(), nullptr, false), pending);
+    while (!pending.empty()) {
+        const std::string name = pending.back();
+        pending.pop_back();
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+        seen.push_back(name);
+        texts.push_back(read_file(root + "/templates/" + name + ".json"));
+        collect_templates(nlohmann::json::parse(texts.back(), nullptr, false), pending);
     }
     for (auto _ : state) {
         for (const std::string& t : texts) benchmark::DoNotOptimize(nlohmann::json::parse(t));
     }
+    state.counters["files"] = static_cast<double>(texts.size());
 }
 BENCHMARK(BM_Scene_BaslangicParseOnly)->Unit(benchmark::kMillisecond);
 

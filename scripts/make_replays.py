@@ -41,39 +41,36 @@ def write(name, script):
             f.write(line + "\n")
 
 
-# Level scripts, one clean park per level, each ending about a second after the finish menu
-# shows. Throttle is all or nothing and the bay forgives about 0.4 m either way, so a run is a
-# short throttle burst, a coast and a held hand brake; holding W one frame longer adds about
-# 0.06 m/s, so the throttle frames are the tight ones (the coast lengths have several frames
-# of slack either way; see the margins noted per level).
+# Level scripts, one clean park per level. Throttle is all or nothing; with the pedal released
+# the car coasts to a stop on engine braking in a few metres, and the bay forgives 0.35 m either
+# side and 0.55 m along it, so a run is a throttle burst and a coast, with steering or a second
+# burst where the level turns. The frame counts that matter have the margins noted per level
+# (frames that may be taken off / added and still park cleanly).
 REPLAYS = {
-    # Nose first: 40 frames of throttle, coast, brake into the bay at z 16.
-    # Margins: throttle -1/+1 frames, coast -7/+7.
-    "Baslangic-0.replay": [(10, []), (40, ["W"]), (218, []), (100, ["Space"]), (164, [])],
-    # Tail first: R selects reverse, then the same burst backwards into the bay at z -16.
-    # Margins: throttle -1/+1, coast -8/+7.
-    "Baslangic-1.replay": [(10, []), (2, ["R"]), (5, []), (40, ["W"]), (223, []), (100, ["Space"]),
-                           (158, [])],
-    # Against the clock (15 s): a longer burst, parked and scored at about 10.8 s.
-    # Margins: throttle 0/+1, coast -4/+5.
-    "Baslangic-2.replay": [(10, []), (69, ["W"]), (223, []), (100, ["Space"]), (187, [])],
-    # The corner: up the lane, full right lock through the quarter turn, straighten, brake.
-    # Margins: throttle -2/+2, coast before the turn -6/+7, steering -8/+6, coast after -9/+9.
-    "Baslangic-3.replay": [(10, []), (60, ["W"]), (202, []), (108, ["D"]), (74, []), (100, ["Space"]),
-                           (162, [])],
-    # Tight squeeze: an S (right, then left) moves the car 2.2 m across, then a long coast
-    # into the gap (the anti-roll bars keep a little more speed through the S than without).
-    # Margins: last coast -10/+9.
-    "Baslangic-4.replay": [(10, []), (60, ["W"]), (100, []), (44, ["D"]), (59, ["A"]), (205, []),
-                           (100, ["Space"]), (153, [])],
-    # The trailer: R selects reverse and a short burst backs the hitch into the coupling (about
-    # frame 50); R again, then car and trailer go straight up the lane, coast and hold the hand
-    # brake in the long bay until scored. Margins: coast -14/+16.
+    # Nose first: one burst, then the car rolls to a stop in the bay at z 16. Burst -1/+1.
+    "Baslangic-0.replay": [(10, []), (58, ["W"]), (500, [])],
+    # Tail first: R selects reverse, then the same kind of burst backwards into the bay at
+    # z -16. Burst -1/+1.
+    "Baslangic-1.replay": [(10, []), (2, ["R"]), (5, []), (57, ["W"]), (500, [])],
+    # Against the clock (15 s): a long burst, a short coast and the hand brake, parked and
+    # scored at about 10 s. Burst -2/+1, coast -4/+2.
+    "Baslangic-2.replay": [(10, []), (132, ["W"]), (51, []), (100, ["Space"]), (260, [])],
+    # The corner: up the lane, full right lock with a touch of throttle through the quarter
+    # turn, a tap to roll into the bay between the parked cars. Coast before the turn -4/+2,
+    # steering after the throttle -2/+2, last tap -1/+1.
+    "Baslangic-3.replay": [(10, []), (75, ["W"]), (201, []), (15, ["D"]), (20, ["D", "W"]), (78, ["D"]),
+                           (4, ["W"]), (400, [])],
+    # Tight squeeze: past the right-hand cones an S (right, then left) moves the car 2.2 m
+    # across, then a second burst rolls it into the gap. Coast -5/+5, right 0/0, left -2/+3,
+    # second burst 0/0 (the right turn and the burst are the tight ones).
+    "Baslangic-4.replay": [(10, []), (60, ["W"]), (95, []), (46, ["D"]), (72, ["A"]), (44, ["W"]), (450, [])],
+    # The trailer: R selects reverse and a short burst backs the hitch into the coupling; R
+    # again, then car and trailer go straight up the lane, coast and hold the hand brake in the
+    # long bay until scored. Reverse burst -1/+1, forward burst -1/+1.
     "Baslangic-5.replay": [(10, []), (2, ["R"]), (5, []), (12, ["W"]), (60, []), (2, ["R"]), (5, []),
-                           (75, ["W"]), (446, []), (350, ["Space"]), (60, [])],
+                           (112, ["W"]), (446, []), (350, ["Space"]), (60, [])],
     # Level 0 gone wrong: swerve left into the first left cone, then right across the lane into
-    # two cones of the right row: three hits fail the level. Margins: first throttle -3/+3,
-    # left -9/+8, right -7/+12.
+    # two cones of the right row: three hits fail the level.
     "Baslangic-0-crash.replay": [(10, []), (26, ["W"]), (43, ["W", "A"]), (67, ["W", "D"]), (60, ["W"]),
                                  (10, [])],
 }

@@ -33,8 +33,10 @@ const char* usage_text() {
            "  --frames N              quit after N frames\n"
            "  --fixed-dt S            every frame advances game time by exactly S seconds\n"
            "  --seed N                seed of the game's random generator (default 1)\n"
-           "  --prefs FILE            preference store file (default: the user data folder)\n"
-           "  --content DIR           content folder (default: content)\n"
+           "  --prefs FILE            preference store file (default: prefs.sqlite in the \"parkade\"\n"
+           "                          folder of the user data folder, ~/.local/share/parkade/ on Linux)\n"
+           "  --content DIR           content folder (default: found from the program's own location:\n"
+           "                          ../share/parkade/content, content, ../content, then ./content)\n"
            "  --record FILE           write the input of every frame to FILE\n"
            "  --replay FILE           feed the input recorded in FILE\n"
            "  --screenshot FRAME:FILE.png   write a PNG of that frame (repeatable; last:FILE.png for the final one)\n"
@@ -120,6 +122,7 @@ bool parse_command_line(const std::vector<std::string>& args, Options& o, std::s
         } else if (a == "--content") {
             if (!path_value(v)) return false;
             o.content = v;
+            o.content_given = true;
         } else if (a == "--record") {
             if (!path_value(v)) return false;
             o.record = v;

@@ -22,6 +22,7 @@ struct Options {
     uint64_t seed = 1;
     std::optional<std::string> prefs;
     std::string content = "content";
+    bool content_given = false;  // --content was on the command line
     std::optional<std::string> record;
     std::optional<std::string> replay;
     std::vector<Screenshot> screenshots;

@@ -9,22 +9,18 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/desktop.h"
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/render/texture.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/content_tool.h"
 #include "game/game_types.h"
+#include "game/vehicle/play_options.h"
 
 namespace {
 
-std::string default_prefs_path() {
-    std::string path = "parkade-prefs.sqlite";
-    if (char* dir = SDL_GetPrefPath("Parkade", "Parkade")) {
-        path = std::string(dir) + "prefs.sqlite";
-        SDL_free(dir);
-    }
-    return path;
-}
+using app::default_prefs_path;
 
 engine::RuntimeOptions runtime_options(const app::Options& opt) {
     engine::RuntimeOptions ro;
@@ -43,6 +39,15 @@ engine::RuntimeOptions runtime_options(const app::Options& opt) {
         wo.fullscreen = opt.fullscreen;
         wo.offscreen = opt.headless;
         wo.vsync = !opt.headless;
+        engine::ImageData icon;
+        std::string icon_error;
+        if (engine::load_image(opt.content + "/icon.png", icon, icon_error)) {
+            wo.icon_rgba = std::move(icon.rgba);
+            wo.icon_width = icon.width;
+            wo.icon_height = icon.height;
+        } else {
+            engine::log::warning("window icon: " + icon_error);
+        }
         ro.window = wo;
     }
     ro.input = {.content_dir = opt.content,
@@ -53,7 +58,15 @@ engine::RuntimeOptions runtime_options(const app::Options& opt) {
     return ro;
 }
 
-int run_game(const app::Options& opt) {
+int run_game(app::Options opt) {
+    std::string missing;
+    const auto content = app::find_content(opt.content_given ? std::optional(opt.content) : std::nullopt, missing);
+    if (!content) {
+        std::fprintf(stderr, "parkade: %s\n", missing.c_str());
+        return 1;
+    }
+    opt.content = *content;
+
     engine::LogLevel level = engine::LogLevel::Info;
     engine::log::parse_level(opt.log_level, level);
     engine::log::set_level(level);
@@ -82,6 +95,10 @@ int run_game(const app::Options& opt) {
         std::fprintf(stderr, "parkade: cannot start: the first scene did not load\n");
         return 1;
     }
+
+    // Frames are capped (60 a second unless the player chose otherwise), so a menu does not
+    // keep the machine busy drawing frames nobody sees.
+    renderer.set_target_frame_rate(game::frame_cap(run->prefs().get_int(game::kFrameCapKey)));
 
     uint64_t frames = 0;
     auto pace = std::chrono::steady_clock::now();

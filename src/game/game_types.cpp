@@ -2,6 +2,7 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
+#include "game/ads/banner_ads.h"
 
 namespace game {
 
@@ -16,6 +17,7 @@ void register_game_types() {
     register_progression_types(reg);
     register_vehicle_types(reg);
     register_camera_types(reg);
+    register_ads_types(reg);
     register_garage_types(reg);
     register_settings_types(reg);
     register_road_network_types(reg);

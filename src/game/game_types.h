@@ -12,6 +12,7 @@ void register_parking_types(engine::TypeRegistry& reg);
 void register_progression_types(engine::TypeRegistry& reg);
 void register_vehicle_types(engine::TypeRegistry& reg);
 void register_camera_types(engine::TypeRegistry& reg);
+void register_ads_types(engine::TypeRegistry& reg);
 void register_garage_types(engine::TypeRegistry& reg);
 void register_settings_types(engine::TypeRegistry& reg);
 void register_road_network_types(engine::TypeRegistry& reg);

@@ -143,12 +143,16 @@ public:
     void on_collision_enter(const engine::Collision& c) override { ++begun[c.collider]; }
 };
 
-TEST(BaslangicEndToEnd, ACarHeldAgainstTheEndBarrierHitsItOnce) {
+TEST(BaslangicEndToEnd, ACarHeldAgainstTheEndWallHitsItOnce) {
     const auto path = e2e::temp_prefs("held");
     first_start(path);
+    {
+        engine::PrefStore store(path);
+        store.set_int("tepubaslangic", 2);  // a level that ends in a solid wall (barriers fall over)
+    }
     GameRun run(path);
-    // Full throttle from the start: the car reaches the end barrier after about four seconds
-    // and is then held against it for more than ten.
+    // Full throttle from the start: the car reaches the end wall after about four and a half
+    // seconds and is then held against it for eight.
     std::vector<engine::InputFrame> frames(750);
     for (auto& f : frames) {
         f.dt = 0.02f;
@@ -157,18 +161,18 @@ TEST(BaslangicEndToEnd, ACarHeldAgainstTheEndBarrierHitsItOnce) {
     run.input.set_frames(frames);
     ASSERT_TRUE(run.start("Baslangic"));
     run.run(1);  // the level's layout is built on the first frame
-    engine::SceneObject* barrier = run.engine->find("EndBarrier");
+    engine::SceneObject* barrier = run.engine->find("Level2/Obstacles/EndWall");
     ASSERT_NE(barrier, nullptr);
     auto* counter = barrier->add_component<ContactCounter>();
     engine::SceneObject* car = run.engine->find_with_tag("Player");
     ASSERT_NE(car, nullptr);
-    run.run(249);
+    run.run(299);
     const glm::vec3 held = car->transform().position();
-    run.run(500);
-    EXPECT_LT(glm::distance(car->transform().position(), held), 0.05f) << "the car was not held at the barrier";
-    ASSERT_FALSE(counter->begun.empty()) << "the car never reached the barrier";
+    run.run(400);
+    EXPECT_LT(glm::distance(car->transform().position(), held), 0.05f) << "the car was not held at the wall";
+    ASSERT_FALSE(counter->begun.empty()) << "the car never reached the wall";
     for (const auto& [collider, n] : counter->begun) {
-        EXPECT_EQ(n, 1) << collider->object().name() << " began touching the barrier " << n << " times";
+        EXPECT_EQ(n, 1) << collider->object().name() << " began touching the wall " << n << " times";
     }
     EXPECT_EQ(run.prefs.get_int("TotalCollisions"), 1);
 }

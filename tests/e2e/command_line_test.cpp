@@ -1,7 +1,11 @@
 // The game binary's command line: exit codes and one-line errors.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -13,6 +17,18 @@ using e2e::Result;
 
 Result run_game(const std::string& args) {
     return e2e::run_binary(args);
+}
+
+// Any shell command (an install, a program started from elsewhere); stdout and stderr together.
+Result run_shell(const std::string& cmd) {
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
 }
 
 TEST(CommandLine, AHeadlessRunOfTheFirstSceneExitsCleanly) {
@@ -77,6 +93,50 @@ TEST(CommandLine, PrefsGetPrintsTheValueAloneAndMissingKeysReadZero) {
     EXPECT_EQ(run_game("prefs --prefs " + prefs + " set Coins 12345").status, 0);
     EXPECT_EQ(run_game("prefs --prefs " + prefs + " get Coins").output, "12345\n");
     EXPECT_EQ(run_game("prefs --prefs " + prefs + " get Missing").output, "0\n");
+}
+
+TEST(CommandLine, TheInstalledGameFindsItsContentAndWithoutContentNamesTheFlag) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(e2e::temp_prefs("install")).parent_path() / "install";
+    fs::remove_all(root);
+    const fs::path prefix = root / "prefix";
+    Result r = run_shell("cmake --install " PARKADE_BUILD_DIR " --prefix " + prefix.string() + " 2>&1");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* f : {"bin/parkade", "share/parkade/content/build.json", "share/applications/parkade.desktop",
+                          "share/icons/hicolor/256x256/apps/parkade.png"}) {
+        EXPECT_TRUE(fs::exists(prefix / f)) << f;
+    }
+    // Started from elsewhere, the installed game finds its content beside itself.
+    const std::string env = "cd / && SDL_AUDIODRIVER=dummy ";
+    r = run_shell(env + (prefix / "bin/parkade").string() + " --headless --frames 5 --prefs :memory: 2>&1");
+    EXPECT_EQ(r.status, 0) << r.output;
+    // A lone binary has no content: the error says how to give it.
+    fs::create_directories(root / "lone");
+    fs::copy_file(prefix / "bin/parkade", root / "lone/parkade");
+    r = run_shell(env + (root / "lone/parkade").string() + " --headless --frames 5 --prefs :memory: 2>&1");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("--content"), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    fs::remove_all(root);
+}
+
+TEST(CommandLine, SavesLiveInOneParkadeFolderNamedByHelpAndOldSavesComeAlong) {
+    namespace fs = std::filesystem;
+    Result r = run_game("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("~/.local/share/parkade/"), std::string::npos) << r.output;
+
+    const fs::path data = fs::path(e2e::temp_prefs("data")).parent_path() / "data";
+    fs::remove_all(data);
+    const std::string xdg = "XDG_DATA_HOME=" + data.string() + " ";
+    // A store where older versions kept it, in a folder inside a folder.
+    const fs::path old_store = data / "Parkade/Parkade/prefs.sqlite";
+    fs::create_directories(old_store.parent_path());
+    ASSERT_EQ(run_game("prefs --prefs " + old_store.string() + " set Coins 777").status, 0);
+    r = run_shell("cd " PARKADE_SOURCE_DIR " && " + xdg + PARKADE_BINARY " prefs get Coins 2>/dev/null");
+    EXPECT_EQ(r.output, "777\n");
+    EXPECT_TRUE(fs::exists(data / "parkade/prefs.sqlite"));
+    fs::remove_all(data);
 }
 
 TEST(CommandLine, ContentCommandsCheckDescribeAndDumpTheContent) {

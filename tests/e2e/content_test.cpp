@@ -101,7 +101,9 @@ TEST_F(ShippedContent, EveryRegisteredFieldReadsBackWhatItIsSetTo) {
         if (!info->create) continue;
         for (const engine::FieldInfo& f : info->fields) {
             if (!f.get) {
-                ADD_FAILURE() << type << "." << f.name << " cannot be read back";
+                ADD_FAILURE()
+                    << type << "." << f.name
+                    << " cannot be read back: give its field_custom a .reads(...) or its FieldCodec an encode()";
                 continue;
             }
             auto c = reg.create(type);

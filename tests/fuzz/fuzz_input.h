@@ -13,6 +13,16 @@
 
 #include "engine/core/log.h"
 
+// A target is a libFuzzer entry point in the fuzz builds (scripts/fuzz), and a plain function
+// in the test binary, which runs every target over the shipped content.
+#ifdef PARKADE_FUZZ_IN_TESTS
+#define PARKADE_FUZZ_INIT(name) int fuzz_init_##name()
+#define PARKADE_FUZZ_TARGET(name) int fuzz_one_##name(const uint8_t* data, std::size_t size)
+#else
+#define PARKADE_FUZZ_INIT(name) extern "C" int LLVMFuzzerInitialize(int*, char***)
+#define PARKADE_FUZZ_TARGET(name) extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+#endif
+
 namespace fuzz {
 
 // A private folder for this process, made on first use and reused for every input.

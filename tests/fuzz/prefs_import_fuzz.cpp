@@ -4,12 +4,12 @@
 #include "engine/prefs/pref_store.h"
 #include "fuzz_input.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+PARKADE_FUZZ_INIT(prefs_import) {
     fuzz::quiet();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+PARKADE_FUZZ_TARGET(prefs_import) {
     const std::string path = fuzz::input_file("input.json", data, size);
     engine::PrefStore store(":memory:");
     store.set_int("Kept", 1);

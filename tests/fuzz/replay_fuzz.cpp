@@ -5,12 +5,12 @@
 #include "engine/input/replay_file.h"
 #include "fuzz_input.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+PARKADE_FUZZ_INIT(replay) {
     fuzz::quiet();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+PARKADE_FUZZ_TARGET(replay) {
     const std::string path = fuzz::input_file("input.replay", data, size);
     std::vector<engine::InputFrame> frames;
     std::string error;

@@ -5,13 +5,13 @@
 #include "fuzz_input.h"
 #include "game/game_types.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+PARKADE_FUZZ_INIT(scene) {
     fuzz::quiet();
     game::register_game_types();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+PARKADE_FUZZ_TARGET(scene) {
     // The shipped templates, so scenes can instantiate them as the game's own do.
     static engine::SceneLoader loader(PARKADE_SOURCE_DIR "/content");
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,12 +6,12 @@
 #include "engine/prefs/pref_store.h"
 #include "fuzz_input.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+PARKADE_FUZZ_INIT(store) {
     fuzz::quiet();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+PARKADE_FUZZ_TARGET(store) {
     namespace fs = std::filesystem;
     // Start clean: no journal or set-aside copy from the previous input.
     for (const auto& entry : fs::directory_iterator(fuzz::work_dir())) fs::remove(entry.path());

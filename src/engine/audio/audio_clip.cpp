@@ -161,6 +161,25 @@ AudioClip::~AudioClip() {
     free_chunk();
 }
 
+std::unique_ptr<AudioClip> AudioClip::resampled(const AudioClip& source, float pitch, std::string name) {
+    const std::vector<float>& in = source.samples_;
+    const double step = std::isfinite(pitch) ? std::clamp(static_cast<double>(pitch), 0.01, 3.0) : 1.0;
+    std::vector<float> out;
+    if (!in.empty()) {
+        const auto n = static_cast<size_t>(std::max(1.0, std::floor(static_cast<double>(in.size() - 1) / step) + 1.0));
+        out.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const double at = static_cast<double>(i) * step;
+            const auto k = static_cast<size_t>(at);
+            const float f = static_cast<float>(at - static_cast<double>(k));
+            const float a = in[std::min(k, in.size() - 1)];
+            const float b = in[std::min(k + 1, in.size() - 1)];
+            out[i] = a + (b - a) * f;
+        }
+    }
+    return std::make_unique<AudioClip>(std::move(name), std::move(out));
+}
+
 std::unique_ptr<AudioClip> AudioClip::synth(std::string name) {
     for (const SynthEntry& e : kSynths) {
         if (e.name == name) return std::make_unique<AudioClip>(std::move(name), e.make());

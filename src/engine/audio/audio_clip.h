@@ -25,6 +25,9 @@ public:
     static std::unique_ptr<AudioClip> synth(std::string name);
     static const std::vector<std::string_view>& synth_names();
     static bool is_synth_name(std::string_view name);
+    // The clip played `pitch` times faster: resampled (linear interpolation), so it sounds
+    // `pitch` times higher and lasts 1/pitch as long. [Limit: pitch 0.01..3]
+    static std::unique_ptr<AudioClip> resampled(const AudioClip& source, float pitch, std::string name);
 
     const std::string& name() const { return name_; }
     const std::vector<float>& samples() const { return samples_; }

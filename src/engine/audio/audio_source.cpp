@@ -42,7 +42,8 @@ void AudioSource::play() {
     channel_ = -1;
     token_ = 0;
     if (clip.empty()) return;
-    AudioClip* c = sys->clip(clip);
+    // A pitch other than 1 plays the clip resampled: higher and shorter, or lower and longer.
+    AudioClip* c = sys->clip(clip, safe_pitch());
     if (!c) {
         if (!warned_) log::warning("audio: '" + object().name() + "' has no clip named '" + clip + "'");
         warned_ = true;
@@ -50,7 +51,7 @@ void AudioSource::play() {
     }
     playing_ = true;
     elapsed_ = 0.0;
-    length_ = c->length() / safe_pitch();
+    length_ = c->length();
     float gain = 0.0f, pan = 0.0f;
     mix_for_listener(gain, pan);
     channel_ = sys->play(*c, loop, gain, pan, token_);
@@ -68,7 +69,7 @@ void AudioSource::stop() {
 }
 
 void AudioSource::play_one_shot(std::string_view clip_name, float volume_scale) {
-    AudioClip* c = engine().audio().clip(clip_name);
+    AudioClip* c = engine().audio().clip(clip_name, safe_pitch());
     if (!c) {
         log::warning("audio: no clip named '" + std::string(clip_name) + "'");
         return;
@@ -82,7 +83,7 @@ void AudioSource::play_one_shot(AudioClip* one_shot_clip, float volume_scale) {
     mix_for_listener(gain, pan);
     if (std::isfinite(volume_scale)) gain *= std::max(0.0f, volume_scale);
     OneShot s;
-    s.remaining = one_shot_clip->length() / safe_pitch();
+    s.remaining = one_shot_clip->length();  // a clip is played as given (named clips come resampled)
     s.channel = engine().audio().play(*one_shot_clip, false, gain, pan, s.token);
     one_shots_.push_back(s);
 }

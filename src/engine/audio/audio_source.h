@@ -30,8 +30,8 @@ public:
     /// 0 heard the same everywhere, 1 fully attenuated and panned by the listener's position. [Limit: 0..1] [Default:
     /// 0]
     float spatialBlend = 0.0f;
-    /// Playback speed; sets how long a play lasts (the mixer plays at the recorded pitch). [Limit: 0.01..3] [Default:
-    /// 1]
+    /// Playback speed: the clip is resampled, so 2 sounds an octave higher and lasts half as
+    /// long. [Limit: 0.01..3] [Default: 1]
     float pitch = 1.0f;
     /// Full loudness up to this distance from the listener. [Units: m] [Limit: > 0] [Default: 1]
     float minDistance = 1.0f;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/log.h"
 
@@ -28,6 +29,47 @@ void set_pan(int channel, float pan) {
     const auto left = static_cast<Uint8>(std::lround(255.0f * (1.0f - std::max(0.0f, p))));
     const auto right = static_cast<Uint8>(std::lround(255.0f * (1.0f - std::max(0.0f, -p))));
     Mix_SetPanning(channel, left, right);
+}
+
+// The mixer's effect hook: the channel plays silence and the voice writes its samples over
+// it, in the output's own format, before the channel's volume and panning apply.
+struct VoiceHook {
+    SynthVoice* voice = nullptr;
+    int rate = 44100;
+    Uint16 format = AUDIO_S16SYS;
+    int channels = 2;
+    float scratch[256];
+};
+
+void render_voice(int, void* stream, int len, void* udata) {
+    auto* hook = static_cast<VoiceHook*>(udata);
+    const int bytes = SDL_AUDIO_BITSIZE(hook->format) / 8;
+    const int frame_bytes = bytes * hook->channels;
+    if (frame_bytes <= 0) return;
+    int frames = len / frame_bytes;
+    auto* out = static_cast<unsigned char*>(stream);
+    while (frames > 0) {
+        const int n = std::min(frames, static_cast<int>(std::size(hook->scratch)));
+        hook->voice->render(hook->scratch, n, hook->rate);
+        for (int i = 0; i < n; ++i) {
+            for (int c = 0; c < hook->channels; ++c) {
+                if (SDL_AUDIO_ISFLOAT(hook->format)) {
+                    std::memcpy(out, &hook->scratch[i], sizeof(float));
+                } else if (bytes == 2) {
+                    const auto v = static_cast<Sint16>(std::lround(hook->scratch[i] * 32000.0f));
+                    std::memcpy(out, &v, sizeof(v));
+                } else {
+                    std::memset(out, 0, static_cast<size_t>(bytes));
+                }
+                out += bytes;
+            }
+        }
+        frames -= n;
+    }
+}
+
+void forget_voice(int, void* udata) {
+    delete static_cast<VoiceHook*>(udata);
 }
 
 }  // namespace
@@ -94,6 +136,8 @@ void AudioSystem::close() {
     if (open_) {
         Mix_HaltChannel(-1);
         clips_.clear();  // chunks go before the mixer that made them
+        if (voice_chunk_) Mix_FreeChunk(voice_chunk_);
+        voice_chunk_ = nullptr;
         Mix_CloseAudio();
         open_ = false;
     }
@@ -158,6 +202,19 @@ AudioClip* AudioSystem::clip(std::string_view name) {
     return raw;
 }
 
+AudioClip* AudioSystem::clip(std::string_view name, float pitch) {
+    const long steps = std::isfinite(pitch) ? std::lround(std::clamp(pitch, 0.01f, 3.0f) * 100.0f) : 100;
+    if (steps == 100) return clip(name);
+    AudioClip* base = clip(name);
+    if (!base) return nullptr;
+    std::string key = std::string(name) + "@" + std::to_string(steps);
+    if (auto it = clips_.find(key); it != clips_.end()) return it->second.get();
+    auto c = AudioClip::resampled(*base, static_cast<float>(steps) / 100.0f, key);
+    AudioClip* raw = c.get();
+    clips_.emplace(std::move(key), std::move(c));
+    return raw;
+}
+
 int AudioSystem::play(AudioClip& clip, bool loop, float gain, float pan, uint64_t& token) {
     token = 0;
     if (!open_) return -1;
@@ -165,6 +222,36 @@ int AudioSystem::play(AudioClip& clip, bool loop, float gain, float pan, uint64_
     if (!chunk) return -1;
     const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (ch < 0 || ch >= static_cast<int>(owners_.size())) return -1;
+    if (paused_) Mix_Pause(ch);
+    token = next_token_++;
+    owners_[ch] = token;
+    Mix_Volume(ch, to_mix_volume(gain));
+    set_pan(ch, pan);
+    return ch;
+}
+
+int AudioSystem::play_voice(SynthVoice& voice, float gain, float pan, uint64_t& token) {
+    token = 0;
+    if (!open_) return -1;
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&freq, &format, &channels)) return -1;
+    if (!voice_chunk_) {
+        // A tenth of a second of silence, looped: the voice replaces it as it plays.
+        voice_carrier_.assign(
+            static_cast<size_t>(freq / 10) * static_cast<size_t>(channels) * (SDL_AUDIO_BITSIZE(format) / 8), 0);
+        voice_chunk_ = Mix_QuickLoad_RAW(voice_carrier_.data(), static_cast<Uint32>(voice_carrier_.size()));
+        if (!voice_chunk_) return -1;
+    }
+    const int ch = Mix_PlayChannel(-1, voice_chunk_, -1);
+    if (ch < 0 || ch >= static_cast<int>(owners_.size())) return -1;
+    auto* hook = new VoiceHook{&voice, freq, format, channels, {}};
+    // Registered before the panning, so the voice is panned like any other sound.
+    if (!Mix_RegisterEffect(ch, render_voice, forget_voice, hook)) {
+        delete hook;
+        Mix_HaltChannel(ch);
+        return -1;
+    }
     if (paused_) Mix_Pause(ch);
     token = next_token_++;
     owners_[ch] = token;

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/synth_voice.h"
 #include "engine/core/engine.h"
+
+struct Mix_Chunk;
 
 namespace engine {
 
@@ -65,10 +68,16 @@ public:
 
     // The synthesised clip of that name, made on first use; nullptr for an unknown name.
     AudioClip* clip(std::string_view name);
+    // The same clip resampled to play at `pitch` (in steps of 1/100, made on first use and
+    // kept); the clip itself at pitch 1.
+    AudioClip* clip(std::string_view name, float pitch);
 
     // Channel playback for AudioSource. play() returns the channel, or -1 when nothing is
     // heard (silent, no free channel); `token` identifies this play on that channel.
     int play(AudioClip& clip, bool loop, float gain, float pan, uint64_t& token);
+    // A synthesised voice on a channel of its own, rendered by the mixer as it plays; -1 when
+    // nothing is heard. The voice must outlive the play: halt() it before it goes.
+    int play_voice(SynthVoice& voice, float gain, float pan, uint64_t& token);
     bool owns(int channel, uint64_t token) const;
     void halt(int channel, uint64_t token);
     void set_channel(int channel, uint64_t token, float gain, float pan);
@@ -86,6 +95,8 @@ private:
     uint64_t next_token_ = 1;
     std::vector<uint64_t> owners_;
     std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
+    std::vector<unsigned char> voice_carrier_;  // silence the mixer loops under a voice
+    Mix_Chunk* voice_chunk_ = nullptr;
 };
 
 }  // namespace engine

@@ -84,6 +84,7 @@ void Engine::rewire_module_services() {
     services_.renderer = nullptr;
     services_.ui = nullptr;
     services_.audio = nullptr;
+    services_.ads = nullptr;
     services_.scenes = nullptr;
     for (EngineModule* m : modules_) m->attach(services_);
 }

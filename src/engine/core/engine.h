@@ -41,6 +41,9 @@ class AudioSystem;
 class Localization;
 class SceneManager;
 struct Services;
+namespace ads {
+class AdServices;
+}
 
 // A subsystem that takes part in every frame.
 class EngineModule {
@@ -58,6 +61,8 @@ public:
     virtual void end_frame(Engine&) {}
     // The active scene was replaced (old scene already destroyed).
     virtual void scene_changed(Engine&) {}
+    // Something full-screen (an advert) is over the game: the UI takes no pointer input.
+    virtual bool covers_screen() const { return false; }
 
 private:
     friend class Engine;
@@ -75,6 +80,7 @@ struct Services {
     AudioSystem* audio = nullptr;
     PrefStore* prefs = nullptr;
     Localization* localization = nullptr;
+    ads::AdServices* ads = nullptr;
     SceneManager* scenes = nullptr;
 };
 
@@ -128,6 +134,7 @@ public:
     NavWorld* nav() const { return services_.nav; }
     Renderer* renderer() const { return services_.renderer; }
     UiModule* ui() const { return services_.ui; }
+    ads::AdServices* ads() const { return services_.ads; }
     const Services& services() const { return services_; }
     // For tools and tests that drive a module by hand instead of through the frame.
     Services& services() { return services_; }
@@ -141,6 +148,12 @@ public:
     // Modules (not owned), in frame order of registration.
     void add_module(EngineModule* m);
     void remove_module(EngineModule* m);
+    bool screen_covered() const {
+        for (EngineModule* m : modules_) {
+            if (m->covers_screen()) return true;
+        }
+        return false;
+    }
 
     // Frame loop -----------------------------------------------------------------------------
     void run_frame();

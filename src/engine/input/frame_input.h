@@ -43,6 +43,7 @@ public:
     Touch touch(int i) const override;
     glm::vec3 acceleration() const override { return frame_.acceleration; }
     glm::ivec2 screen_size() const override { return frame_.screen_size; }
+    bool focus_lost() const override { return frame_.focus_lost; }
 
 protected:
     static bool test(const KeySet& s, Key k) {

@@ -67,5 +67,8 @@ glm::vec3 Input::acceleration() const {
 glm::ivec2 Input::screen_size() const {
     return glm::ivec2(1280, 720);
 }
+bool Input::focus_lost() const {
+    return false;
+}
 
 }  // namespace engine

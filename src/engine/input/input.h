@@ -120,6 +120,8 @@ public:
     virtual glm::vec3 acceleration() const;
 
     virtual glm::ivec2 screen_size() const;  // pixels of the window or offscreen target
+    // The game window lost the keyboard focus this frame (the player switched away).
+    virtual bool focus_lost() const;
 };
 
 }  // namespace engine

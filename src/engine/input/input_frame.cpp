@@ -12,10 +12,10 @@ bool InputFrame::operator==(const InputFrame& o) const {
             return false;
         }
     }
-    return dt == o.dt && screen_size == o.screen_size && keys == o.keys && keys_down == o.keys_down &&
-           keys_up == o.keys_up && mouse_position == o.mouse_position && mouse_delta == o.mouse_delta &&
-           wheel == o.wheel && mouse_buttons == o.mouse_buttons && mouse_down == o.mouse_down &&
-           mouse_up == o.mouse_up && acceleration == o.acceleration && stick == o.stick &&
+    return dt == o.dt && focus_lost == o.focus_lost && screen_size == o.screen_size && keys == o.keys &&
+           keys_down == o.keys_down && keys_up == o.keys_up && mouse_position == o.mouse_position &&
+           mouse_delta == o.mouse_delta && wheel == o.wheel && mouse_buttons == o.mouse_buttons &&
+           mouse_down == o.mouse_down && mouse_up == o.mouse_up && acceleration == o.acceleration && stick == o.stick &&
            pad_buttons == o.pad_buttons && pad_down == o.pad_down && pad_up == o.pad_up;
 }
 

@@ -42,6 +42,8 @@ struct InputFrame {
     uint32_t pad_down = 0;     // went down this frame
     uint32_t pad_up = 0;       // went up this frame
 
+    bool focus_lost = false;  // the window lost the keyboard focus this frame (another window came up)
+
     bool operator==(const InputFrame& o) const;
 };
 

@@ -189,6 +189,7 @@ std::string format_replay_frame(const InputFrame& f) {
     append_bits(s, "pad", f.pad_buttons);
     append_bits(s, "padd", f.pad_down);
     append_bits(s, "padu", f.pad_up);
+    if (f.focus_lost) s += " focus=lost";
     return s;
 }
 
@@ -262,6 +263,10 @@ bool parse_replay_frame(std::string_view line, InputFrame& out, std::string& err
             uint32_t bits = 0;
             ok = parse_bits(name, v, kPadButtonCount, bits, error);
             (name == "pad" ? f.pad_buttons : name == "padd" ? f.pad_down : f.pad_up) = bits;
+        } else if (name == "focus") {
+            ok = v == "lost";
+            if (!ok) error = "focus: expected 'lost'";
+            f.focus_lost = ok;
         } else {
             error = "unknown field '" + std::string(name) + "'";
             return false;

@@ -48,6 +48,7 @@ void ScriptedInput::step(float dt) {
     apply(f);
     taps_.reset();
     f.wheel = 0.0f;
+    f.focus_lost = false;  // an event of one frame
 }
 
 float ScriptedInput::axis(std::string_view name) const {

@@ -163,6 +163,7 @@ void SdlInput::start_frame(float dt) {
     cur_.wheel = 0.0f;
     cur_.mouse_down = cur_.mouse_up = 0;
     cur_.pad_down = cur_.pad_up = 0;
+    cur_.focus_lost = false;
     stand_in_down_ = stand_in_up_ = false;
 
     std::erase_if(touches_, [](const TrackedTouch& t) {
@@ -207,7 +208,10 @@ void SdlInput::handle_event(const SDL_Event& ev) {
         }
         case SDL_WINDOWEVENT:
             // Keys released while another window has focus never send their key-up.
-            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_everything();
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                release_everything();
+                cur_.focus_lost = true;
+            }
             break;
         case SDL_KEYDOWN: {
             const SDL_Scancode sc = ev.key.keysym.scancode;

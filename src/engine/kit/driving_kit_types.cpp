@@ -4,6 +4,7 @@
 #include "engine/core/field_codec.h"
 #include "engine/core/type_registry.h"
 #include "engine/kit/camera_manager.h"
+#include "engine/kit/engine_sound.h"
 #include "engine/kit/horn.h"
 #include "engine/kit/pause_menu.h"
 #include "engine/kit/steering_wheel.h"
@@ -36,6 +37,13 @@ void register_driving_kit_types(TypeRegistry& reg) {
         .field("maxSteerAngle", &VehicleController::maxSteerAngle)
         .range(0, 89)
         .unit("deg")
+        .field("highSpeedSteer", &VehicleController::highSpeedSteer)
+        .range(0, 1)
+        .field("engineBraking", &VehicleController::engineBraking)
+        .at_least(0)
+        .unit("N·m")
+        .field("slideAllowance", &VehicleController::slideAllowance)
+        .at_least(0)
         .field("driveType", &VehicleController::driveType)
         .range(0, 2)
         .field("downforce", &VehicleController::downforce)
@@ -46,6 +54,13 @@ void register_driving_kit_types(TypeRegistry& reg) {
         .op("set_engine_power", &VehicleController::set_engine_power)
         .op("set_top_speed", &VehicleController::set_top_speed)
         .op("set_brake_power", &VehicleController::set_brake_power);
+
+    reg.add<EngineSound>("EngineSound")
+        .field("controller", &EngineSound::controller)
+        .field("volume", &EngineSound::volume)
+        .field("idleRpm", &EngineSound::idleRpm)
+        .field("maxRpm", &EngineSound::maxRpm)
+        .field("cylinders", &EngineSound::cylinders);
 
     reg.add<Horn>("Horn")
         .field("hornSource", &Horn::hornSource)
@@ -75,6 +90,9 @@ void register_driving_kit_types(TypeRegistry& reg) {
     reg.add<PauseMenu>("PauseMenu")
         .field("menu", &PauseMenu::menu)
         .field("hideWhileOpen", &PauseMenu::hideWhileOpen)
+        .field("keyboardToggle", &PauseMenu::keyboardToggle)
+        .field("pauseOnFocusLoss", &PauseMenu::pauseOnFocusLoss)
+        .field("blockedBy", &PauseMenu::blockedBy)
         .op("open", &PauseMenu::open)
         .op("resume", &PauseMenu::resume)
         .op("toggle", &PauseMenu::toggle);

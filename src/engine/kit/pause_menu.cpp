@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/input/input.h"
 
 namespace engine::kit {
 
@@ -23,6 +24,22 @@ void PauseMenu::resume() {
         if (SceneObject* o = r.get()) o->set_active(true);
     }
     engine().time().time_scale = 1.0f;
+}
+
+bool PauseMenu::blocked() const {
+    for (const ObjectRef& r : blockedBy) {
+        if (const SceneObject* o = r.get(); o && o->active_in_hierarchy()) return true;
+    }
+    return false;
+}
+
+void PauseMenu::update() {
+    const Input& in = Input::get();
+    if (keyboardToggle && (in.key_down(Key::Escape) || in.key_down(Key::P)) && !blocked()) {
+        toggle();
+    } else if (pauseOnFocusLoss && in.focus_lost() && !open_ && !blocked()) {
+        open();
+    }
 }
 
 void PauseMenu::toggle() {

@@ -13,6 +13,14 @@ namespace {
 // Below this speed (m/s) the car counts as stopped: the brake pedal turns into reverse.
 constexpr float kStoppedSpeed = 0.5f;
 constexpr float kKmh = 3.6f;
+// Steering keeps its full lock up to the first speed and narrows to highSpeedSteer at the
+// second. [km/h]
+constexpr float kFullLockKmh = 20.0f;
+constexpr float kCalmLockKmh = 100.0f;
+// A car whose wheels cannot be measured turns as if its axles were this far apart. [m]
+constexpr float kDefaultWheelbase = 2.7f;
+// Turn rate the stability assist always leaves alone. [rad/s]
+constexpr float kYawMargin = 0.15f;
 
 float finite_clamp(float v, float lo, float hi) {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
@@ -109,27 +117,61 @@ void VehicleController::fixed_update() {
     }
     const float wheel_drive = driven ? enginePower * drive / static_cast<float>(driven) : 0.0f;
     const float wheel_brake = n ? brakePower * brake / static_cast<float>(n) : 0.0f;
+    // Pedal released: the engine drags the driven wheels (it never pushes the car backwards:
+    // a wheel brake stops at standstill).
+    const float coast = motor_ == 0.0f && driven ? std::max(0.0f, engineBraking) / static_cast<float>(driven) : 0.0f;
+    const float steer_deg = steer_ * steer_lock(speed * kKmh);
     for (size_t i = 0; i < n; ++i) {
         WheelCollider* w = wheels[i].get();
         if (!w) continue;
         const bool front = is_front(i);
         const bool powered = driveType == 0 || (driveType == 1) == front;
-        w->steer_angle = front ? steer_ * std::clamp(maxSteerAngle, 0.0f, 89.0f) : 0.0f;
+        w->steer_angle = front ? steer_deg : 0.0f;
         w->motor_torque = powered ? wheel_drive : 0.0f;
-        w->brake_torque = wheel_brake;
+        w->brake_torque = std::max(wheel_brake, powered ? coast : 0.0f);
         const float grip = base_side_grip_[i];
         if (!front && handbrake_) {
-            w->brake_torque = std::max(wheel_brake, handbrakeTorque);
+            w->brake_torque = std::max(w->brake_torque, handbrakeTorque);
             w->sidewaysStiffness = grip * std::clamp(handbrakeGrip, 0.0f, 1.0f);
         } else {
             w->sidewaysStiffness = grip;
         }
     }
+    assist_stability(*rb, vf, steer_deg);
 
     // The top speed is a hard limit (downhill too), like a governed engine.
     const float limit = maxSpeed / kKmh;
     if (speed > limit && speed > 0.0f) rb->set_velocity(v * (limit / speed));
     if (downforce > 0.0f && speed > 0.0f) rb->add_force(-transform().up() * (downforce * std::min(speed, limit)));
+}
+
+float VehicleController::steer_lock(float speed_kmh) const {
+    const float full = std::clamp(maxSteerAngle, 0.0f, 89.0f);
+    const float t = std::clamp((speed_kmh - kFullLockKmh) / (kCalmLockKmh - kFullLockKmh), 0.0f, 1.0f);
+    return full * (1.0f + (std::clamp(highSpeedSteer, 0.0f, 1.0f) - 1.0f) * t);
+}
+
+float VehicleController::wheelbase() const {
+    if (wheels.size() < 4 || !wheels[0] || !wheels[2]) return kDefaultWheelbase;
+    const glm::mat4 to_local = transform().world_to_local();
+    const float front = (to_local * glm::vec4(wheels[0]->transform().position(), 1.0f)).z;
+    const float rear = (to_local * glm::vec4(wheels[2]->transform().position(), 1.0f)).z;
+    return front - rear > 0.5f ? front - rear : kDefaultWheelbase;
+}
+
+void VehicleController::assist_stability(Rigidbody& rb, float forward_speed, float steer_deg) {
+    if (!(slideAllowance > 0.0f) || rb.isKinematic) return;
+    const glm::vec3 up = transform().up();
+    const glm::vec3 w = rb.angular_velocity();
+    const float yaw_rate = glm::dot(w, up);
+    // The turn rate the steering asks for at this speed (bicycle model), widened by the slide
+    // allowance and a small margin so that gentle steering corrections are never touched.
+    const float asked = forward_speed * std::tan(glm::radians(steer_deg)) / wheelbase();
+    const float margin = kYawMargin + std::abs(asked) * (slideAllowance - 1.0f);
+    const float lo = std::min(0.0f, asked) - margin;
+    const float hi = std::max(0.0f, asked) + margin;
+    const float wanted = std::clamp(yaw_rate, lo, hi);
+    if (wanted != yaw_rate) rb.set_angular_velocity(w + up * (wanted - yaw_rate));
 }
 
 void VehicleController::update() {

@@ -3,8 +3,12 @@
 //
 // Pedal logic: positive motor drives forward; negative motor brakes while the car still rolls
 // forward and, once it has (nearly) stopped, drives backwards. Positive motor while rolling
-// backwards brakes likewise. The hand brake locks the rear wheels and takes most of their
-// sideways grip, so the car slides round in a turn.
+// backwards brakes likewise. With the pedal released the engine holds the car back (engine
+// braking, on top of the tyres' rolling resistance), so a coasting car slows to a stop.
+// The hand brake locks the rear wheels and takes much of their sideways grip, so the car
+// slides round in a turn; a stability assist keeps the car from turning faster than its
+// steering asks (by a slide allowance), so a straight hand-brake stop never spins on its own.
+// Steering lock narrows with speed: full lock when parking, calmer on the straight.
 #pragma once
 
 #include <vector>
@@ -40,6 +44,16 @@ public:
     float handbrakeGrip = 0.35f;
     /// Front wheel angle at full lock. [Units: degrees] [Limit: 0..89] [Default: 35]
     float maxSteerAngle = 35.0f;
+    /// Share of the full lock left at 100 km/h; full lock up to 20 km/h, linear between.
+    /// [Limit: 0..1] [Default: 0.4]
+    float highSpeedSteer = 0.4f;
+    /// Braking torque of the engine with the pedal released, shared by the driven wheels.
+    /// [Units: N·m] [Limit: >= 0] [Default: 300]
+    float engineBraking = 300.0f;
+    /// Turn rate allowed beyond the one the steering asks for, as a factor; beyond it the
+    /// stability assist takes the extra rotation out. 0 switches the assist off.
+    /// [Limit: >= 0] [Default: 1.5]
+    float slideAllowance = 1.5f;
     /// Driven wheels: 0 all, 1 front, 2 rear. [Default: 0]
     int driveType = 0;
     /// Down force per unit of speed, along the car's down axis. [Units: N per m/s] [Limit: >= 0] [Default: 50]
@@ -75,6 +89,9 @@ public:
 
 private:
     void find_wheels();
+    float steer_lock(float speed_kmh) const;  // degrees at full steering input
+    float wheelbase() const;
+    void assist_stability(Rigidbody& rb, float forward_speed, float steer_deg);
     Rigidbody* body() const;
 
     float motor_ = 0.0f;

@@ -48,6 +48,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
+    w->set_icon(options.icon_rgba, options.icon_width, options.icon_height);
     w->set_vsync(options.vsync);
     if (options.fullscreen) w->set_fullscreen(true);
     w->refresh_size();
@@ -58,6 +59,20 @@ Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     if (owns_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::set_icon(const std::vector<uint8_t>& rgba, int width, int height) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return;
+    // SDL only reads the pixels (it copies them for the window).
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log::warning(std::string("window icon: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, surface);  // SDL keeps its own copy
+    SDL_FreeSurface(surface);
 }
 
 void Window::refresh_size() {

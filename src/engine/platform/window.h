@@ -7,9 +7,11 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -20,6 +22,10 @@ struct WindowOptions {
     bool offscreen = false;  // no display: SDL's offscreen driver
     std::string title = "Parkade";
     bool vsync = true;
+    // The window's icon (title bar, task bar): 8-bit RGBA rows, top to bottom; empty: none.
+    std::vector<uint8_t> icon_rgba;
+    int icon_width = 0;
+    int icon_height = 0;
 };
 
 class Window {
@@ -56,6 +62,7 @@ public:
 private:
     Window() = default;
     void refresh_size();
+    void set_icon(const std::vector<uint8_t>& rgba, int width, int height);
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;

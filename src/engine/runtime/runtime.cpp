@@ -36,6 +36,12 @@ std::unique_ptr<Runtime> Runtime::create(RuntimeOptions options, RuntimeError& e
     run->ui_ = std::make_unique<UiModule>();
     run->audio_ = std::make_unique<AudioSystem>();
     run->audio_->open();
+    ads::AdSettings ad_settings;
+    std::string ad_error;
+    if (!ads::load_ad_settings(options.engine.content_dir + "/ads.json", ad_settings, ad_error)) {
+        log::error("ads: " + ad_error + "; using the default ad settings");
+    }
+    run->ads_ = std::make_unique<ads::SimulatedAds>(std::move(ad_settings));
     run->prefs_ = std::make_unique<PrefStore>(options.prefs_path);
     run->localization_ = std::make_unique<Localization>();
     if (options.load_localization) run->localization_->load(options.engine.content_dir);
@@ -45,7 +51,7 @@ std::unique_ptr<Runtime> Runtime::create(RuntimeOptions options, RuntimeError& e
     eng.set_prefs(run->prefs_.get());
     eng.set_localization(run->localization_.get());
     // Frame order: input first, then physics steps, the 3D renderer (its end_frame takes
-    // screenshots and swaps), the UI over the cameras, then sound.
+    // screenshots and swaps), the UI over the cameras, then sound, then adverts over it all.
     eng.add_module(run->input_.get());
     // The crowd steps before physics, so kinematic agent bodies are read at their new poses.
     eng.add_module(run->nav_.get());
@@ -53,6 +59,7 @@ std::unique_ptr<Runtime> Runtime::create(RuntimeOptions options, RuntimeError& e
     eng.add_module(run->renderer_.get());
     eng.add_module(run->ui_.get());
     eng.add_module(run->audio_.get());
+    eng.add_module(run->ads_.get());
     run->scenes_ = std::make_unique<SceneManager>(eng);
     eng.add_module(run->scenes_.get());  // last: asynchronous loads advance after the frame's input
 

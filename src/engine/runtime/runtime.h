@@ -2,7 +2,8 @@
 // the reverse one. `main`, the end-to-end tests and the benchmarks all build their runs here,
 // so the order is written once:
 //
-//   window, input, navigation, physics, renderer, UI, audio, preference store, localisation,
+//   window, input, navigation, physics, renderer, UI, audio, ads, preference store,
+//   localisation,
 //   scene manager, engine
 //
 // The engine comes last and goes first: its scenes are destroyed (with their callbacks) while
@@ -24,6 +25,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/frame_input.h"
 #include "engine/input/input_setup.h"
+#include "engine/kit/ads/simulated_ads.h"
 #include "engine/kit/localization.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics_world.h"
@@ -71,6 +73,7 @@ public:
     Renderer& renderer() { return *renderer_; }
     UiModule& ui() { return *ui_; }
     AudioSystem& audio() { return *audio_; }
+    ads::SimulatedAds& ads() { return *ads_; }
     PrefStore& prefs() { return *prefs_; }
     Localization& localization() { return *localization_; }
     SceneManager& scenes() { return *scenes_; }
@@ -96,6 +99,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<UiModule> ui_;
     std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<ads::SimulatedAds> ads_;  // the simulated networks of this build
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<Localization> localization_;
     std::unique_ptr<SceneManager> scenes_;  // made right after the engine, which it serves

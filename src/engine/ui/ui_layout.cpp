@@ -29,6 +29,7 @@ bool catches_pointer(const SceneObject& o) {
 float canvas_scale(const Canvas& canvas, glm::vec2 screen) {
     const glm::vec2 ref = canvas.referenceResolution;
     if (!(ref.x > 0.0f) || !(ref.y > 0.0f) || !(screen.x > 0.0f) || !(screen.y > 0.0f)) return 1.0f;
+    if (canvas.expand) return std::min(screen.x / ref.x, screen.y / ref.y);
     const float match =
         std::clamp(std::isfinite(canvas.matchWidthOrHeight) ? canvas.matchWidthOrHeight : 0.5f, 0.0f, 1.0f);
     const float lw = std::log2(screen.x / ref.x);

@@ -36,7 +36,8 @@ struct LayoutNode {
 
 // The factor a canvas scales its reference pixels by on a screen of `screen` pixels: the
 // geometric blend of the width and height ratios, so a widget keeps its proportions while
-// the screen's shape changes.
+// the screen's shape changes; an expanding canvas takes the smaller ratio, so its reference
+// area fits whole.
 float canvas_scale(const Canvas& canvas, glm::vec2 screen);
 
 class Layout {

@@ -154,8 +154,17 @@ void UiModule::begin_frame(Engine& engine) {
     layout_.build(engine, screen);
     place_open_list();
 
-    for (Pointer& p : pointers_) p.seen = false;
     touch_over_.clear();
+    if (engine.screen_covered()) {
+        // The widgets are out of reach: a press in progress ends without a click.
+        for (Pointer& p : pointers_) {
+            if (p.down) release(p, glm::vec2(-1.0e9f));
+            p.down = false;
+        }
+        mouse_over_ = false;
+        return;
+    }
+    for (Pointer& p : pointers_) p.seen = false;
     const int touches = in.touch_count();
     for (int i = 0; i < touches; ++i) {
         const Touch t = in.touch(i);

@@ -10,6 +10,7 @@ void register_ui_types(TypeRegistry& reg) {
     reg.add<Canvas>("Canvas")
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("expand", &Canvas::expand)
         .field("sortOrder", &Canvas::sortOrder);
     reg.add<RectTransform>("RectTransform")
         .field("anchorMin", &RectTransform::anchorMin)

@@ -63,6 +63,10 @@ public:
     glm::vec2 referenceResolution{1280.0f, 720.0f};
     /// 0 matches width, 1 matches height, between blends. [Limit: 0..1] [Default: 0.5]
     float matchWidthOrHeight = 0.5f;
+    /// Fit the whole reference area on any screen shape instead: the canvas grows in the
+    /// direction the screen is longer, so a layout made for the reference never clips or
+    /// overlaps at 4:3, 21:9 or in portrait; matchWidthOrHeight is then unused. [Default: false]
+    bool expand = false;
     /// Higher draws on top and is hit first. [Default: 0]
     int sortOrder = 0;
 

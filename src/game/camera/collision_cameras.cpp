@@ -168,23 +168,32 @@ void register_collision_cameras(engine::TypeRegistry& reg) {
         .field("cameraPan", &cca::cameraPan)
         .field("camRotateSpeed", &cca::camRotateSpeed)
         .field("camPosition", &cca::camPosition)
+        .state()
         .field("camMask", &cca::camMask)
+        .state()
         .field("HorizontalAxis", &cca::HorizontalAxis)
-        .field("VerticalAxis", &cca::VerticalAxis);
+        .state()
+        .field("VerticalAxis", &cca::VerticalAxis)
+        .state();
     reg.add<ccam>("ccam")
         .field("cameraSmoothingFactor", &ccam::cameraSmoothingFactor)
         .field("lookUpMax", &ccam::lookUpMax)
         .field("lookUpMin", &ccam::lookUpMin)
         .field("camera_offset", &ccam::camera_offset)
+        .state()
         .field("target", &ccam::target)
-        .field("camRotation", &ccam::camRotation);
+        .field("camRotation", &ccam::camRotation)
+        .state();
     reg.add<CameraCollision_1>("CameraCollision_1")
         .field("minDistance", &CameraCollision_1::minDistance)
         .field("maxDistance", &CameraCollision_1::maxDistance)
         .field("smooth", &CameraCollision_1::smooth)
         .field("dollyDir", &CameraCollision_1::dollyDir)
+        .state()
         .field("distance", &CameraCollision_1::distance)
-        .field("dis_ray", &CameraCollision_1::dis_ray);
+        .state()
+        .field("dis_ray", &CameraCollision_1::dis_ray)
+        .range(0, 1);
     reg.add<CamMovement>("CamMovement").field("Parent", &CamMovement::Parent);
 }
 

@@ -64,6 +64,7 @@ void register_follow_markers(engine::TypeRegistry& reg) {
         .field("rotationDamping", &zzz::rotationDamping);
     reg.add<asd>("asd")
         .field("target", &asd::target)
+        .state()
         .field("smoothRotation", &asd::smoothRotation)
         .field("rotationDamping", &asd::rotationDamping)
         .field("distance", &asd::distance)
@@ -72,7 +73,8 @@ void register_follow_markers(engine::TypeRegistry& reg) {
         .field("followBehind", &asd::followBehind);
     reg.add<asdc::FollowPlayer>("FollowPlayer")
         .field("player", &asdc::FollowPlayer::player)
-        .field("playerPos", &asdc::FollowPlayer::playerPos);
+        .field("playerPos", &asdc::FollowPlayer::playerPos)
+        .state();
 }
 
 }  // namespace game

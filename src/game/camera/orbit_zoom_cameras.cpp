@@ -137,13 +137,16 @@ void register_orbit_zoom_cameras(engine::TypeRegistry& reg) {
         .field("followTargetPosition", &CameraController::followTargetPosition)
         .field("targetObject", &CameraController::targetObject)
         .field("cameraFollowSmoothness", &CameraController::cameraFollowSmoothness)
+        .range(0, 1)
         .field("orbitAroundTarget", &CameraController::orbitAroundTarget)
         .field("rotationSpeed", &CameraController::rotationSpeed)
         .field_custom("mouseButton", "MouseButtons", decode_mouse_button)
         .reads([](const CameraController& c) { return mouse_button_name(c.mouseButton); })
-        .field("_cameraOffset", &CameraController::_cameraOffset);
+        .field("_cameraOffset", &CameraController::_cameraOffset)
+        .state();
     reg.add<CameraZoom>("CameraZoom")
         .field("targetCamera", &CameraZoom::targetCamera)
+        .state()
         .field("zoomMax", &CameraZoom::zoomMax)
         .field("zoomMin", &CameraZoom::zoomMin)
         .field("sensitivity", &CameraZoom::sensitivity);
@@ -152,7 +155,9 @@ void register_orbit_zoom_cameras(engine::TypeRegistry& reg) {
         .field("enableRotation", &Orbit::enableRotation)
         .field("target", &Orbit::target)
         .field("_smoothness", &Orbit::_smoothness)
+        .range(0, 1)
         .field("_cameraOffset", &Orbit::_cameraOffset)
+        .state()
         .field("rotationSpeedTouch", &Orbit::rotationSpeedTouch)
         .field("zoomSpeedTouch", &Orbit::zoomSpeedTouch)
         .field("rotationSpeedMouse", &Orbit::rotationSpeedMouse)

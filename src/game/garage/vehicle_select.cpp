@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
+#include "engine/kit/engine_sound.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
@@ -46,10 +47,13 @@ void VehicleSelect::spawn() {
         engine().scenes().instantiate(vehicles[static_cast<std::size_t>(ID)], at.position(), at.rotation());
     car_ = engine::ObjectRef(car);
     if (!car) return;
-    // On display, not on the road: no driver reads the keys.
+    // On display, not on the road: no driver reads the keys, and the engine is off.
     std::vector<InputSystem*> drivers;
     car->get_components_in_children(drivers, true);
     for (InputSystem* d : drivers) d->set_enabled(false);
+    std::vector<engine::kit::EngineSound*> engines;
+    car->get_components_in_children(engines, true);
+    for (engine::kit::EngineSound* e : engines) e->set_enabled(false);
 }
 
 void VehicleSelect::show_ownership() {

@@ -60,6 +60,7 @@ void fail_at_limit(ParkingManagerT<P>& m, engine::Engine& eng, int32_t limit, Co
                    const std::string& who) {
     if (m.CollisionCount < limit) return;
     set_shown(m.FailedMenu, true);
+    m.show_failure_reason(kFailedTooManyHits);
     if (controls == ControlsOff::HideObject) {
         set_shown(m.Controller, false);
     } else {

@@ -31,6 +31,8 @@ static_assert(std::size(kScoringRows) == 4, "one row per coin reward field");
 
 constexpr engine::Color kParkedColour{0, 1, 0, 1};
 constexpr engine::Color kDrivingColour{1, 1, 1, 1};
+// Over the bay but not straight or not fully in: the marking tells the player to adjust.
+constexpr engine::Color kAlmostColour{1, 0.7f, 0, 1};
 
 }  // namespace
 
@@ -61,7 +63,8 @@ void ParkingManagerT<P>::update() {
     if (bay_flags_all_set()) {
         if (!finish_pending()) finish_ = start_routine(CheckTimeToFinisheD());
         isFinish = true;
-        show_bay_colour(true);
+        show_bay_colour(kParkedColour);
+        set_shown(ParkHint, false);
         if (canLoadinnn) {
             set_shown(TimerCountMen, true);
             set_label_shown(CountDownText, true);
@@ -75,9 +78,16 @@ void ParkingManagerT<P>::update() {
         // Pushed forward every frame the car is not parked, so the countdown always starts
         // from a full 4 s and leaving the bay at any moment restarts it.
         restart_countdown();
-        show_bay_colour(false);
+        show_bay_colour(almost_parked() ? kAlmostColour : kDrivingColour);
+        set_shown(ParkHint, almost_parked());
     }
     if (timeLimit) TimeDown();
+}
+
+template <Pack P>
+void ParkingManagerT<P>::show_failure_reason(const std::string& reason) {
+    set_label(FailedReason, reason);
+    set_shown(ParkHint, false);
 }
 
 template <Pack P>
@@ -99,8 +109,7 @@ void ParkingManagerT<P>::show_countdown() {
 }
 
 template <Pack P>
-void ParkingManagerT<P>::show_bay_colour(bool parked) {
-    const engine::Color colour = parked ? kParkedColour : kDrivingColour;
+void ParkingManagerT<P>::show_bay_colour(const engine::Color& colour) {
     engine::MeshRenderer* marking = ParkRenderer.get();
     if constexpr (kNames.glowing_bay_marking) {
         // These packs' markings glow: the emission carries the state, and the on-screen copy
@@ -222,6 +231,7 @@ void ParkingManagerT<P>::TimeFailed() {
     if constexpr (kNames.controls_off_first_on_time_out) take_controls_away(kNames.controls_on_time_out);
     play_clip(clipLost);
     set_shown(FailedMenu, true);
+    show_failure_reason(kFailedOutOfTime);
     add_saved_int(engine().prefs(), keys::kTotalFailed, 1);
     set_shown(TimerCountMen, false);
     set_label_shown(CountDownText, false);
@@ -329,6 +339,8 @@ void register_member(engine::TypeRegistry& reg) {
         .field("minutes", &T::minutes)
         .at_least(0)
         .unit("min")
+        .field("FailedReason", &T::FailedReason)
+        .field("ParkHint", &T::ParkHint)
         .op("TimeDown", &T::TimeDown)
         .op("TimeFailed", &T::TimeFailed);
 }

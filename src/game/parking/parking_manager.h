@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
@@ -185,6 +186,11 @@ public:
     float seconds = 59.0f;
     /// Whole minutes of the time-limit clock. [Limit: >= 0] [Default: 0]
     float minutes = 0.0f;
+    /// Says in the failure menu why the level failed: "Out of time" or "Too many hits". [Default: none]
+    engine::Handle<engine::Text> FailedReason;
+    /// Shown while the car stands over the bay but not yet straight or fully between the
+    /// lines (the body volumes covered, a marker outside its end volume). [Default: none]
+    engine::ObjectRef ParkHint;
 
     void awake() override;
     void update() override;
@@ -197,6 +203,11 @@ public:
     std::string ReadBestTime() const;
     std::string ReadCurrentTIme() const;
 
+    // Names the cause in the failure menu.
+    void show_failure_reason(const std::string& reason);
+    // The car covers the bay but is not yet straight or fully in.
+    bool almost_parked() const { return t0 && t1 && t2 && t3 && !(tFront && tBack); }
+
     // Whether a finish is waiting for its 4 seconds.
     bool finish_pending() const;
     // Takes the manager out of the level (collision limit): its per-frame step and any pending
@@ -208,7 +219,7 @@ private:
     engine::Routine CreationSequence();
     engine::Routine CheckTimeToFinisheD();
     bool bay_flags_all_set() const { return t0 && t2 && t3 && t1 && tFront && tBack; }
-    void show_bay_colour(bool parked);
+    void show_bay_colour(const engine::Color& colour);
     void restart_countdown();
     void show_countdown();
     void score_level();
@@ -221,6 +232,10 @@ private:
     engine::RoutineHandle finish_;
     bool failed_ = false;
 };
+
+// The failure menu's reasons.
+inline constexpr const char* kFailedOutOfTime = "Out of time";
+inline constexpr const char* kFailedTooManyHits = "Too many hits";
 
 PARKADE_PACK_MEMBERS(ParkingManager, ParkingManagerT)
 

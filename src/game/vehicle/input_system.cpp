@@ -21,7 +21,28 @@ int saved_control_type(engine::Engine& e) {
 void show(const engine::ObjectRef& panel, bool on) {
     if (engine::SceneObject* o = panel.get()) o->set_active(on);
 }
+
+// What the gear labels read in each gear.
+constexpr const char* kForwardGear = "D";
+constexpr const char* kReverseGear = "R";
 }  // namespace
+
+std::string control_family_label(ControlFamily family) {
+    switch (family) {
+        case ControlFamily::Keyboard:
+            return "Controls: keyboard";
+        case ControlFamily::OnScreen:
+            return "Controls: on-screen";
+        case ControlFamily::Automatic:
+            break;
+    }
+    return "Controls: automatic";
+}
+
+ControlFamily saved_control_family(engine::Engine& e) {
+    const int32_t v = e.has_prefs() ? e.prefs().get_int(kControlsKey) : 0;
+    return v > 0 && v < kControlFamilyCount ? static_cast<ControlFamily>(v) : ControlFamily::Automatic;
+}
 
 void InputSystem::start() {
     start_routine(start_up());
@@ -32,6 +53,8 @@ engine::Routine InputSystem::start_up() {
     hornComponent = object().get_component<engine::kit::Horn>();
     camManager = object().get_component<engine::kit::CameraManager>();
     apply_saved_control_type();
+    set_control_family(saved_control_family(engine()));
+    show_gear();
     // The car (and its controller) may be spawned during the first frame; look it up after.
     co_await engine::wait_end_of_frame();
     controller = engine().find_first<engine::kit::VehicleController>();
@@ -68,6 +91,15 @@ void InputSystem::update() {
     if (sWheelControl) {
         if (engine::kit::SteeringWheel* wheel = steeringWheel.get()) steerInput = wheel->clamped_value();
     }
+    // Automatic: whichever the player used last drives. A key switches to the keyboard family
+    // here; an on-screen control switches to the touch family when it is pressed.
+    if (family_ == ControlFamily::Automatic) {
+        if (keyboard_in_use()) {
+            controllType = InputType::Keyboard;
+        } else if (engine::kit::SteeringWheel* wheel = steeringWheel.get(); wheel && wheel->is_held()) {
+            controllType = InputType::Mobile;
+        }
+    }
     if (controllType == InputType::Keyboard) read_keyboard();
 
     car->move(motorInput, steerInput, handBrake);
@@ -98,14 +130,50 @@ void InputSystem::read_keyboard() {
 }
 
 void InputSystem::show_gear() {
-    if (engine::Image* image = reverseImage.get()) image->sprite = reversing ? reverseOnSprite : reverseOffSprite;
+    if (engine::Image* image = reverseImage.get()) {
+        // A scene that gives no gear pictures keeps the button's own picture.
+        const std::string& sprite = reversing ? reverseOnSprite : reverseOffSprite;
+        if (!sprite.empty()) image->sprite = sprite;
+    }
+    for (const auto& label : gearLabels) {
+        if (engine::Text* text = label.get()) text->text = reversing ? kReverseGear : kForwardGear;
+    }
+}
+
+void InputSystem::set_control_family(ControlFamily family) {
+    family_ = family;
+    if (family == ControlFamily::OnScreen) controllType = InputType::Mobile;
+    if (family == ControlFamily::Keyboard) controllType = InputType::Keyboard;
+    // Keyboard only: the on-screen driving controls go, so nothing drawn is dead. Otherwise
+    // they come back, and the saved control type picks the steering panel again.
+    const bool on_screen = family != ControlFamily::Keyboard;
+    for (const auto& panel : touchControls) show(panel, on_screen);
+    if (!on_screen) {
+        show(sWheel, false);
+        show(arrowKeys, false);
+    } else {
+        apply_saved_control_type();
+    }
+}
+
+void InputSystem::touched() {
+    if (family_ == ControlFamily::Automatic) controllType = InputType::Mobile;
+}
+
+bool InputSystem::keyboard_in_use() const {
+    using engine::Key;
+    const engine::Input& in = engine::Input::get();
+    return in.axis("Vertical") != 0.0f || in.axis("Horizontal") != 0.0f || in.key(Key::Space) || in.key_down(Key::R) ||
+           in.key(Key::H) || in.key_down(Key::C) || in.button_down(kReverseButton);
 }
 
 void InputSystem::Throttle() {
+    touched();
     motorInput = reversing ? -1.0f : 1.0f;
 }
 
 void InputSystem::Geri() {
+    touched();
     motorInput = reversing ? -1.0f : 0.0f;
 }
 
@@ -118,6 +186,7 @@ void InputSystem::Tepu() {
 }
 
 void InputSystem::Steer(bool state) {
+    touched();
     steerInput = state ? 1.0f : -1.0f;
 }
 
@@ -126,6 +195,7 @@ void InputSystem::SteerRelease() {
 }
 
 void InputSystem::Brake(bool state) {
+    touched();
     handBrake = state;
 }
 

@@ -7,17 +7,25 @@
 //     persist between frames; steering comes from the on-screen wheel, the arrow buttons or
 //     tilt, as chosen by the saved "ControlType".
 // Nothing reaches the car until the end of the first frame, when the controller is looked up.
+//
+// Which family drives is the player's "Controls" setting: automatic (the default) follows
+// whatever the player touched last, so the mouse on the on-screen pedals and the keys both
+// drive on a desktop; keyboard keeps the keyboard family and hides the on-screen driving
+// controls (a drawn control never does nothing); on-screen keeps the touch family.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
 
 namespace engine {
+class Engine;
 class Image;
+class Text;
 namespace kit {
 class VehicleController;
 class Horn;
@@ -33,6 +41,15 @@ enum class InputType : int32_t { Keyboard = 0, Mobile = 1 };
 // The saved control choice, under "ControlType". The values are saved data: keep them.
 enum class ControlChoice : int32_t { SteeringWheel = 0, ArrowButtons = 1, Tilt = 3 };
 inline constexpr const char* kControlTypeKey = "ControlType";
+
+// The player's choice of control family, under "Controls". The values are saved data.
+enum class ControlFamily : int32_t { Automatic = 0, Keyboard = 1, OnScreen = 2 };
+inline constexpr const char* kControlsKey = "Controls";
+inline constexpr int32_t kControlFamilyCount = 3;
+// "Controls: automatic" ...: the setting as the player reads it.
+std::string control_family_label(ControlFamily family);
+// The saved family; a missing or unknown value reads as automatic.
+ControlFamily saved_control_family(engine::Engine& e);
 
 // The named input button (content/input.json) that toggles reverse gear alongside the R key,
 // so a game controller can back up too; a config without it leaves only the key.
@@ -77,6 +94,11 @@ public:
     engine::Handle<engine::kit::Horn> hornComponent;
     /// Camera switcher; taken from this object at start. [Default: none]
     engine::Handle<engine::kit::CameraManager> camManager;
+    /// Labels that show the gear ("D" or "R"): the gear button's and the HUD's. [Default: none]
+    std::vector<engine::Handle<engine::Text>> gearLabels;
+    /// On-screen driving controls hidden when the player drives by keyboard only (pedals,
+    /// hand brake; the wheel and arrow panels are hidden as well). [Default: none]
+    std::vector<engine::ObjectRef> touchControls;
 
     // Touch operations, bound to the level's buttons ----------------------------------------
     void Throttle();         // gas pedal pressed
@@ -91,11 +113,19 @@ public:
     void start() override;
     void update() override;
 
+    // Applies a "Controls" choice at once (the setting in the pause menu).
+    void set_control_family(ControlFamily family);
+    ControlFamily control_family() const { return family_; }
+
 private:
+    void touched();  // an on-screen control was used
+    bool keyboard_in_use() const;
     engine::Routine start_up();
     void apply_saved_control_type();
     void show_gear();
     void read_keyboard();
+
+    ControlFamily family_ = ControlFamily::Automatic;
 };
 
 }  // namespace game

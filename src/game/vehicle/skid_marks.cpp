@@ -152,16 +152,25 @@ void register_skid_types(engine::TypeRegistry& reg) {
         .field("CorrespondingCollider", &SkidMarks::CorrespondingCollider)
         .field("skidMarkPrefab", &SkidMarks::skidMarkPrefab)
         .field("onSlip", &SkidMarks::onSlip)
+        .range(0, 1e9)
         .field("offSlip", &SkidMarks::offSlip)
+        .range(0, 1e9)
         .field("skidSound", &SkidMarks::skidSound)
         .field("debug", &SkidMarks::debug)
         .field("skiding", &SkidMarks::skiding)
+        .state()
         .field("skid", &SkidMarks::skid)
+        .state()
         .field("road", &SkidMarks::road)
+        .state()
         .field("roadFX", &SkidMarks::roadFX);
     reg.add<SkidTrail>("SkidTrail")
         .field("persistTime", &SkidTrail::persistTime)
-        .field("fadeDuration", &SkidTrail::fadeDuration);
+        .range(0, 1e9)
+        .unit("s")
+        .field("fadeDuration", &SkidTrail::fadeDuration)
+        .range(0, 1e9)
+        .unit("s");
 }
 
 }  // namespace game

@@ -152,6 +152,7 @@ void register_trailer_types(engine::TypeRegistry& reg) {
         .field("Wheel_Colliders", &Trailer::Wheel_Colliders)
         .field("Wheel_Transforms", &Trailer::Wheel_Transforms)
         .field("rigid", &Trailer::rigid)
+        .state()
         .field("centerOfMass", &Trailer::centerOfMass)
         .field("isActive", &Trailer::isActive)
         .op("SetActive", &Trailer::SetActive);
@@ -159,12 +160,15 @@ void register_trailer_types(engine::TypeRegistry& reg) {
         .field("cJoint", &TrailerConnection::cJoint)
         .field("connectionSound", &TrailerConnection::connectionSound)
         .field("player", &TrailerConnection::player)
+        .state()
         .field("brakeLights", &TrailerConnection::brakeLights)
         .field("reverseLights", &TrailerConnection::reverseLights)
         .field("flashLights", &TrailerConnection::flashLights);
     reg.add<TrailerCamera>("TrailerCamera")
         .field("manager", &TrailerCamera::manager)
+        .state()
         .field("cameraIndex", &TrailerCamera::cameraIndex)
+        .range(0, 1e9)
         .field("helpArrow", &TrailerCamera::helpArrow)
         .field("checkPoints", &TrailerCamera::checkPoints);
 }

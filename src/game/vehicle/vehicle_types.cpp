@@ -10,6 +10,7 @@
 #include "game/vehicle/controll_selection.h"
 #include "game/vehicle/flash_light.h"
 #include "game/vehicle/input_system.h"
+#include "game/vehicle/play_options.h"
 #include "game/vehicle/signal_zone.h"
 #include "game/vehicle/skid_marks.h"
 #include "game/vehicle/steering_wheel_drag.h"
@@ -42,6 +43,7 @@ bool decode_input_type(InputSystem& s, const nlohmann::json& j, engine::RefResol
 }  // namespace
 
 void register_vehicle_types(engine::TypeRegistry& reg) {
+    register_play_options(reg);
     reg.add<InputSystem>("InputSystem")
         .field_custom("controllType", "InputType", decode_input_type,
                       [](const InputSystem& s) {
@@ -63,6 +65,8 @@ void register_vehicle_types(engine::TypeRegistry& reg) {
         .field("accelInput", &InputSystem::accelInput)
         .field("hornComponent", &InputSystem::hornComponent)
         .field("camManager", &InputSystem::camManager)
+        .field("gearLabels", &InputSystem::gearLabels)
+        .field("touchControls", &InputSystem::touchControls)
         .op("Throttle", &InputSystem::Throttle)
         .op("Geri", &InputSystem::Geri)
         .op("ThrottleRelease", &InputSystem::ThrottleRelease)

@@ -81,13 +81,19 @@ void register_walking_types(engine::TypeRegistry& reg) {
         .field("lookXLimit", &SC_TPSController::lookXLimit)
         .field("characterController", &SC_TPSController::characterController)
         .field("moveDirection", &SC_TPSController::moveDirection)
+        .state()
         .field("rotation", &SC_TPSController::rotation)
+        .state()
         .field("canMove", &SC_TPSController::canMove);
     reg.add<da>("da")
         .field("rb", &da::rb)
+        .state()
         .field("time", &da::time)
+        .state()
         .field("isMoving", &da::isMoving)
-        .field("isJumpPressed", &da::isJumpPressed);
+        .state()
+        .field("isJumpPressed", &da::isJumpPressed)
+        .state();
 }
 
 }  // namespace game

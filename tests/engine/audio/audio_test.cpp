@@ -180,6 +180,34 @@ TEST(AudioClips, EveryGameSoundIsSynthesisedAndInRange) {
     EXPECT_FALSE(AudioClip::synth("trumpet"));
 }
 
+TEST(AudioClips, APitchResamplesTheClipToTheWantedFrequency) {
+    // A 440 Hz tone, one second: at pitch 2 it is an 880 Hz tone half a second long.
+    constexpr int kRate = AudioClip::kSampleRate;
+    std::vector<float> tone(kRate);
+    for (int i = 0; i < kRate; ++i) tone[static_cast<size_t>(i)] = std::sin(6.2831853f * 440.0f * i / kRate);
+    const AudioClip source("tone", tone);
+    // Zero crossings from below count the cycles.
+    auto cycles_per_second = [](const AudioClip& c) {
+        int up = 0;
+        for (size_t i = 1; i < c.samples().size(); ++i) up += c.samples()[i - 1] < 0.0f && c.samples()[i] >= 0.0f;
+        return static_cast<float>(up) / c.length();
+    };
+    for (float pitch : {0.5f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(pitch);
+        const auto c = AudioClip::resampled(source, pitch, "tone@");
+        EXPECT_NEAR(c->length(), 1.0f / pitch, 0.001f);
+        EXPECT_NEAR(cycles_per_second(*c), 440.0f * pitch, 440.0f * pitch * 0.01f);
+    }
+    // A source with a pitch plays the resampled clip, for as long as it lasts.
+    AudioSystem audio;
+    EXPECT_EQ(audio.clip("beep", 1.0f), audio.clip("beep"));
+    AudioClip* high = audio.clip("beep", 2.0f);
+    ASSERT_NE(high, nullptr);
+    EXPECT_NEAR(high->length(), audio.clip("beep")->length() / 2.0f, 0.001f);
+    EXPECT_EQ(audio.clip("beep", 2.0f), high) << "made once";
+    EXPECT_EQ(audio.clip("trumpet", 2.0f), nullptr);
+}
+
 TEST(AudioClips, SceneFilesNameOnlyKnownClips) {
     engine::register_engine_types();
     const engine::TypeInfo* info = engine::TypeRegistry::global().find("AudioSource");

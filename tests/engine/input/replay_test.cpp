@@ -45,6 +45,7 @@ InputFrame busy_frame(int i) {
     f.keys.set(static_cast<size_t>(Key::W));
     f.keys.set(static_cast<size_t>(Key::Space));
     if (i % 2) f.keys_down.set(static_cast<size_t>(Key::F12));
+    f.focus_lost = i == 3;
     f.keys_up.set(static_cast<size_t>(Key::Num0));
     f.mouse_position = {0.1f * static_cast<float>(i), 719.0f};
     f.mouse_delta = {-3.5f, 1e-30f};
@@ -106,6 +107,7 @@ TEST_F(ReplayFileTest, MalformedFilesGiveOneLineErrors) {
         {"parkade-replay 1\nframe touch=0,1,2,3,4,Q\n", "line 2: touch: phase 'Q'"},
         {"parkade-replay 1\nframe touch=0,1,2,3\n", "line 2: touch: expected ID,X,Y,DX,DY,PHASE"},
         {"parkade-replay 1\nframe touch=-4,1,2,3,4,B\n", "line 2: touch: finger id"},
+        {"parkade-replay 1\nframe focus=found\n", "line 2: focus: expected 'lost'"},
     };
     for (const Case& c : cases) {
         const std::string file = path("bad.replay");

@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/input/scripted_input.h"
 #include "engine/kit/camera_manager.h"
 #include "engine/kit/horn.h"
 #include "engine/kit/pause_menu.h"
@@ -102,6 +103,44 @@ TEST_F(DrivingKitTest, PauseMenuStopsAndRestoresGameTime) {
     EXPECT_FALSE(pm->is_open());
     EXPECT_FALSE(panel->active_self());
     EXPECT_TRUE(controls->active_self());
+    EXPECT_EQ(eng.time().time_scale, 1.0f);
+}
+
+TEST_F(DrivingKitTest, PauseMenuOpensOnEscapePOrFocusLossUnlessAResultMenuIsUp) {
+    ScriptedInput input;
+    eng.add_module(&input);
+    SceneObject* panel = eng.create_object("PausePanel");
+    panel->set_active(false);
+    SceneObject* result = eng.create_object("FinishMenu");
+    result->set_active(false);
+    auto* pm = eng.create_object("Pause")->add_component<PauseMenu>();
+    pm->menu = ObjectRef(panel);
+    pm->keyboardToggle = pm->pauseOnFocusLoss = true;
+    pm->blockedBy.emplace_back(result);
+    eng.run_frame();
+    for (Key k : {Key::Escape, Key::P}) {
+        input.tap(k);
+        eng.run_frame();
+        EXPECT_TRUE(pm->is_open()) << key_name(k);
+        EXPECT_EQ(eng.time().time_scale, 0.0f);
+        input.tap(k);
+        eng.run_frame();
+        EXPECT_FALSE(pm->is_open()) << key_name(k);
+    }
+    input.next().focus_lost = true;
+    eng.run_frame();
+    EXPECT_TRUE(pm->is_open());
+    eng.run_frame();  // a second loss while open changes nothing
+    input.next().focus_lost = true;
+    eng.run_frame();
+    EXPECT_TRUE(pm->is_open());
+    pm->resume();
+    result->set_active(true);
+    input.tap(Key::Escape);
+    eng.run_frame();
+    input.next().focus_lost = true;
+    eng.run_frame();
+    EXPECT_FALSE(pm->is_open()) << "the result menu is up";
     EXPECT_EQ(eng.time().time_scale, 1.0f);
 }
 

@@ -141,6 +141,59 @@ TEST_F(DrivingTest, SteeringTurnsWithGripAndHandbrakeSlidesTheRear) {
     EXPECT_GT(std::abs(yaw_degrees(*car.root) - yaw1), 10.0f);
 }
 
+TEST_F(DrivingTest, ReleasedThrottleCoastsToAStopWithinAFewMetres) {
+    // A half-second tap of full throttle from standstill, then nothing: engine braking and
+    // rolling resistance bring the car to rest soon; without engine braking it rolls on.
+    struct Case {
+        float engine_braking, max_metres, max_seconds;
+    };
+    const Case cases[] = {{300, 3.0f, 4.0f}, {0, 100.0f, 100.0f}};
+    float metres[2] = {};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].engine_braking);
+        car.root->destroy();
+        eng.run_frame();
+        car = build_test_car(eng, {static_cast<float>(i) * 10.0f, 0.55f, 0});
+        car.controller->engineBraking = cases[i].engine_braking;
+        car.controller->enginePower = 1400;
+        settle();
+        const glm::vec3 from = pos();
+        for (int f = 0; f < 25; ++f) frame(1, 0, false);
+        const int coasting = drive_while(0, 0, false, 5000, [&] { return car.controller->speed_kmh() > 0.1f; });
+        metres[i] = glm::length(pos() - from);
+        EXPECT_LT(metres[i], cases[i].max_metres);
+        EXPECT_LT(static_cast<float>(coasting) * 0.02f, cases[i].max_seconds);
+    }
+    EXPECT_GT(metres[1], metres[0] * 2.0f);
+}
+
+TEST_F(DrivingTest, HandbrakeStopInAStraightLineDoesNotSpin) {
+    // A slight yaw at the moment the rear locks is what turns a locked-rear stop into a spin;
+    // the stability assist takes it out, and without the assist the car swaps ends.
+    struct Case {
+        float slide_allowance;
+        bool spins;
+    };
+    const Case cases[] = {{1.5f, false}, {0.0f, true}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].slide_allowance);
+        car.root->destroy();
+        eng.run_frame();
+        car = build_test_car(eng, {static_cast<float>(i) * 10.0f, 0.55f, 0});
+        car.controller->slideAllowance = cases[i].slide_allowance;
+        settle();
+        drive_while(1, 0, false, 3000, [&] { return car.controller->speed_kmh() < 60.0f; });
+        car.body->set_angular_velocity({0, 0.6f, 0});
+        const float yaw0 = yaw_degrees(*car.root);
+        const glm::vec3 from = pos();
+        drive_while(0, 0, true, 1000, [&] { return car.controller->speed_kmh() > 1.0f; });
+        float turned = std::abs(yaw_degrees(*car.root) - yaw0);
+        if (turned > 180.0f) turned = 360.0f - turned;
+        EXPECT_EQ(turned > 45.0f, cases[i].spins) << turned << " degrees";
+        if (!cases[i].spins) EXPECT_LT(glm::length(pos() - from), 35.0f) << "a locked rear stops from 60 km/h";
+    }
+}
+
 TEST_F(DrivingTest, NegativeMotorFromStandstillReversesWithLights) {
     SceneObject* brake_lamp = eng.create_object("BrakeLamp", car.root);
     SceneObject* reverse_lamp = eng.create_object("ReverseLamp", car.root);

@@ -29,6 +29,14 @@ TEST(UiCanvasScale, BlendsWidthAndHeightRatiosGeometrically) {
         EXPECT_NEAR(engine::ui::canvas_scale(canvas, c.screen), c.scale, 1e-5f)
             << c.screen.x << "x" << c.screen.y << " match " << c.match;
     }
+    // An expanding canvas keeps its whole reference area on screen, whatever the shape.
+    const Case expanding[] = {
+        {{1280, 720}, 0, 1.0f}, {{960, 720}, 0, 0.75f}, {{2560, 1080}, 0, 1.5f}, {{720, 1280}, 0, 0.5625f}};
+    for (const Case& c : expanding) {
+        engine::Canvas canvas;
+        canvas.expand = true;
+        EXPECT_NEAR(engine::ui::canvas_scale(canvas, c.screen), c.scale, 1e-5f) << c.screen.x << "x" << c.screen.y;
+    }
     engine::Canvas broken;
     broken.referenceResolution = {0, 720};
     EXPECT_EQ(engine::ui::canvas_scale(broken, {1280, 720}), 1.0f);

@@ -46,6 +46,7 @@ TEST_F(CollisionItemTest, ThreeObstaclesWithinASecondAllCountAndTheThirdFailsThe
     EXPECT_EQ(prefs.get_int("TotalCollisions"), 3);
     EXPECT_EQ(collisions_text->text, "3");
     EXPECT_TRUE(failed_menu->active_self());
+    EXPECT_EQ(failed_reason->text, "Too many hits");
     EXPECT_FALSE(controls->active_self());
     EXPECT_TRUE(player_body->is_kinematic());
     EXPECT_EQ(prefs.get_int("TotalFailed"), 1);

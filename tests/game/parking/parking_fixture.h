@@ -71,6 +71,8 @@ public:
         best_text = make_label("Best");
         current_text = make_label("Current");
         clock_text = make_label("Clock");
+        failed_reason = make_label("Reason");
+        park_hint = make_menu("ParkHint", false);
         SceneObject* bay = make("Bay");
         marking = bay->add_component<engine::MeshRenderer>();
         alarm = make("Alarm")->add_component<engine::AudioSource>();
@@ -90,6 +92,8 @@ public:
         m->bestTime = engine::Handle<engine::Text>(best_text);
         m->currentTime = engine::Handle<engine::Text>(current_text);
         m->_text = engine::Handle<engine::Text>(clock_text);
+        m->FailedReason = engine::Handle<engine::Text>(failed_reason);
+        m->ParkHint = engine::ObjectRef(park_hint);
         m->ParkRenderer = engine::Handle<engine::MeshRenderer>(marking);
         m->AlarmSound = engine::Handle<engine::AudioSource>(alarm);
         m->timeLimit = time_limit;
@@ -128,6 +132,8 @@ public:
     engine::Text* best_text = nullptr;
     engine::Text* current_text = nullptr;
     engine::Text* clock_text = nullptr;
+    engine::Text* failed_reason = nullptr;
+    SceneObject* park_hint = nullptr;
     engine::MeshRenderer* marking = nullptr;
     engine::AudioSource* alarm = nullptr;
 };

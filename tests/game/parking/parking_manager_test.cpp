@@ -51,7 +51,7 @@ TEST_F(ParkingManagerTest, LeavingTheBayRestartsTheCountdownFromThree) {
     eng.run_frame();
     EXPECT_EQ(countdown->text, "3");
     EXPECT_FALSE(countdown_panel->active_self());
-    EXPECT_EQ(marking->material().color, engine::Color::white());
+    EXPECT_EQ(marking->material().color, (engine::Color{1, 0.7f, 0, 1})) << "still over the bay: amber";
     park(*m, true);
     run_seconds(3.9f);
     EXPECT_FALSE(m->FinisheD) << "scored before 4 s of the second parking";
@@ -270,6 +270,33 @@ TEST_F(ParkingManagerTest, ClockRunningOutDuringTheCountdownFailsAndNeverScores)
     EXPECT_FALSE(m->FinisheD);
     EXPECT_EQ(prefs.get_int("TotalPassed"), 0);
     EXPECT_FALSE(countdown_panel->active_self());
+    EXPECT_EQ(failed_reason->text, "Out of time");
+}
+
+TEST_F(ParkingManagerTest, CarOverTheBayButNotStraightShowsAmberAndTheHintUntilFullyIn) {
+    auto* m = make_level<game::ParkingManager2>();
+    const engine::Color amber{1, 0.7f, 0, 1};
+    struct Case {
+        bool body, front, back;
+        engine::Color colour;
+        bool hint;
+    };
+    const Case cases[] = {
+        {false, false, false, engine::Color::white(), false},
+        {true, false, true, amber, true},  // nose short of the front volume
+        {true, true, false, amber, true},  // tail out, or crooked
+        {false, true, true, engine::Color::white(), false},
+        {true, true, true, engine::Color{0, 1, 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.body << c.front << c.back);
+        m->t0 = m->t1 = m->t2 = m->t3 = c.body;
+        m->tFront = c.front;
+        m->tBack = c.back;
+        eng.run_frame();
+        EXPECT_EQ(marking->material().color, c.colour);
+        EXPECT_EQ(park_hint->active_self(), c.hint);
+    }
 }
 
 TEST_F(ParkingManagerTest, TimeFailedCountsOnceAndNeverUndoesAScoredLevel) {

@@ -148,6 +148,9 @@ TEST_F(InputSystemTest, PedalsFollowTheGear) {
 TEST_F(InputSystemTest, ReleaseOperationsActOnlyInTheTouchFamily) {
     for (InputType family : {InputType::Keyboard, InputType::Mobile}) {
         InputSystem* s = make_car(family);
+        // Automatic would switch to the touch family at the first press: fix the family.
+        s->set_control_family(family == InputType::Keyboard ? game::ControlFamily::Keyboard
+                                                            : game::ControlFamily::OnScreen);
         s->Throttle();
         s->Steer(false);
         s->ThrottleRelease();
@@ -231,6 +234,91 @@ TEST_F(InputSystemTest, KeyboardAxisWinsOverTiltAndWheel) {
     input.set_axis("Horizontal", 0.0f);
     eng.run_frame();
     EXPECT_FLOAT_EQ(sys->steerInput, 0.0f);
+}
+
+TEST_F(InputSystemTest, AutomaticControlsFollowWhicheverThePlayerUsedLast) {
+    make_car(InputType::Keyboard);  // as the car template sets it
+    eng.run_frame();
+    eng.run_frame();
+    // The mouse on the gas pedal drives, and keeps driving with no key held.
+    sys->Throttle();
+    eng.run_frame();
+    eng.run_frame();
+    EXPECT_EQ(sys->controllType, InputType::Mobile);
+    EXPECT_FLOAT_EQ(car->get_component<engine::kit::VehicleController>()->motor_input(), 1.0f);
+    sys->ThrottleRelease();
+    eng.run_frame();
+    EXPECT_FLOAT_EQ(car->get_component<engine::kit::VehicleController>()->motor_input(), 0.0f);
+    // A key takes over at once...
+    input.set_axis("Vertical", -1.0f);
+    eng.run_frame();
+    EXPECT_EQ(sys->controllType, InputType::Keyboard);
+    EXPECT_TRUE(sys->handBrake);
+    input.set_axis("Vertical", 0.0f);
+    eng.run_frame();
+    EXPECT_FALSE(sys->handBrake);
+    // ...and so does the hand-brake button.
+    sys->Brake(true);
+    eng.run_frame();
+    EXPECT_EQ(sys->controllType, InputType::Mobile);
+    EXPECT_TRUE(sys->handBrake);
+}
+
+TEST_F(InputSystemTest, ControlsSettingFixesTheFamilyAndKeyboardOnlyHidesTheTouchControls) {
+    struct Case {
+        std::optional<int> saved;
+        InputType family_after_pedal;
+        bool pedals_shown;
+    };
+    const Case cases[] = {
+        {std::nullopt, InputType::Mobile, true},
+        {0, InputType::Mobile, true},
+        {1, InputType::Keyboard, false},
+        {2, InputType::Mobile, true},
+        {7, InputType::Mobile, true},  // unknown: automatic
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved ? std::to_string(*c.saved) : "missing");
+        prefs.delete_all();
+        if (c.saved) prefs.set_int("Controls", *c.saved);
+        make_car(InputType::Keyboard);
+        engine::SceneObject* pedals = eng.create_object("Pedals");
+        sys->touchControls.emplace_back(pedals);
+        eng.run_frame();
+        eng.run_frame();
+        EXPECT_EQ(pedals->active_self(), c.pedals_shown);
+        EXPECT_EQ(wheel_panel->active_self(), c.pedals_shown);
+        sys->Throttle();
+        eng.run_frame();
+        EXPECT_EQ(sys->controllType, c.family_after_pedal);
+        // On-screen only: keys never take over.
+        input.set_axis("Vertical", -1.0f);
+        eng.run_frame();
+        EXPECT_EQ(sys->handBrake, c.saved != 2);
+        input.set_axis("Vertical", 0.0f);
+        car->destroy();
+        pedals->destroy();
+        wheel_panel->destroy();
+        arrow_panel->destroy();
+        eng.run_frame();
+    }
+}
+
+TEST_F(InputSystemTest, GearLabelsShowTheGear) {
+    make_car(InputType::Keyboard);
+    auto* button = eng.create_object("GearButton")->add_component<engine::Text>();
+    auto* hud = eng.create_object("HudGear")->add_component<engine::Text>();
+    sys->gearLabels = {engine::Handle<engine::Text>(button), engine::Handle<engine::Text>(hud)};
+    eng.run_frame();
+    EXPECT_EQ(button->text, "D");
+    EXPECT_EQ(hud->text, "D");
+    eng.run_frame();
+    input.tap(Key::R);
+    eng.run_frame();
+    EXPECT_EQ(button->text, "R");
+    EXPECT_EQ(hud->text, "R");
+    sys->ToggleReversing();
+    EXPECT_EQ(hud->text, "D");
 }
 
 TEST_F(InputSystemTest, WithoutAVehicleControllerTheInputStaysIdle) {

@@ -1,0 +1,457 @@
+#include "engine/kit/ads/simulated_ads.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/input/input.h"
+#include "engine/platform/window.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/font.h"
+#include "engine/ui/ui_painter.h"
+
+namespace engine::ads {
+namespace {
+
+const AdSettings* g_current = nullptr;
+
+// Sizes in density-independent pixels of a 720-pixel-high reference screen.
+constexpr glm::vec2 kStandardBanner{320.0f, 50.0f};
+constexpr float kButton = 56.0f;
+constexpr float kMargin = 24.0f;
+
+float dp(glm::vec2 screen) {
+    return std::max(screen.y / 720.0f, 0.25f);
+}
+
+template <class T>
+bool alive(const Handle<T>& owner) {
+    return owner.get() != nullptr;
+}
+
+}  // namespace
+
+const AdSettings& current_settings() {
+    static const AdSettings defaults;
+    return g_current ? *g_current : defaults;
+}
+
+void set_current_settings(const AdSettings* settings) {
+    g_current = settings;
+}
+
+SimulatedAds::SimulatedAds(AdSettings settings) : settings_(std::move(settings)) {
+    previous_settings_ = g_current;
+    g_current = &settings_;
+}
+
+SimulatedAds::~SimulatedAds() {
+    if (g_current == &settings_) g_current = previous_settings_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ad-unit network
+
+void SimulatedAds::initialize(const std::string& app_id) {
+    log::debug("ads: ad-unit network ready for \"" + app_id + "\"");
+}
+
+void SimulatedAds::load(const AdRequest&, const std::string& ad_unit_id) {
+    if (overlay_.kind == Overlay::RewardedVideo || video_.load != Load::Empty) return;
+    video_.unit = ad_unit_id;
+    video_.load = Load::Loading;
+    video_.wait = settings_.load_delay;
+}
+
+ShowId SimulatedAds::show() {
+    if (video_.load != Load::Loaded || overlay_.kind != Overlay::None) return 0;
+    video_.load = Load::Empty;  // a video plays once
+    overlay_ = {};
+    overlay_.kind = Overlay::RewardedVideo;
+    overlay_.show = ++serial_;
+    return overlay_.show;
+}
+
+HandlerId SimulatedAds::attach(VideoEvent event, Component* owner, RewardedVideo::Handler handler) {
+    video_handlers_.push_back({next_handler_, event, Handle<Component>(owner), std::move(handler)});
+    return next_handler_++;
+}
+
+void SimulatedAds::detach(HandlerId id) {
+    std::erase_if(video_handlers_, [id](const VideoHandler& h) { return h.id == id; });
+    std::erase_if(interstitial_handlers_, [id](const InterstitialHandlerEntry& h) { return h.id == id; });
+}
+
+void SimulatedAds::emit(VideoEvent event, ShowId show) {
+    // Handlers of components that are gone are dropped; a handler may attach or detach others.
+    std::erase_if(video_handlers_, [](const VideoHandler& h) { return !alive(h.owner); });
+    std::vector<VideoHandler> now = video_handlers_;
+    for (const VideoHandler& h : now) {
+        const bool still = std::any_of(video_handlers_.begin(), video_handlers_.end(),
+                                       [&](const VideoHandler& v) { return v.id == h.id; });
+        if (h.event == event && still && alive(h.owner)) h.fn(show);
+    }
+}
+
+void SimulatedAds::raise(VideoEvent event, ShowId show) {
+    emit(event, show);
+}
+
+AdId SimulatedAds::create_banner(const std::string& ad_unit_id, BannerSize size, BannerPosition position) {
+    AdUnitAd ad;
+    ad.unit = ad_unit_id;
+    ad.banner = true;
+    ad.size = size;
+    ad.position = position;
+    ads_[next_ad_] = ad;
+    return next_ad_++;
+}
+
+void SimulatedAds::load_banner(AdId banner, const AdRequest&) {
+    auto it = ads_.find(banner);
+    if (it == ads_.end() || !it->second.banner || it->second.load != Load::Empty) return;
+    it->second.load = Load::Loading;
+    it->second.wait = settings_.load_delay;
+}
+
+void SimulatedAds::destroy_banner(AdId banner) {
+    auto it = ads_.find(banner);
+    if (it != ads_.end() && it->second.banner) ads_.erase(it);
+}
+
+AdId SimulatedAds::create_interstitial(const std::string& ad_unit_id) {
+    AdUnitAd ad;
+    ad.unit = ad_unit_id;
+    ads_[next_ad_] = ad;
+    return next_ad_++;
+}
+
+void SimulatedAds::load_interstitial(AdId interstitial, const AdRequest&) {
+    auto it = ads_.find(interstitial);
+    if (it == ads_.end() || it->second.banner || it->second.load != Load::Empty) return;
+    it->second.load = Load::Loading;
+    it->second.wait = settings_.load_delay;
+}
+
+bool SimulatedAds::interstitial_loaded(AdId interstitial) const {
+    auto it = ads_.find(interstitial);
+    return it != ads_.end() && !it->second.banner && it->second.load == Load::Loaded;
+}
+
+void SimulatedAds::show_interstitial(AdId interstitial) {
+    if (!interstitial_loaded(interstitial) || overlay_.kind != Overlay::None) return;
+    ads_[interstitial].load = Load::Empty;  // spent
+    overlay_ = {};
+    overlay_.kind = Overlay::Interstitial;
+    overlay_.interstitial = interstitial;
+    overlay_.show = ++serial_;
+    emit(interstitial, InterstitialEvent::Opening);
+}
+
+void SimulatedAds::destroy_interstitial(AdId interstitial) {
+    auto it = ads_.find(interstitial);
+    if (it == ads_.end() || it->second.banner) return;
+    ads_.erase(it);
+    std::erase_if(interstitial_handlers_,
+                  [interstitial](const InterstitialHandlerEntry& h) { return h.ad == interstitial; });
+    if (overlay_.kind == Overlay::Interstitial && overlay_.interstitial == interstitial) overlay_ = {};
+}
+
+HandlerId SimulatedAds::attach(AdId interstitial, InterstitialEvent event, Component* owner,
+                               InterstitialHandler handler) {
+    interstitial_handlers_.push_back(
+        {next_handler_, interstitial, event, Handle<Component>(owner), std::move(handler)});
+    return next_handler_++;
+}
+
+void SimulatedAds::emit(AdId ad, InterstitialEvent event) {
+    std::erase_if(interstitial_handlers_, [](const InterstitialHandlerEntry& h) { return !alive(h.owner); });
+    std::vector<InterstitialHandlerEntry> now = interstitial_handlers_;
+    for (const InterstitialHandlerEntry& h : now) {
+        const bool still = std::any_of(interstitial_handlers_.begin(), interstitial_handlers_.end(),
+                                       [&](const InterstitialHandlerEntry& v) { return v.id == h.id; });
+        if (h.ad == ad && h.event == event && still && alive(h.owner)) h.fn();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placement network
+
+void SimulatedAds::initialize(const std::string& game_id, bool test_mode) {
+    if (!placement_initialized_) {
+        log::debug("ads: placement network ready for \"" + game_id + "\"" + (test_mode ? " (test mode)" : ""));
+    }
+    placement_initialized_ = true;
+    test_mode_ = test_mode;
+    for (const std::string* name :
+         {&settings_.rewarded_placement, &settings_.interstitial_placement, &settings_.banner_placement}) {
+        placement_state(*name);
+    }
+}
+
+SimulatedAds::Placement& SimulatedAds::placement_state(const std::string& name) {
+    auto it = placements_.find(name);
+    if (it == placements_.end()) {
+        it = placements_.emplace(name, Placement{Load::Loading, settings_.load_delay}).first;
+    }
+    return it->second;
+}
+
+void SimulatedAds::add_listener(Component* owner, PlacementListener* listener) {
+    remove_listener(listener);
+    listeners_.push_back({Handle<Component>(owner), listener});
+}
+
+void SimulatedAds::remove_listener(PlacementListener* listener) {
+    std::erase_if(listeners_, [listener](const Listener& l) { return l.listener == listener; });
+}
+
+template <class Fn>
+void SimulatedAds::each_listener(Fn fn) {
+    std::erase_if(listeners_, [](const Listener& l) { return !alive(l.owner); });
+    std::vector<Listener> now = listeners_;
+    for (const Listener& l : now) {
+        const bool still = std::any_of(listeners_.begin(), listeners_.end(),
+                                       [&](const Listener& v) { return v.listener == l.listener; });
+        if (still && alive(l.owner)) fn(*l.listener);
+    }
+}
+
+bool SimulatedAds::is_ready(const std::string& placement) const {
+    if (!placement_initialized_) return false;
+    auto it = placements_.find(placement);
+    return it != placements_.end() && it->second.load == Load::Loaded;
+}
+
+ShowId SimulatedAds::show(const std::string& placement, ResultCallback on_result) {
+    if (!is_ready(placement) || overlay_.kind != Overlay::None) return 0;
+    const ShowId id = ++serial_;
+    Placement& state = placement_state(placement);
+    state.load = Load::Loading;  // the next one is fetched at once
+    state.wait = settings_.load_delay;
+    if (fail_next_show_) {
+        fail_next_show_ = false;
+        if (on_result) on_result(ShowResult::Failed, id);
+        each_listener([&](PlacementListener& l) { l.on_placement_finish(placement, ShowResult::Failed, id); });
+        return id;
+    }
+    overlay_ = {};
+    overlay_.kind = Overlay::PlacementVideo;
+    overlay_.show = id;
+    overlay_.placement = placement;
+    overlay_.on_result = std::move(on_result);
+    each_listener([&](PlacementListener& l) { l.on_placement_start(placement); });
+    return id;
+}
+
+void SimulatedAds::raise_finish(const std::string& placement, ShowResult result, ShowId show) {
+    each_listener([&](PlacementListener& l) { l.on_placement_finish(placement, result, show); });
+}
+
+void SimulatedAds::show_banner(const std::string& placement) {
+    if (is_ready(placement)) placement_banner_ = placement;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time, the viewer and the buttons
+
+void SimulatedAds::advance(float dt) {
+    if (video_.load == Load::Loading && (video_.wait -= dt) <= 0.0f) {
+        video_.load = settings_.fill ? Load::Loaded : Load::Empty;
+        emit(settings_.fill ? VideoEvent::Loaded : VideoEvent::FailedToLoad, 0);
+    }
+    for (auto& [id, ad] : ads_) {
+        if (ad.load != Load::Loading || (ad.wait -= dt) > 0.0f) continue;
+        ad.load = settings_.fill ? Load::Loaded : Load::Empty;
+        if (!ad.banner) {
+            const AdId ad_id = id;
+            emit(ad_id, settings_.fill ? InterstitialEvent::Loaded : InterstitialEvent::FailedToLoad);
+        }
+    }
+    for (auto& [name, p] : placements_) {
+        if (!placement_initialized_ || p.load != Load::Loading || (p.wait -= dt) > 0.0f) continue;
+        const std::string placement = name;
+        if (settings_.fill) {
+            p.load = Load::Loaded;
+            each_listener([&](PlacementListener& l) { l.on_placement_ready(placement); });
+        } else {
+            p.load = Load::Empty;
+            each_listener([&](PlacementListener& l) { l.on_placement_error("no advert to show for " + placement); });
+        }
+    }
+    if (overlay_.kind == Overlay::None) return;
+    overlay_.elapsed += dt;
+    const std::string& viewer = settings_.viewer;
+    if (viewer == "close") return press_close();
+    if (viewer == "skip") return overlay_.kind == Overlay::PlacementVideo ? press_skip() : press_close();
+    if (!overlay_.finished && overlay_.elapsed >= settings_.video_seconds) {
+        overlay_.finished = true;
+        if (overlay_.kind == Overlay::RewardedVideo) emit(VideoEvent::Rewarded, overlay_.show);
+    }
+    if (overlay_.finished && viewer == "finish") press_close();
+}
+
+void SimulatedAds::end_overlay(bool closed_by_viewer) {
+    OverlayState ended = std::move(overlay_);
+    overlay_ = {};
+    switch (ended.kind) {
+        case Overlay::RewardedVideo:
+            emit(VideoEvent::Closed, ended.show);
+            break;
+        case Overlay::Interstitial:
+            emit(ended.interstitial, InterstitialEvent::Closed);
+            break;
+        case Overlay::PlacementVideo: {
+            const ShowResult result = ended.finished || !closed_by_viewer ? ShowResult::Finished : ShowResult::Skipped;
+            if (ended.on_result) ended.on_result(result, ended.show);
+            each_listener([&](PlacementListener& l) { l.on_placement_finish(ended.placement, result, ended.show); });
+            break;
+        }
+        case Overlay::None:
+            break;
+    }
+}
+
+void SimulatedAds::press_close() {
+    if (overlay_.kind == Overlay::None) return;
+    // A placement video has no close button before its end; closing it early is a skip.
+    end_overlay(true);
+}
+
+void SimulatedAds::press_skip() {
+    if (overlay_.kind != Overlay::PlacementVideo || overlay_.finished) return;
+    if (overlay_.elapsed < settings_.skip_after && settings_.viewer != "skip") return;
+    end_overlay(true);
+}
+
+SimulatedAds::OverlayButtons SimulatedAds::overlay_buttons(glm::vec2 screen) const {
+    const float u = dp(screen);
+    const float size = kButton * u;
+    const glm::vec2 top_right{screen.x - kMargin * u, screen.y - kMargin * u};
+    OverlayButtons b;
+    b.close = {top_right - glm::vec2(size), top_right};
+    if (overlay_.kind == Overlay::PlacementVideo && !overlay_.finished && overlay_.elapsed >= settings_.skip_after) {
+        const glm::vec2 skip_size{size * 2.6f, size};
+        const glm::vec2 corner{screen.x - kMargin * u, kMargin * u};
+        b.skip = {corner - glm::vec2(skip_size.x, 0.0f), corner + glm::vec2(0.0f, skip_size.y)};
+    }
+    // Videos show their close button only once finished (ad-unit videos may always be closed,
+    // forfeiting the reward); a card may always be closed.
+    if (overlay_.kind == Overlay::PlacementVideo && !overlay_.finished) b.close = {};
+    return b;
+}
+
+void SimulatedAds::click(glm::vec2 at, glm::vec2 screen) {
+    const OverlayButtons b = overlay_buttons(screen);
+    if (b.close.contains(at)) {
+        press_close();
+    } else if (b.skip.contains(at)) {
+        press_skip();
+    }
+}
+
+void SimulatedAds::begin_frame(Engine& engine) {
+    advance(engine.time().unscaled_delta_time);
+    if (overlay_.kind == Overlay::None) return;
+    const Input& in = engine.input();
+    glm::vec2 screen = in.screen_size();
+    if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) screen = {1280.0f, 720.0f};
+    if (in.mouse_button_up(0)) click(in.mouse_position(), screen);
+    for (int i = 0; i < in.touch_count(); ++i) {
+        const Touch t = in.touch(i);
+        if (t.phase == TouchPhase::Ended) click(t.position, screen);
+    }
+}
+
+std::vector<SimulatedAds::ShownBanner> SimulatedAds::shown_banners(glm::vec2 screen) const {
+    const float u = dp(screen);
+    auto place = [&](BannerPosition pos, BannerSize size) {
+        const glm::vec2 extent =
+            size == BannerSize::Smart ? glm::vec2(screen.x, kStandardBanner.y * u) : kStandardBanner * u;
+        const bool top = pos == BannerPosition::Top || pos == BannerPosition::TopCenter;
+        const float x0 = (screen.x - extent.x) * 0.5f;
+        const float y0 = top ? screen.y - extent.y : 0.0f;
+        return ui::Rect{{x0, y0}, {x0 + extent.x, y0 + extent.y}};
+    };
+    std::vector<ShownBanner> out;
+    for (const auto& [id, ad] : ads_) {
+        if (ad.banner && ad.load == Load::Loaded)
+            out.push_back({ad.position, ad.size, ad.unit, place(ad.position, ad.size)});
+    }
+    if (!placement_banner_.empty()) {
+        out.push_back({placement_banner_position_, BannerSize::Standard, placement_banner_,
+                       place(placement_banner_position_, BannerSize::Standard)});
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void SimulatedAds::render(Engine& engine) {
+    Renderer* renderer = engine.renderer();
+    if (!renderer || !renderer->has_gl() || !renderer->window() || painter_failed_) return;
+    const glm::vec2 screen = renderer->window()->size();
+    if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) return;
+    const std::vector<ShownBanner> banners = shown_banners(screen);
+    if (banners.empty() && overlay_.kind == Overlay::None) return;
+    if (!painter_) {
+        auto p = std::make_unique<ui::Painter>();
+        std::string error;
+        if (!p->init(error)) {
+            log::error("ads: cannot draw adverts: " + error);
+            painter_failed_ = true;
+            return;
+        }
+        painter_ = std::move(p);
+    }
+    const ui::Font* regular = ui::Font::regular();
+    const ui::Font* bold = ui::Font::bold();
+    const float u = dp(screen);
+    ui::Painter& paint = *painter_;
+    paint.begin(screen);
+    const Color strip{0.98f, 0.85f, 0.25f, 1.0f};
+    const Color ink{0.1f, 0.1f, 0.12f, 1.0f};
+    for (const ShownBanner& b : banners) {
+        paint.shape(ui::Shape::RoundRect, b.rect, strip, 4.0f * u);
+        if (regular) paint.text(*regular, "Test ad: " + b.name, b.rect, 20.0f * u, 1, ink);
+    }
+    if (overlay_.kind != Overlay::None) {
+        const ui::Rect full{{0.0f, 0.0f}, screen};
+        paint.shape(ui::Shape::RoundRect, full, Color{0.05f, 0.06f, 0.09f, 0.96f});
+        const bool card = overlay_.kind == Overlay::Interstitial;
+        const char* title = card ? "Interstitial ad" : "Rewarded video";
+        const float length = settings_.video_seconds;
+        std::string line;
+        if (card) {
+            line = "Close it to go on";
+        } else if (overlay_.finished) {
+            line = "Video finished: close it to collect";
+        } else {
+            const int left = static_cast<int>(std::ceil(std::max(length - overlay_.elapsed, 0.0f)));
+            line = "Reward in " + std::to_string(left) + " s";
+        }
+        const ui::Rect title_box{{0.0f, screen.y * 0.55f}, {screen.x, screen.y * 0.70f}};
+        const ui::Rect line_box{{0.0f, screen.y * 0.42f}, {screen.x, screen.y * 0.52f}};
+        if (bold) paint.text(*bold, std::string(title) + " (test)", title_box, 56.0f * u, 1, Color::white());
+        if (regular) paint.text(*regular, line, line_box, 32.0f * u, 1, Color{0.8f, 0.85f, 0.9f, 1.0f});
+        if (!card) {
+            const ui::Rect bar{{screen.x * 0.2f, screen.y * 0.34f}, {screen.x * 0.8f, screen.y * 0.34f + 14.0f * u}};
+            paint.shape(ui::Shape::RoundRect, bar, Color{0.25f, 0.27f, 0.32f, 1.0f}, 7.0f * u);
+            paint.shape(ui::Shape::RoundRect, bar, Color{0.3f, 0.8f, 0.45f, 1.0f}, 7.0f * u,
+                        std::clamp(overlay_.elapsed / length, 0.0f, 1.0f));
+        }
+        const OverlayButtons b = overlay_buttons(screen);
+        if (b.close.size().x > 0.0f) {
+            paint.shape(ui::Shape::Circle, b.close, Color{0.9f, 0.9f, 0.92f, 1.0f});
+            if (bold) paint.text(*bold, "X", b.close, 34.0f * u, 1, ink);
+        }
+        if (b.skip.size().x > 0.0f) {
+            paint.shape(ui::Shape::RoundRect, b.skip, Color{0.9f, 0.9f, 0.92f, 1.0f}, 10.0f * u);
+            if (bold) paint.text(*bold, "Skip", b.skip, 30.0f * u, 1, ink);
+        }
+    }
+    paint.end();
+}
+
+}  // namespace engine::ads
