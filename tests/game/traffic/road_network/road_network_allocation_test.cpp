@@ -66,7 +66,8 @@ TEST(RoadNetworkAllocation, SteadyFramesOfTrafficAllocateNothing) {
     const size_t allocations = count.allocations() + count.bullet_allocations();
     EXPECT_EQ(allocations, 0u);
     EXPECT_TRUE(cars[0]->isWaiting());
-    EXPECT_GT(cars[1]->object().transform().position().z, -17.0f);
+    // The front row has nobody ahead and drives on; the rows behind stop for the cars ahead.
+    EXPECT_GT(cars[39]->object().transform().position().z, -8.0f);
 }
 
 }  // namespace
