@@ -1,0 +1,13 @@
+#include "engine/core/type_registry.h"
+#include "game/game_types.h"
+#include "game/traffic/scripted/traffic_sensors.h"
+#include "game/traffic/scripted/waypoint_followers.h"
+
+namespace game {
+
+void register_scripted_traffic_types(engine::TypeRegistry& reg) {
+    register_waypoint_followers(reg);
+    register_traffic_sensors(reg);
+}
+
+}  // namespace game

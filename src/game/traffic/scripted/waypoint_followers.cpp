@@ -1,0 +1,215 @@
+#include "game/traffic/scripted/waypoint_followers.h"
+
+#include <algorithm>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/field_codec.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+#include "engine/physics/rigidbody.h"
+
+namespace game {
+namespace {
+
+glm::vec3 move_towards(const glm::vec3& from, const glm::vec3& to, float max_step) {
+    const glm::vec3 d = to - from;
+    const float len = glm::length(d);
+    if (len <= max_step || len == 0.0f) return to;
+    return from + d / len * max_step;
+}
+
+// Turns `t` a fraction of the way towards looking along `dir` (a zero direction keeps it).
+void turn_towards(engine::Transform& t, const glm::vec3& dir, float factor) {
+    if (glm::dot(dir, dir) < 1e-12f || factor <= 0.0f) return;
+    const glm::quat goal = engine::look_rotation(dir);
+    t.set_rotation(glm::slerp(t.rotation(), goal, std::min(factor, 1.0f)));
+}
+
+}  // namespace
+
+void WaypointController::warn_once(const std::string& what) {
+    if (warned_) return;
+    warned_ = true;
+    engine::log::warning("WaypointController on '" + object().name() + "': " + what);
+}
+
+void WaypointController::start() {
+    lastWaypointIndex = static_cast<int>(waypoints.size()) - 1;
+    if (waypoints.empty()) {
+        targetWaypoint.reset();
+        warn_once("the route has no waypoints; it stands still");
+        return;
+    }
+    if (targetWaypointIndex < 0 || targetWaypointIndex > lastWaypointIndex) {
+        warn_once("targetWaypointIndex " + std::to_string(targetWaypointIndex) + " is outside the route of " +
+                  std::to_string(waypoints.size()) + " points; starting at point 0");
+        targetWaypointIndex = 0;
+    }
+    if (waypoints.size() == 1) warn_once("the route has a single point; the car stops on it");
+    targetWaypoint = waypoints[static_cast<std::size_t>(targetWaypointIndex)];
+}
+
+void WaypointController::UpdateTargetWaypoint() {
+    if (targetWaypointIndex > lastWaypointIndex || targetWaypointIndex < 0 ||
+        static_cast<std::size_t>(targetWaypointIndex) >= waypoints.size())
+        targetWaypointIndex = 0;
+    targetWaypoint = waypoints.empty() ? engine::ObjectRef() : waypoints[static_cast<std::size_t>(targetWaypointIndex)];
+}
+
+void WaypointController::CheckDistanceToWaypoint(float currentDistance) {
+    if (currentDistance > minDistance) return;
+    ++targetWaypointIndex;
+    UpdateTargetWaypoint();
+}
+
+void WaypointController::update() {
+    if (waypoints.empty()) return;
+    // A point destroyed while the car drives is skipped; a route with no point left stands.
+    engine::SceneObject* goal = targetWaypoint.get();
+    for (std::size_t tries = 0; !goal && tries < waypoints.size(); ++tries) {
+        warn_once("waypoint " + std::to_string(targetWaypointIndex) + " is gone; skipping it");
+        ++targetWaypointIndex;
+        UpdateTargetWaypoint();
+        goal = targetWaypoint.get();
+    }
+    if (!goal) return;
+    const float dt = engine().time().delta_time;
+    engine::Transform& t = transform();
+    const glm::vec3 here = t.position();
+    turn_towards(t, goal->transform().position() - here, rotationSpeed * dt);
+    CheckDistanceToWaypoint(glm::distance(here, goal->transform().position()));
+    if (engine::SceneObject* next = targetWaypoint.get()) goal = next;
+    t.set_position(move_towards(here, goal->transform().position(), movementSpeed * dt));
+}
+
+void MoveOnPath::start() {
+    last_position = transform().position();
+}
+
+void MoveOnPath::update() {
+    EditorPathScript* path = PathToFollow.get();
+    const std::size_t count = path ? path->path_objs.size() : 0;
+    if (count == 0) {
+        if (!warned_) {
+            warned_ = true;
+            engine::log::warning(
+                "MoveOnPath on '" + object().name() +
+                (path ? "': its path has no points; it stands still" : "': it has no path to follow; it stands still"));
+        }
+        return;
+    }
+    if (CurrentWayPointID < 0 || static_cast<std::size_t>(CurrentWayPointID) >= count) CurrentWayPointID = 0;
+    engine::SceneObject* point = path->path_objs[static_cast<std::size_t>(CurrentWayPointID)].get();
+    if (!point) {
+        if (!warned_) {
+            warned_ = true;
+            engine::log::warning("MoveOnPath on '" + object().name() + "': path point " +
+                                 std::to_string(CurrentWayPointID) + " is gone; skipping it");
+        }
+        CurrentWayPointID = static_cast<std::size_t>(CurrentWayPointID) + 1 < count ? CurrentWayPointID + 1 : 0;
+        return;
+    }
+    const float dt = engine().time().delta_time;
+    engine::Transform& t = transform();
+    const glm::vec3 goal = point->transform().position();
+    const float d = glm::distance(goal, t.position());
+    const glm::vec3 moved = move_towards(t.position(), goal, speed * dt);
+    t.set_position(moved);
+    turn_towards(t, goal - moved, rotationSpeed * dt);
+    if (d <= reachDistance && static_cast<std::size_t>(++CurrentWayPointID) >= count) CurrentWayPointID = 0;
+}
+
+void pathtakip::update() {
+    if (target.empty()) {
+        if (!warned_) {
+            warned_ = true;
+            engine::log::warning("pathtakip on '" + object().name() + "': it has no points; it stands still");
+        }
+        return;
+    }
+    const std::size_t count = target.size();
+    if (current < 0 || static_cast<std::size_t>(current) >= count) current = 0;
+    engine::SceneObject* point = target[static_cast<std::size_t>(current)].get();
+    const glm::vec3 here = transform().position();
+    // A destroyed point counts as reached, so the prop heads for the next one.
+    const bool reached = !point || glm::distance(here, point->transform().position()) < 1e-5f;
+    if (!point && !warned_) {
+        warned_ = true;
+        engine::log::warning("pathtakip on '" + object().name() + "': point " + std::to_string(current) +
+                             " is gone; skipping it");
+    }
+    if (reached) {
+        current = static_cast<int>((static_cast<std::size_t>(current) + 1) % count);
+        return;
+    }
+    const glm::vec3 next = move_towards(here, point->transform().position(), speed * engine().time().delta_time);
+    if (engine::Rigidbody* body = object().get_component<engine::Rigidbody>()) {
+        body->move_position(next);
+    } else {
+        transform().set_position(next);
+    }
+}
+
+void register_waypoint_followers(engine::TypeRegistry& reg) {
+    auto waypoint_fields = [](auto& b, auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        b.field("waypoints", &T::waypoints)
+            .field("targetWaypoint", &T::targetWaypoint)
+            .state()
+            .field("targetWaypointIndex", &T::targetWaypointIndex)
+            .field("minDistance", &T::minDistance)
+            .at_least(0)
+            .unit("m")
+            .field("lastWaypointIndex", &T::lastWaypointIndex)
+            .state()
+            .field("movementSpeed", &T::movementSpeed)
+            .at_least(0)
+            .unit("m/s")
+            .field("rotationSpeed", &T::rotationSpeed)
+            .at_least(0)
+            .op("CheckDistanceToWaypoint", &T::CheckDistanceToWaypoint)
+            .op("UpdateTargetWaypoint", &T::UpdateTargetWaypoint);
+    };
+    auto wc = reg.add<WaypointController>("WaypointController");
+    waypoint_fields(wc, static_cast<WaypointController*>(nullptr));
+    auto wc1 = reg.add<WaypointController1>("WaypointController1");
+    waypoint_fields(wc1, static_cast<WaypointController1*>(nullptr));
+
+    reg.add<EditorPathScript>("EditorPathScript")
+        .field("SinyalSol", &EditorPathScript::SinyalSol)
+        .field("SinyalSag", &EditorPathScript::SinyalSag)
+        .field("rayColor", &EditorPathScript::rayColor)
+        .field("path_objs", &EditorPathScript::path_objs)
+        .field("theArray", &EditorPathScript::theArray);
+
+    reg.add<MoveOnPath>("MoveOnPath")
+        .field("PathToFollow", &MoveOnPath::PathToFollow)
+        .field("CurrentWayPointID", &MoveOnPath::CurrentWayPointID)
+        .field("speed", &MoveOnPath::speed)
+        .at_least(0)
+        .unit("m/s")
+        .field("reachDistance", &MoveOnPath::reachDistance)
+        .at_least(0)
+        .unit("m")
+        .field("rotationSpeed", &MoveOnPath::rotationSpeed)
+        .at_least(0)
+        .field("pathName", &MoveOnPath::pathName)
+        .field("last_position", &MoveOnPath::last_position)
+        .state()
+        .field("current_position", &MoveOnPath::current_position);
+
+    reg.add<pathtakip>("pathtakip")
+        .field("target", &pathtakip::target)
+        .field("speed", &pathtakip::speed)
+        .at_least(0)
+        .unit("m/s")
+        .field("current", &pathtakip::current);
+
+    reg.add<Path1>("Path1").field("lineColor", &Path1::lineColor).field("nodes", &Path1::nodes);
+}
+
+}  // namespace game
