@@ -1,6 +1,7 @@
 // Frame dispatch and routine resumption against the bare loops they stand on.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -24,14 +25,22 @@ void BM_Frame_Components(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_Components)->Arg(10000);
 
-// The same 10,000 virtual update() calls on the same components, with no engine around them:
-// the difference to BM_Frame_Components is the cost of the frame loop itself.
+// The same 10,000 virtual update() calls on the same components, with no engine around them
+// but with the same look-ahead fetch the engine's dispatch makes (a plain loop over scattered
+// objects would do it too): the difference to BM_Frame_Components is the cost of the frame
+// loop itself.
 void BM_Frame_PlainLoop(benchmark::State& state) {
     engine::Engine eng(engine::EngineOptions{.fixed_dt = 1.0f / 60.0f});
     std::vector<engine::Component*> comps;
     for (int64_t i = 0; i < state.range(0); ++i) comps.push_back(eng.create_object("o")->add_component<Spinner>());
+    constexpr std::size_t kAhead = 8;
     for (auto _ : state) {
-        for (engine::Component* c : comps) c->update();
+        engine::Component* const* const items = comps.data();
+        const std::size_t n = comps.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(items[i + kAhead]);
+            items[i]->update();
+        }
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -1,6 +1,8 @@
-// The renderer against bare GL: the same 300 meshes, 8 lights and forward shader, drawn once
-// through the Renderer (culling, sorting, will-render, state tracking) and once as a plain
-// loop of the draw calls it issues. Both wait for the GPU with glFinish, offscreen at 1280x720.
+// The renderer against bare GL: the same 300 meshes, 8 lights, sky and forward shader, drawn
+// once through the Renderer (culling, sorting, will-render, state tracking) and once as a plain
+// loop of the draw calls it issues, setting every piece of state it relies on itself. Both wait
+// for the GPU with glFinish, offscreen at 1280x720, with one llvmpipe raster thread
+// (bench_main.cpp).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +21,10 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_pipeline.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sky_shader.h"
 
 namespace {
 
@@ -90,7 +95,7 @@ void BM_Render_Scene(benchmark::State& state) {
     }
     state.counters["draws"] = renderer.stats().draw_calls;
 }
-BENCHMARK(BM_Render_Scene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render_Scene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Render_BareGL(benchmark::State& state) {
     engine::Window* window = bench_window();
@@ -104,8 +109,9 @@ void BM_Render_BareGL(benchmark::State& state) {
 
     // The same shader, meshes and uniforms, precomputed where the renderer computes per frame.
     engine::ForwardShader shader;
+    engine::SkyShader sky;
     std::string error;
-    if (!shader.build(error)) {
+    if (!shader.build(error) || !sky.build(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -149,7 +155,15 @@ void BM_Render_BareGL(benchmark::State& state) {
                          glm::inverseTranspose(glm::mat3(model)),
                          {c.r, c.g, c.b, c.a}});
     }
-    std::sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) { return a.mesh < b.mesh; });
+    // The renderer's order: by mesh, then near to far.
+    const glm::vec3 eye = cam->eye_position();
+    const auto distance = [&eye](const Draw& d) {
+        const glm::vec3 v = glm::vec3(d.model[3]) - eye;
+        return glm::dot(v, v);
+    };
+    std::sort(draws.begin(), draws.end(), [&](const Draw& a, const Draw& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : distance(a) < distance(b);
+    });
     engine::ForwardLights lights;
     for (const engine::Light* l : engine::Light::all()) {
         const int i = lights.count++;
@@ -160,22 +174,34 @@ void BM_Render_BareGL(benchmark::State& state) {
         lights.direction_cone[i] = glm::vec4(axis, std::cos(glm::radians(l->spotAngle * 0.5f)));
         lights.color_range[i] = glm::vec4(1, 1, 1, l->range);
     }
+    const engine::RenderSettings& settings = engine::RenderSettings::current();
+    const auto rgb = [](const engine::Color& c) { return glm::vec3(c.r, c.g, c.b); };
+    const glm::mat4 view = cam->world_to_camera_matrix();
+    const glm::mat4 proj = cam->projection_matrix();
+    const glm::mat4 sky_inv_view_proj = glm::inverse(proj * glm::mat4(glm::mat3(view)));
     engine::ForwardFrame frame;
-    frame.view_proj = cam->projection_matrix() * cam->world_to_camera_matrix();
-    frame.eye = cam->eye_position();
+    frame.view_proj = proj * view;
+    frame.eye = eye;
+    frame.ambient_sky = rgb(settings.ambientColor);
+    frame.ambient_ground = rgb(settings.ambientGroundColor);
     const glm::ivec2 size = window->size();
 
     for (auto _ : state) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, size.x, size.y);
-        glClearColor(0.5f, 0.6f, 0.7f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel
+        sky.draw(sky_inv_view_proj, rgb(settings.skyTop), rgb(settings.skyHorizon), rgb(settings.skyGround));
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
         glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
         shader.use();
         shader.set_frame(frame);
         shader.set_lights(lights);
+        shader.set_shadow(-1, glm::mat4(1.0f), 40.0f, 1024);  // no shadow map
         const Mesh* bound = nullptr;
         for (const Draw& d : draws) {
             shader.set_object(d.model, d.normal, d.color, glm::vec3(0), 0);
@@ -194,6 +220,6 @@ void BM_Render_BareGL(benchmark::State& state) {
     }
     state.counters["draws"] = static_cast<double>(draws.size());
 }
-BENCHMARK(BM_Render_BareGL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render_BareGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A whole parking level simulated headless: the cost of one game frame with physics, the
-// level's components and the UI layout, as the end-to-end tests and replays run it. And the
-// load of the pack scene (parse, build every template copy, wake) against the bare parse of
-// the same files.
+// level's components and the UI layout, as the end-to-end tests and replays run it (driven by
+// a replay). And the load of the pack scene (parse, build every template copy, wake) against
+// the bare parse of the same files.
 //
 // PARKADE_BENCH_CONTENT=DIR points the load benchmarks at another content folder (to compare
 // two layouts of the same pack in one build).
@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/input/replay_file.h"
+#include "engine/input/replay_input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/runtime/runtime.h"
 #include "game/game_types.h"
@@ -100,18 +102,48 @@ void BM_Scene_BaslangicParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_Scene_BaslangicParseOnly)->Unit(benchmark::kMillisecond);
 
+// One frame of the level driven by the bundled replay of level 0: from the start line into
+// the bay, through the countdown to the scored finish. When the replay ends the level starts
+// again (untimed), so every timed frame is a frame of play.
 void BM_Scene_BaslangicFrame(benchmark::State& state) {
     engine::log::set_level(engine::LogLevel::Error);
     game::register_game_types();
-    auto run = level_runtime(PARKADE_SOURCE_DIR "/content");
-    if (!run || !run->start("Baslangic")) {
+    std::vector<engine::InputFrame> replay;
+    std::string error;
+    if (!engine::load_replay(PARKADE_SOURCE_DIR "/content/replays/Baslangic-0.replay", replay, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    engine::RuntimeOptions o;
+    o.engine = {.content_dir = PARKADE_SOURCE_DIR "/content", .fixed_dt = 0.02f};
+    auto replay_input = std::make_unique<engine::ReplayInput>();
+    replay_input->quit_at_end = false;
+    engine::ReplayInput& input = *replay_input;
+    o.input_module = std::move(replay_input);
+    engine::RuntimeError run_error;
+    auto run = engine::Runtime::create(std::move(o), run_error);
+    const auto start_level = [&] {
+        run->prefs().set_int("Levelbaslangic", 1);
+        run->prefs().set_int("tepubaslangic", 0);
+        input.set_frames(replay);
+        return run->start("Baslangic");
+    };
+    if (!run || !start_level()) {
         state.SkipWithError("the Baslangic scene did not load");
         return;
     }
-    auto& input = static_cast<engine::ScriptedInput&>(run->input());
-    input.hold(engine::Key::W);  // drive down the lane
-    for (int i = 0; i < 10; ++i) run->run_frame();
-    for (auto _ : state) run->run_frame();
+    int runs = 1;
+    for (auto _ : state) {
+        if (input.finished()) {
+            state.PauseTiming();
+            start_level();
+            ++runs;
+            state.ResumeTiming();
+        }
+        run->run_frame();
+    }
+    state.counters["replays"] = runs;
+    state.counters["parked"] = run->prefs().get_int("TotalPassed");  // replays that ended with a scored finish
     // One frame is 0.02 s of game time: how many times faster than real time the level runs.
     state.counters["x_realtime"] =
         benchmark::Counter(0.02 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

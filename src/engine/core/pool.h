@@ -14,7 +14,7 @@ class SmallObjectPool {
 public:
     static constexpr std::size_t kGranule = 16;
     static constexpr std::size_t kMaxSize = 1024;  // larger blocks go to the global heap
-    static constexpr std::size_t kChunkBytes = 64 * 1024;
+    static constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 
     SmallObjectPool() = default;
     ~SmallObjectPool();

@@ -4,8 +4,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/pool.h"
-#include "engine/core/type_registry.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 
 namespace engine {
 

@@ -223,12 +223,12 @@ public:
         last().min = lo;
         return *this;
     }
-    TypeBuilder& unit(std::string u) {
-        last().unit = std::move(u);
+    TypeBuilder& unit(std::string_view u) {
+        last().unit = u;
         return *this;
     }
-    TypeBuilder& index_into(std::string list_field) {
-        last().index_into = std::move(list_field);
+    TypeBuilder& index_into(std::string_view list_field) {
+        last().index_into = list_field;
         return *this;
     }
     TypeBuilder& state() {

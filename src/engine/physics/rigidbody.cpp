@@ -363,7 +363,7 @@ void Rigidbody::sleep() {
     body_->setActivationState(ISLAND_SLEEPING);
 }
 
-void Rigidbody::wake() {
+void Rigidbody::wake() {  // NOLINT(bugprone-virtual-near-miss)
     if (isKinematic) return;
     body_->activate(true);
 }

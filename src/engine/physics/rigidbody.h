@@ -75,7 +75,8 @@ public:
     bool has_custom_center_of_mass() const { return custom_com_; }
     glm::vec3 world_center_of_mass() const;
     void sleep();
-    void wake();
+    // The pair of sleep(), not a creation callback.
+    void wake();  // NOLINT(bugprone-virtual-near-miss)
     bool is_sleeping() const;
     void set_freeze_rotation(bool on);
 

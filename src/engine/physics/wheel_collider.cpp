@@ -173,9 +173,7 @@ void WheelCollider::simulate(PhysicsWorld& world, float dt) {
     if (brake_max > 0.0f && brake_max >= std::abs(vf) * long_cancel && std::abs(vf) > 0.05f &&
         hit_.forward_slip != 0.0f) {
         omega = 0.0f;
-    } else if (hit_.forward_slip > 0.0f && motor_torque > 0.0f) {
-        omega += hit_.forward_slip * kSlipSpeedFloor / r;
-    } else if (hit_.forward_slip < 0.0f && motor_torque < 0.0f) {
+    } else if ((hit_.forward_slip > 0.0f && motor_torque > 0.0f) || (hit_.forward_slip < 0.0f && motor_torque < 0.0f)) {
         omega += hit_.forward_slip * kSlipSpeedFloor / r;
     }
     rpm_ = omega * 60.0f / kTwoPi;

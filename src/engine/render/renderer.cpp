@@ -43,32 +43,6 @@ constexpr glm::ivec2 kCommonSizes[] = {
 
 constexpr int kMaxScreenSize = 16384;
 
-const char* kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    v_ndc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inv_view_proj;
-uniform vec3 u_top;
-uniform vec3 u_horizon;
-uniform vec3 u_ground;
-out vec4 frag_color;
-void main() {
-    vec4 far_point = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-    vec4 near_point = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
-    vec3 dir = normalize(far_point.xyz / far_point.w - near_point.xyz / near_point.w);
-    vec3 rgb = dir.y >= 0.0 ? mix(u_horizon, u_top, pow(dir.y, 0.5))
-                            : mix(u_horizon, u_ground, pow(min(-dir.y * 4.0, 1.0), 0.5));
-    frag_color = vec4(rgb, 1.0);  // sky colours are authored as they should look
-}
-)";
-
 glm::vec3 rgb(const Color& c) {
     return {c.r, c.g, c.b};
 }
@@ -165,7 +139,7 @@ bool Renderer::init_gl() {
         log::error("renderer: forward shader: " + error);
         return false;
     }
-    if (!sky_.build(kSkyVertex, kSkyFragment, error)) {
+    if (!sky_.build(error)) {
         log::error("renderer: sky shader: " + error);
         return false;
     }
@@ -177,11 +151,6 @@ bool Renderer::init_gl() {
         log::error("renderer: shadow shader: " + error);
         return false;
     }
-    sky_inv_vp_ = sky_.uniform("u_inv_view_proj");
-    sky_top_ = sky_.uniform("u_top");
-    sky_horizon_ = sky_.uniform("u_horizon");
-    sky_ground_ = sky_.uniform("u_ground");
-    glGenVertexArrays(1, &empty_vao_);
     return gl::check_errors("renderer start-up");
 }
 
@@ -198,8 +167,6 @@ void Renderer::release_gl() {
         if (t.id) glDeleteTextures(1, &t.id);
     }
     textures_.clear();
-    if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
-    empty_vao_ = 0;
     frame_.release();
     shadow_.release();
     forward_.reset();
@@ -473,8 +440,11 @@ void Renderer::render_camera(Camera& camera) {
     }
     const auto first_transparent =
         std::partition(list.items.begin(), list.items.end(), [](const DrawItem& i) { return !i.transparent; });
-    std::sort(list.items.begin(), first_transparent,
-              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    // Opaque: by mesh (fewer binds), then near to far, so the depth test rejects hidden pixels
+    // before they are shaded; and a fixed order whatever order the objects were found in.
+    std::sort(list.items.begin(), first_transparent, [](const DrawItem& a, const DrawItem& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance;
+    });
     std::sort(first_transparent, list.items.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
@@ -640,20 +610,7 @@ void Renderer::draw_sky(Camera& camera, const glm::mat4& view, const glm::mat4& 
         ground = rgb(sky->skyGround);
     }
     // Rotation only: the sky is infinitely far away.
-    const glm::mat4 inv = glm::inverse(proj * glm::mat4(glm::mat3(view)));
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    sky_.use();
-    glUniformMatrix4fv(sky_inv_vp_, 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(sky_top_, 1, glm::value_ptr(top));
-    glUniform3fv(sky_horizon_, 1, glm::value_ptr(horizon));
-    glUniform3fv(sky_ground_, 1, glm::value_ptr(ground));
-    glBindVertexArray(empty_vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
+    sky_.draw(glm::inverse(proj * glm::mat4(glm::mat3(view))), top, horizon, ground);
 }
 
 // --- shadows and screen effects --------------------------------------------------------------

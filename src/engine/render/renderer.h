@@ -25,6 +25,7 @@
 #include "engine/render/gl_util.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/shadow_map.h"
+#include "engine/render/sky_shader.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -208,9 +209,7 @@ private:
     Renderer* previous_ = nullptr;
 
     ForwardShader forward_;
-    gl::ShaderProgram sky_;
-    GLint sky_inv_vp_ = -1, sky_top_ = -1, sky_horizon_ = -1, sky_ground_ = -1;
-    GLuint empty_vao_ = 0;
+    SkyShader sky_;
     std::array<GpuMesh, 7> meshes_{};
     // Merged meshes, dropped once no renderer holds their data any more.
     // A deque: draw lists hold pointers to these while more are uploaded in the same frame.

@@ -225,7 +225,7 @@ bool Painter::init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
-    vertices_.reserve(6 * 1024);
+    vertices_.reserve(std::size_t{6} * 1024);
     return gl::check_errors("ui painter init");
 }
 

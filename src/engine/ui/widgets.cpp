@@ -71,7 +71,7 @@ OpArg value_arg(float v) {
 void call_all(const std::vector<Binding>& bindings, const OpArg* value, ArgKind kind) {
     // By index: an operation may add bindings to this very widget.
     for (size_t i = 0; i < bindings.size(); ++i) {
-        const Binding b = bindings[i];
+        const Binding b = bindings[i];  // NOLINT(performance-unnecessary-copy-initialization): see above
         call_binding(b, value, kind);
     }
 }

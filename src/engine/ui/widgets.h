@@ -50,7 +50,7 @@ template <class... Args>
 void call_listeners(const std::vector<WidgetListener<Args...>>& listeners, Args... args) {
     // By index and by copy: a listener may add listeners or destroy things while it runs.
     for (size_t i = 0; i < listeners.size(); ++i) {
-        const WidgetListener<Args...> l = listeners[i];
+        const WidgetListener<Args...> l = listeners[i];  // NOLINT(performance-unnecessary-copy-initialization)
         if (l.owner && l.fn) l.fn(args...);
     }
 }

@@ -98,12 +98,12 @@ void MainUtility::ToggleObject(engine::SceneObject* target) {
     if (target) target->set_active(!target->active_self());
 }
 
-void MainUtility::LoadLevel(std::string name) {
+void MainUtility::LoadLevel(const std::string& name) {
     set_shown(Loading.get(), true);
     engine().scenes().load_scene_async(name);
 }
 
-void MainUtility::OpenURL(std::string val) {
+void MainUtility::OpenURL(const std::string& val) {
     engine::platform::open_url(val);
 }
 

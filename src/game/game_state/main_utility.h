@@ -39,8 +39,8 @@ public:
     void SetTrue(engine::SceneObject* target);
     void SetFalse(engine::SceneObject* target);
     void ToggleObject(engine::SceneObject* target);
-    void LoadLevel(std::string name);
-    void OpenURL(std::string val);
+    void LoadLevel(const std::string& name);
+    void OpenURL(const std::string& val);
 };
 
 // The first-run seeding: nothing when "FirstRun" holds 3, otherwise every pack's first level

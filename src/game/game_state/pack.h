@@ -29,11 +29,14 @@
     X(Z, z, __VA_ARGS__)                 \
     X(None, , __VA_ARGS__)
 
+// These expand to declarations and list items, where parentheses would not parse.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define PARKADE_PACK_ENUMERATOR_(pack, ...) pack,
 #define PARKADE_PACK_ONE_(...) +1
 #define PARKADE_PACK_SUFFIX_(pack, suffix, ...) #suffix,
 #define PARKADE_PACK_USING_(pack, suffix, family, tmpl) using family##suffix = tmpl<Pack::pack>;
 #define PARKADE_PACK_INSTANTIATE_(pack, suffix, tmpl) template class tmpl<Pack::pack>;
+// NOLINTEND(bugprone-macro-parentheses)
 
 // `using ParkingManager2 = ParkingManagerT<Pack::Two>;` ... for every member of a family.
 #define PARKADE_PACK_MEMBERS(family, tmpl) PARKADE_FOR_EACH_PACK(PARKADE_PACK_USING_, family, tmpl)

@@ -48,12 +48,12 @@ void sss::start() {
 }
 
 void testc::awake() {
-    _Button = engine::Handle<engine::Button>(object().get_component<engine::Button>());
+    button = engine::Handle<engine::Button>(object().get_component<engine::Button>());
 }
 
 void testc::update() {
-    if (_Key == engine::Key::None || !engine().input().key_down(_Key)) return;
-    if (engine::Button* b = _Button.get()) b->click();
+    if (key == engine::Key::None || !engine().input().key_down(key)) return;
+    if (engine::Button* b = button.get()) b->click();
 }
 
 void register_display_utilities(engine::TypeRegistry& reg) {
@@ -74,13 +74,12 @@ void register_display_utilities(engine::TypeRegistry& reg) {
                               err = "unknown key '" + j.get<std::string>() + "'";
                               return false;
                           }
-                          c._Key = *k;
+                          c.key = *k;
                           return true;
                       })
         .reads([](const testc& c) {
             // No key (the default) has no name to write.
-            return c._Key == engine::Key::None ? nlohmann::json()
-                                               : nlohmann::json(std::string(engine::key_name(c._Key)));
+            return c.key == engine::Key::None ? nlohmann::json() : nlohmann::json(std::string(engine::key_name(c.key)));
         });
 }
 

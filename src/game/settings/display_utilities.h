@@ -51,10 +51,10 @@ public:
 
 class testc : public engine::Component {
 public:
-    /// The key that clicks the button. [Default: None]
-    engine::Key _Key = engine::Key::None;
-    /// The button on this object (taken when created). [Default: none]
-    engine::Handle<engine::Button> _Button;
+    /// The key that clicks the button (scenes call it "_Key"). [Default: None]
+    engine::Key key = engine::Key::None;
+    /// The button on this object (taken when created; the game calls it `_Button`). [State]
+    engine::Handle<engine::Button> button;
     void awake() override;
     void update() override;
 };

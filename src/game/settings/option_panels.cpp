@@ -172,7 +172,7 @@ void grafikayari::start() {
     engine().prefs().set_int(keys::kCurrentAA, currentAA);
 }
 
-void grafikayari::SetQuality(std::string Name) {
+void grafikayari::SetQuality(const std::string& Name) {
     int level = -1;
     if (Name == "Low") {
         level = 0;
@@ -185,12 +185,12 @@ void grafikayari::SetQuality(std::string Name) {
     if (engine::Renderer* r = engine().renderer()) r->set_quality_level(level, true);
 }
 
-void grafikayari::ChangeQuality(std::string Name) {
+void grafikayari::ChangeQuality(const std::string& Name) {
     SetQuality(Name);
     currentAA = engine().prefs().get_int(keys::kCurrentAA);
 }
 
-void kaliteAyari::SetQuality(std::string Name) {
+void kaliteAyari::SetQuality(const std::string& Name) {
     struct Choice {
         int level, samples;
         float scale;
@@ -210,8 +210,8 @@ void kaliteAyari::SetQuality(std::string Name) {
     r->set_render_scale(c.scale);
 }
 
-void kaliteAyari::ChangeQuality(std::string Name) {
-    SetQuality(std::move(Name));
+void kaliteAyari::ChangeQuality(const std::string& Name) {
+    SetQuality(Name);
 }
 
 void register_option_panels(engine::TypeRegistry& reg) {

@@ -101,16 +101,16 @@ public:
     int currentAA = 0;
 
     void start() override;
-    void SetQuality(std::string Name);
-    void ChangeQuality(std::string Name);
+    void SetQuality(const std::string& Name);
+    void ChangeQuality(const std::string& Name);
 };
 
 // Quality buttons by name: "Low" (level 0, no anti-aliasing, render scale 0.7) and "High"
 // (level 1, 2 samples, full scale).
 class kaliteAyari : public engine::Component {
 public:
-    void SetQuality(std::string Name);
-    void ChangeQuality(std::string Name);
+    void SetQuality(const std::string& Name);
+    void ChangeQuality(const std::string& Name);
 };
 
 void register_option_panels(engine::TypeRegistry& reg);

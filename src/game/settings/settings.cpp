@@ -116,7 +116,7 @@ void Settings::SetTextureSampler() {
     UpdateSettings("TextureSampler");
 }
 
-void Settings::UpdateSettings(std::string name) {
+void Settings::UpdateSettings(const std::string& name) {
     apply_setting(engine(), loader(), name);
 }
 

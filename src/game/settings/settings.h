@@ -60,7 +60,7 @@ public:
     void SetTextureSampler();
     // Applies one setting by name: "ColorGrading", "ShowFPS", "TextureSampler", "vSync"; other
     // names ("Resolution", "AntiAliasing", "Bloom", "Shaft") are remembered only.
-    void UpdateSettings(std::string name);
+    void UpdateSettings(const std::string& name);
 
 private:
     // Waits for the end of the frame, then stores the toggle and applies it by `apply_name`

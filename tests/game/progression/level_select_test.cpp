@@ -166,11 +166,15 @@ TEST_F(LevelSelectTest, StarPicturesFollowTheSavedStars) {
         bool s1, s2, s3;   // expected
     };
     const Case cases[] = {
-        {3, false, true, true, true},    {2, true, true, true, false},  // the third picture goes even though the scene
-                                                                        // showed it
-        {1, true, true, false, false},   {0, true, false, false, false}, {std::nullopt, true, false, false, false},
+        {3, false, true, true, true},
+        {2, true, true, true, false},  // the third picture goes even though the scene
+                                       // showed it
+        {1, true, true, false, false},
+        {0, true, false, false, false},
+        {std::nullopt, true, false, false, false},
         {7, true, true, true, true},  // not a star count: the scene's state stays
-        {7, false, false, false, false}, {-1, true, true, true, true},
+        {7, false, false, false, false},
+        {-1, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.stars ? std::to_string(*c.stars) : "missing") + (c.scene_shown ? " shown" : " hidden"));

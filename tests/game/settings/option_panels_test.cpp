@@ -190,7 +190,7 @@ TEST_F(Panels, UtilitiesCapTheFrameRateCountFramesAndPressButtonsFromKeys) {
     auto* button = o->add_component<engine::Button>();
     int clicks = 0;
     button->add_listener(button, [&] { ++clicks; });
-    o->add_component<testc>()->_Key = engine::Key::Return;
+    o->add_component<testc>()->key = engine::Key::Return;
     frames();
     EXPECT_EQ(clicks, 0);
     input.hold(engine::Key::Return);

@@ -7,8 +7,10 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
+#include "engine/input/scripted_input.h"
 #include "engine/physics/collider.h"
 #include "game/game_types.h"
+#include "game/traffic/scripted/free_camera.h"
 #include "game/traffic/scripted/traffic_sensors.h"
 #include "game/traffic/scripted/waypoint_followers.h"
 
@@ -59,6 +61,7 @@ TEST_F(ScriptedTraffic, FollowersAreRegisteredWithTheirFieldsInOrder) {
         {"EditorPathScript", {"SinyalSol", "SinyalSag", "rayColor", "path_objs", "theArray"}},
         {"pathtakip", {"target", "speed", "current"}},
         {"Path1", {"lineColor", "nodes"}},
+        {"aa", {"turnSpeed", "panSpeed", "zoomSpeed", "mouseOrigin", "isPanning", "isRotating", "isZooming"}},
         {"trafiksensor2",
          {"tekerDuraganFL", "tekerDuraganFR", "tekerDuraganRL", "tekerDuraganRR", "tekerAnimasyonFL",
           "tekerAnimasyonFR", "tekerAnimasyonRL", "tekerAnimasyonRR", "solFrenLamba", "sagFrenlamba",
@@ -324,6 +327,35 @@ TEST_F(ScriptedTraffic, BrokenRoutesAndLostFollowersWarnAndKeepRunning) {
     run_until(eng.time().time + 1.5);
     EXPECT_TRUE(log.contains("its follower is gone"));
     EXPECT_TRUE(sc.turning[0]->active_self());
+}
+
+TEST_F(ScriptedTraffic, TheFreeCameraCombinesTheDragsOfTwoHeldButtonsAndKeepsMovingWhileHeld) {
+    engine::ScriptedInput in;
+    eng.add_module(&in);
+    SceneObject* cam = eng.create_object("FreeCamera");
+    auto* free = cam->add_component<game::aa>();
+    in.set_mouse_position({100, 100});
+    eng.run_frame();
+    in.set_mouse_button(0, true);
+    in.set_mouse_button(1, true);
+    eng.run_frame();
+    EXPECT_TRUE(free->isRotating && free->isPanning);
+    EXPECT_FALSE(free->isZooming);
+    EXPECT_EQ(cam->transform().position(), vec3(0.0f)) << "no offset yet";
+    in.set_mouse_position({140, 100});  // right of the press point
+    eng.run_frame();
+    const vec3 after_one = cam->transform().position();
+    EXPECT_GT(glm::dot(after_one, cam->transform().right()), 0.0f) << "pans to its own right";
+    EXPECT_LT(cam->transform().forward().x, 0.0f) << "and turns left about the vertical";
+    eng.run_frame();  // the mouse stands still away from the press point: still moving
+    EXPECT_GT(glm::distance(cam->transform().position(), after_one), 0.0f);
+    in.set_mouse_button(0, false);
+    in.set_mouse_button(1, false);
+    eng.run_frame();
+    EXPECT_FALSE(free->isRotating || free->isPanning);
+    const vec3 released = cam->transform().position();
+    eng.run_frame();
+    EXPECT_EQ(cam->transform().position(), released);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/traffic/scripted/waypoint_followers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -26,7 +27,9 @@ glm::vec3 move_towards(const glm::vec3& from, const glm::vec3& to, float max_ste
 void turn_towards(engine::Transform& t, const glm::vec3& dir, float factor) {
     if (glm::dot(dir, dir) < 1e-12f || factor <= 0.0f) return;
     const glm::quat goal = engine::look_rotation(dir);
-    t.set_rotation(glm::slerp(t.rotation(), goal, std::min(factor, 1.0f)));
+    const glm::quat now = t.rotation();
+    if (std::abs(glm::dot(now, goal)) > 1.0f - 1e-7f) return;  // already facing it
+    t.set_rotation(glm::slerp(now, goal, std::min(factor, 1.0f)));
 }
 
 }  // namespace
@@ -80,10 +83,14 @@ void WaypointController::update() {
     const float dt = engine().time().delta_time;
     engine::Transform& t = transform();
     const glm::vec3 here = t.position();
-    turn_towards(t, goal->transform().position() - here, rotationSpeed * dt);
-    CheckDistanceToWaypoint(glm::distance(here, goal->transform().position()));
-    if (engine::SceneObject* next = targetWaypoint.get()) goal = next;
-    t.set_position(move_towards(here, goal->transform().position(), movementSpeed * dt));
+    const glm::vec3 aim = goal->transform().position();
+    turn_towards(t, aim - here, rotationSpeed * dt);
+    const int before = targetWaypointIndex;
+    CheckDistanceToWaypoint(glm::distance(here, aim));
+    glm::vec3 next = aim;
+    if (targetWaypointIndex != before)
+        if (engine::SceneObject* o = targetWaypoint.get()) next = o->transform().position();
+    t.set_position(move_towards(here, next, movementSpeed * dt));
 }
 
 void MoveOnPath::start() {
