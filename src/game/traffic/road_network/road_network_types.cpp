@@ -142,7 +142,8 @@ void register_road_network_types(engine::TypeRegistry& reg) {
         .op("TriggerJunction", &JunctionTrigger::TriggerJunction);
 
     auto junction = reg.add<Junction>("Quenlor.Traffic.Junction").inherit<Road>();
-    enum_field(junction, "phaseType", "PhaseType", &Junction::type, std::array<std::string_view, 2>{"Timed", "OnDemand"});
+    enum_field(junction, "phaseType", "PhaseType", &Junction::type,
+               std::array<std::string_view, 2>{"Timed", "OnDemand"});
     junction.field("phases", &Junction::phases)
         .field("triggers", &Junction::triggers)
         .field("phaseInterval", &Junction::phaseInterval)
