@@ -8,13 +8,13 @@
 
 namespace Quenlor::Traffic {
 
-engine::Handle<TrafficSystem> TrafficSystem::_Instance;
+engine::Handle<TrafficSystem> TrafficSystem::s_Instance;
 
 TrafficSystem* TrafficSystem::Instance() {
-    if (!_Instance) {
-        if (engine::Engine* e = engine::Engine::instance()) _Instance = e->find_first<TrafficSystem>();
+    if (!s_Instance) {
+        if (engine::Engine* e = engine::Engine::instance()) s_Instance = e->find_first<TrafficSystem>();
     }
-    return _Instance.get();
+    return s_Instance.get();
 }
 
 engine::SceneObject* TrafficSystem::GetPedestrianDestination() {
@@ -81,7 +81,7 @@ void TrafficSystem::SpawnPedestrian(bool reset) {
 }
 
 void TrafficSystem::start() {
-    _Instance = this;
+    s_Instance = this;
     std::vector<Road*> roads;
     std::vector<Track*> tracks;
     engine().find_all(roads);

@@ -19,7 +19,7 @@ namespace Quenlor::Traffic {
 
 class TrafficSystem : public engine::Component {
 public:
-    static engine::Handle<TrafficSystem> _Instance;
+    static engine::Handle<TrafficSystem> s_Instance;
     bool drawGizmos = false;          /// Editor drawing. Default false.
     std::string pedestrianPrefab;     /// Template of a pedestrian (an Agent).
     std::string vehiclePrefab;        /// Template of a road vehicle.

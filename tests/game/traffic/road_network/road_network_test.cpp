@@ -156,7 +156,7 @@ TEST_F(RoadNetworkTest, TrainCarriagesFollowTheEngineAtTheirSpacing) {
     NavConnection* end = object_with<NavConnection>("End", "RoadConnection");
     end->object().transform().set_position({0, 0, 21});
     track->connections = {end};
-    TrafficSystem::_Instance = traffic;
+    TrafficSystem::s_Instance = traffic;
 
     SceneObject* train = eng.instantiate("RoadTrain", {0, 0, 3});
     ASSERT_NE(train, nullptr);
@@ -178,7 +178,7 @@ TEST_F(RoadNetworkTest, TrainCarriagesFollowTheEngineAtTheirSpacing) {
     EXPECT_GT(z0, 5.0f);
     EXPECT_NEAR(z0 - z1, 1.05f, 0.15f);
     EXPECT_NEAR(z1 - z2, 1.05f, 0.15f);
-    TrafficSystem::_Instance.reset();
+    TrafficSystem::s_Instance.reset();
 }
 
 TEST_F(RoadNetworkTest, RemovingAVehicleTwiceWarnsOnceAndDestroyedVehiclesLeaveTheirSection) {
