@@ -11,6 +11,7 @@ void register_engine_types() {
     TypeRegistry& reg = TypeRegistry::global();
     // Order matters only for inherit<Base>(): a base registers before its derived types.
     register_physics_types(reg);
+    register_nav_types(reg);
     register_render_types(reg);
     register_ui_types(reg);
     register_audio_types(reg);

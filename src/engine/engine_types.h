@@ -7,6 +7,7 @@ namespace engine {
 class TypeRegistry;
 
 void register_physics_types(TypeRegistry& reg);
+void register_nav_types(TypeRegistry& reg);
 void register_render_types(TypeRegistry& reg);
 void register_ui_types(TypeRegistry& reg);
 void register_audio_types(TypeRegistry& reg);

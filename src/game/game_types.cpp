@@ -21,6 +21,7 @@ void register_game_types() {
     register_ads_types(reg);
     register_garage_types(reg);
     register_settings_types(reg);
+    register_road_network_types(reg);
     register_scripted_traffic_types(reg);
     TrafficSimulation::register_waypoint_traffic_types(reg);
 }

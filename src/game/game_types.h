@@ -15,6 +15,7 @@ void register_camera_types(engine::TypeRegistry& reg);
 void register_ads_types(engine::TypeRegistry& reg);
 void register_garage_types(engine::TypeRegistry& reg);
 void register_settings_types(engine::TypeRegistry& reg);
+void register_road_network_types(engine::TypeRegistry& reg);
 void register_scripted_traffic_types(engine::TypeRegistry& reg);
 
 // Engine types first, then every subsystem; once per process.

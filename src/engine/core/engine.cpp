@@ -80,6 +80,7 @@ void Engine::module_gone(EngineModule* m) {
 void Engine::rewire_module_services() {
     services_.input = nullptr;
     services_.physics = nullptr;
+    services_.nav = nullptr;
     services_.renderer = nullptr;
     services_.ui = nullptr;
     services_.audio = nullptr;

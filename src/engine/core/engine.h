@@ -34,6 +34,7 @@ class SceneLoader;
 class Engine;
 class Input;
 class PhysicsWorld;
+class NavWorld;
 class Renderer;
 class UiModule;
 class AudioSystem;
@@ -73,6 +74,7 @@ private:
 struct Services {
     Input* input = nullptr;
     PhysicsWorld* physics = nullptr;
+    NavWorld* nav = nullptr;
     Renderer* renderer = nullptr;
     UiModule* ui = nullptr;
     AudioSystem* audio = nullptr;
@@ -129,6 +131,7 @@ public:
     SceneManager& scenes();
     // Modules a run may lack (headless, tools): nullptr when absent.
     PhysicsWorld* physics() const { return services_.physics; }
+    NavWorld* nav() const { return services_.nav; }
     Renderer* renderer() const { return services_.renderer; }
     UiModule* ui() const { return services_.ui; }
     ads::AdServices* ads() const { return services_.ads; }

@@ -30,6 +30,7 @@ std::unique_ptr<Runtime> Runtime::create(RuntimeOptions options, RuntimeError& e
             return nullptr;
         }
     }
+    run->nav_ = std::make_unique<NavWorld>();
     run->physics_ = std::make_unique<PhysicsWorld>();
     run->renderer_ = std::make_unique<Renderer>(run->window_.get());
     run->ui_ = std::make_unique<UiModule>();
@@ -52,6 +53,8 @@ std::unique_ptr<Runtime> Runtime::create(RuntimeOptions options, RuntimeError& e
     // Frame order: input first, then physics steps, the 3D renderer (its end_frame takes
     // screenshots and swaps), the UI over the cameras, then sound, then adverts over it all.
     eng.add_module(run->input_.get());
+    // The crowd steps before physics, so kinematic agent bodies are read at their new poses.
+    eng.add_module(run->nav_.get());
     eng.add_module(run->physics_.get());
     eng.add_module(run->renderer_.get());
     eng.add_module(run->ui_.get());

@@ -2,7 +2,8 @@
 // the reverse one. `main`, the end-to-end tests and the benchmarks all build their runs here,
 // so the order is written once:
 //
-//   window, input, physics, renderer, UI, audio, ads, preference store, localisation,
+//   window, input, navigation, physics, renderer, UI, audio, ads, preference store,
+//   localisation,
 //   scene manager, engine
 //
 // The engine comes last and goes first: its scenes are destroyed (with their callbacks) while
@@ -26,6 +27,7 @@
 #include "engine/input/input_setup.h"
 #include "engine/kit/ads/simulated_ads.h"
 #include "engine/kit/localization.h"
+#include "engine/nav/nav_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/pref_store.h"
@@ -67,6 +69,7 @@ public:
     Window* window() { return window_.get(); }
     FrameInput& input() { return *input_; }
     PhysicsWorld& physics() { return *physics_; }
+    NavWorld& nav() { return *nav_; }
     Renderer& renderer() { return *renderer_; }
     UiModule& ui() { return *ui_; }
     AudioSystem& audio() { return *audio_; }
@@ -91,6 +94,7 @@ private:
     // Declaration order is construction order; destruction runs the other way.
     std::unique_ptr<Window> window_;
     std::unique_ptr<FrameInput> input_;
+    std::unique_ptr<NavWorld> nav_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<UiModule> ui_;

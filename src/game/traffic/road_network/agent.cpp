@@ -1,0 +1,208 @@
+#include "game/traffic/road_network/agent.h"
+
+#include <glm/glm.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/layers.h"
+#include "engine/core/scene_object.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "game/traffic/road_network/junction.h"
+#include "game/traffic/road_network/nav_section.h"
+#include "game/traffic/road_network/traffic_system.h"
+
+namespace Quenlor {
+
+using Traffic::NavConnection;
+using Traffic::NavSection;
+using Traffic::TrafficSystem;
+using Traffic::WaitZone;
+
+engine::NavMeshAgent* Agent::agent() {
+    if (!m_Agent) m_Agent = object().get_component<engine::NavMeshAgent>();
+    return m_Agent.get();
+}
+
+void Agent::set_speed(float s) {
+    m_Speed = s;
+    if (engine::NavMeshAgent* a = agent()) a->set_speed(s);
+}
+
+void Agent::Initialize() {
+    engine::NavMeshAgent* a = agent();
+    if (a) a->set_enabled(true);
+    set_speed(TrafficSystem::GetAgentSpeedFromKPH(maxSpeed));
+    TrafficSystem* traffic = TrafficSystem::Instance();
+    m_Destination = traffic ? traffic->GetPedestrianDestination() : nullptr;
+    if (a && m_Destination) a->set_destination(m_Destination->transform().position());
+}
+
+void Agent::Step() {
+    AgentStep(true);
+}
+
+void Agent::AgentStep(bool pedestrian) {
+    engine::NavMeshAgent* a = agent();
+    if (!a || !a->is_on_nav_mesh()) return;
+    if (CheckStop()) a->stop();
+    CheckWaitZone();
+    if (pedestrian) TestDestination();
+}
+
+void Agent::CheckWaitZone() {
+    if (m_IsWaiting && m_CurrentWaitZone) m_IsWaiting = !m_CurrentWaitZone->canPass();
+}
+
+void Agent::TestDestination() {
+    if (!m_Destination) return;
+    if (glm::distance(object().transform().position(), m_Destination->transform().position()) >= 1.0f) return;
+    TrafficSystem* traffic = TrafficSystem::Instance();
+    if (!traffic) return;
+    m_Destination = traffic->GetPedestrianDestination();
+    if (m_Destination) agent()->set_destination(m_Destination->transform().position());
+}
+
+bool Agent::CheckOppositeWAitZone(WaitZone* waitZone) const {
+    return waitZone && waitZone->opposite && waitZone->opposite.get() == m_CurrentWaitZone.get();
+}
+
+void Agent::OnTriggerEntered(engine::Collider& other) {
+    AgentTriggerEntered(other, true);
+}
+
+void Agent::AgentTriggerEntered(engine::Collider& other, bool pedestrian) {
+    if (other.object().tag() != "WaitZone") return;
+    WaitZone* zone = other.object().get_component<WaitZone>();
+    if (!zone || zone->type != type) return;
+    if (pedestrian && CheckOppositeWAitZone(zone)) return;
+    m_CurrentWaitZone = zone;
+    if (!zone->canPass()) m_IsWaiting = true;
+}
+
+// Vehicle ---------------------------------------------------------------------------------
+
+void Vehicle::Initialize(NavSection* navSection, NavConnection* destination) {
+    m_CurrentNavSection = navSection;
+    RegisterVehicle(navSection, true);
+    m_CurrentOutConnection = destination;
+    engine::NavMeshAgent* a = agent();
+    if (a) a->set_enabled(true);
+    const int limit = navSection ? navSection->speedLimit : maxSpeed;
+    set_speed(TrafficSystem::GetAgentSpeedFromKPH(std::min(limit, maxSpeed)));
+    if (a && destination) a->set_destination(destination->object().transform().position());
+}
+
+void Vehicle::RegisterVehicle(NavSection* section, bool isAdd) {
+    if (section) section->RegisterVehicle(this, isAdd);
+}
+
+void Vehicle::Step() {
+    engine::NavMeshAgent* a = agent();
+    if (a && a->is_on_nav_mesh()) m_Blocked = CheckBlocked();
+    AgentStep(false);
+}
+
+bool Vehicle::CheckBlocked() {
+    engine::PhysicsWorld* physics = engine().physics();
+    if (!physics || !front) return false;
+    const glm::vec3 d = object().transform().forward();
+    engine::RaycastHit hit;
+    bool found = physics->raycast(front->transform().position(), d, hit);
+    if (!found && front2) found = physics->raycast(front2->transform().position(), d, hit);
+    if (!found && front3) found = physics->raycast(front3->transform().position(), d, hit);
+    if (!found || !hit.object) return false;
+    const float distance = glm::distance(front->transform().position(), hit.point);
+    const std::string& tag = hit.object->tag();
+    return distance < m_BlockedDistance && (tag == "Gib" || tag == "Unit" || tag == "Player");
+}
+
+void Vehicle::OnTriggerEntered(engine::Collider& other) {
+    VehicleTriggerEntered(other);
+}
+
+void Vehicle::VehicleTriggerEntered(engine::Collider& other) {
+    if (other.object().tag() == "RoadConnection") {
+        NavConnection* c = other.object().get_component<NavConnection>();
+        if (c && c->navSection() && c->navSection() != m_CurrentNavSection.get()) SwitchRoad(c);
+    }
+    AgentTriggerEntered(other, false);
+}
+
+void Vehicle::SwitchRoad(NavConnection* newConnection) {
+    RegisterVehicle(m_CurrentNavSection.get(), false);
+    NavSection* next = newConnection->navSection();
+    set_speed(TrafficSystem::GetAgentSpeedFromKPH(std::min(next->speedLimit, maxSpeed)));
+    m_CurrentNavSection = next;
+    RegisterVehicle(next, true);
+    m_CurrentOutConnection = newConnection->GetOutConnection();
+    if (m_CurrentOutConnection && agent())
+        agent()->set_destination(m_CurrentOutConnection->object().transform().position());
+}
+
+void Vehicle::on_destroy() {
+    if (NavSection* s = m_CurrentNavSection.get()) s->Forget(this);
+}
+
+// Train -----------------------------------------------------------------------------------
+
+namespace Traffic {
+
+void Train::Initialize(NavSection* navSection, NavConnection* destination) {
+    for (int k = 1; k <= carriageCount; ++k) SpawnCarriage(navSection, destination, k);
+    Vehicle::Initialize(navSection, destination);
+}
+
+void Train::SpawnCarriage(NavSection* navSection, NavConnection* destination, int carriage) {
+    TrafficSystem* traffic = TrafficSystem::Instance();
+    if (!traffic || traffic->trainCarriagePrefab.empty()) return;
+    const engine::Transform& t = object().transform();
+    const glm::vec3 at = t.transform_point({0.0f, 0.0f, -1.05f * static_cast<float>(carriage)});
+    engine::SceneObject* copy = engine().instantiate(traffic->trainCarriagePrefab, at, t.rotation(), &object());
+    if (!copy) return;
+    copy->transform().set_local_scale({1, 1, 1});
+    if (Train* c = copy->get_component<Train>())
+        c->InitializeCarriage(navSection, destination, this, carriage, carriageCount);
+}
+
+void Train::InitializeCarriage(NavSection* navSection, NavConnection* destination, Train* engineTrain, int carriage,
+                               int maxCarriages) {
+    m_Engine = engineTrain;
+    m_BlockedDistance = 0.1f;
+    m_CarriageIndex = carriage;
+    m_MaxCarriages = maxCarriages;
+    Initialize(navSection, destination);
+}
+
+void Train::RegisterVehicle(NavSection* section, bool isAdd) {
+    if (!section) return;
+    if (isAdd) {
+        if (m_CarriageIndex == 0) section->RegisterVehicle(this, true);
+    } else if (m_CarriageIndex == m_MaxCarriages && m_CarriageIndex != 0 && m_Engine) {
+        section->RegisterVehicle(m_Engine.get(), false);
+    }
+}
+
+void Train::ForceUnregisterVehicle(NavSection* section) {
+    if (section) section->RegisterVehicle(this, false);
+}
+
+void Train::OnTriggerEntered(engine::Collider& other) {
+    if (other.object().tag() == "TrainJunction") {
+        if (JunctionTrigger* trigger = other.object().get_component<JunctionTrigger>()) {
+            const bool engine_enters = m_CarriageIndex == 0 && trigger->type == JunctionTrigger::TriggerType::Enter;
+            const bool last_leaves = m_CarriageIndex != 0 && m_CarriageIndex == m_MaxCarriages &&
+                                     trigger->type == JunctionTrigger::TriggerType::Exit;
+            if (engine_enters || last_leaves) trigger->TriggerJunction();
+        }
+    }
+    VehicleTriggerEntered(other);
+}
+
+void Train::on_destroy() {
+    // Only an engine is ever registered; a carriage leaves nothing behind.
+    if (m_CarriageIndex == 0) Vehicle::on_destroy();
+}
+
+}  // namespace Traffic
+}  // namespace Quenlor

@@ -1,0 +1,153 @@
+// The navigation mesh and its crowd on a small street: two roads joined at the far end by a
+// road, with a pavement between them at the near end that would be the short way across.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_world.h"
+
+namespace {
+
+using namespace engine;
+
+struct Strip {
+    const char* name;
+    NavArea area;
+    glm::vec3 centre;
+    glm::vec2 size;
+};
+
+// Road A (x -3..-1) and road B (x 1..3), 8 long; a road joins them at z 7..8; a pavement
+// lies between them at z 0..4.
+constexpr Strip kStreet[] = {
+    {"RoadA", NavArea::Road, {-2, 0, 4}, {2, 8}},
+    {"RoadB", NavArea::Road, {2, 0, 4}, {2, 8}},
+    {"Link", NavArea::Road, {0, 0, 7.5f}, {2, 1}},
+    {"Pavement", NavArea::Pavement, {0, 0, 2}, {2, 4}},
+};
+
+class NavTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nav.cache_dir = "none";
+        eng.add_module(&nav);
+    }
+    void build_street() {
+        for (const Strip& s : kStreet) {
+            SceneObject* o = eng.create_object(s.name);
+            o->transform().set_position(s.centre);
+            auto* surface = o->add_component<NavSurface>();
+            surface->surface = s.area;
+            surface->size = s.size;
+        }
+    }
+    NavMeshAgent* add_agent(const char* name, glm::vec3 at, int flags = kNavRoad) {
+        SceneObject* o = eng.create_object(name);
+        o->transform().set_position(at);
+        o->set_active(false);
+        auto* a = o->add_component<NavMeshAgent>();
+        a->walkableFlags = flags;
+        a->speed = 2.0f;
+        o->set_active(true);
+        return a;
+    }
+    void step(int n) {
+        for (int i = 0; i < n; ++i) {
+            nav.begin_frame(eng);
+            nav.physics_step(eng, 0.02f);
+        }
+    }
+
+    NavWorld nav;
+    Engine eng;
+};
+
+TEST_F(NavTest, CarPathFromOneRoadToAnotherNeverCrossesThePavement) {
+    build_street();
+    NavMesh* mesh = nav.mesh(eng);
+    ASSERT_NE(mesh, nullptr);
+    const std::vector<uint64_t> car = mesh->find_path({-2, 0, 1}, {2, 0, 1}, kNavRoad);
+    ASSERT_FALSE(car.empty());
+    for (uint64_t poly : car) EXPECT_NE(mesh->area_of(poly), NavArea::Pavement);
+    // A pedestrian cannot start on the road at all, and finds the pavement where it is one.
+    glm::vec3 p;
+    EXPECT_EQ(mesh->nearest_poly({-2, 0, 1}, kNavPavement, p, {0.1f, 0.5f, 0.1f}), 0u);
+    EXPECT_NE(mesh->nearest_poly({0, 0, 2}, kNavPavement, p), 0u);
+}
+
+TEST_F(NavTest, AgentDrivesToItsDestinationAndStandsStillWhileStopped) {
+    build_street();
+    NavMeshAgent* car = add_agent("Car", {-2, 0, 1});
+    ASSERT_TRUE(car->is_on_nav_mesh());
+    ASSERT_TRUE(car->set_destination({2, 0, 1}));
+
+    step(20);
+    const glm::vec3 before = car->object().transform().position();
+    EXPECT_GT(glm::length(before - glm::vec3(-2, 0, 1)), 0.2f);
+    for (int i = 0; i < 50; ++i) {
+        car->stop();
+        step(1);
+    }
+    EXPECT_LT(glm::length(car->object().transform().position() - before), 0.05f);
+
+    step(800);
+    EXPECT_TRUE(car->has_arrived());
+    const glm::vec3 end = car->object().transform().position();
+    EXPECT_NEAR(end.x, 2, 0.1f);
+    EXPECT_NEAR(end.z, 1, 0.1f);
+}
+
+TEST_F(NavTest, SpawnAndDestinationOffTheMeshAreWarnedAndHarmless) {
+    build_street();
+    log::Capture capture;
+    capture.silence(true);
+    NavMeshAgent* lost = add_agent("Lost", {40, 0, 40});
+    EXPECT_FALSE(lost->is_on_nav_mesh());
+    EXPECT_TRUE(capture.contains("'Lost' at (40.000000, 0.000000, 40.000000) is not on the navigation mesh"));
+    EXPECT_FALSE(lost->set_destination({2, 0, 1}));
+
+    NavMeshAgent* car = add_agent("Car", {-2, 0, 1});
+    EXPECT_FALSE(car->set_destination({0, 0, 2}));  // the pavement: not a car's surface
+    EXPECT_TRUE(capture.contains("destination (0.000000, 0.000000, 2.000000) of 'Car' is off its navigation surfaces"));
+    EXPECT_FALSE(car->has_destination());
+    step(10);
+    EXPECT_EQ(lost->object().transform().position(), glm::vec3(40, 0, 40));
+}
+
+TEST_F(NavTest, CacheIsReusedUntilTheGeometryChanges) {
+    const std::string dir = ::testing::TempDir() + "nav_cache_test";
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(dir + "/" + eng.active_scene_name() + ".nav");
+    nav.cache_dir = dir;
+    build_street();
+    const NavGeometry g = NavWorld::collect_geometry(eng);
+    EXPECT_TRUE(nav.cache_is_stale(eng, g));
+    ASSERT_NE(nav.mesh(eng), nullptr);
+    EXPECT_FALSE(nav.loaded_from_cache());
+    EXPECT_FALSE(nav.cache_is_stale(eng, g));
+
+    nav.scene_changed(eng);
+    ASSERT_NE(nav.mesh(eng), nullptr);
+    EXPECT_TRUE(nav.loaded_from_cache());
+
+    eng.find("Link")->transform().set_position({0, 0, 6.5f});
+    EXPECT_TRUE(nav.cache_is_stale(eng, NavWorld::collect_geometry(eng)));
+    nav.scene_changed(eng);
+    ASSERT_NE(nav.mesh(eng), nullptr);
+    EXPECT_FALSE(nav.loaded_from_cache());
+}
+
+TEST_F(NavTest, SceneWithoutSurfacesLeavesAgentsIdle) {
+    log::Capture capture;
+    capture.silence(true);
+    NavMeshAgent* a = add_agent("Walker", {0, 0, 0});
+    EXPECT_FALSE(a->is_on_nav_mesh());
+    EXPECT_FALSE(a->set_destination({1, 0, 1}));
+    EXPECT_TRUE(capture.contains("has no road, pavement or rail surfaces"));
+    step(3);
+}
+
+}  // namespace
