@@ -6,6 +6,7 @@
 #include "game/camera/collision_cameras.h"
 #include "game/camera/drag_camera.h"
 #include "game/camera/follow_markers.h"
+#include "game/camera/layer_mask_field.h"
 #include "game/camera/orbit_zoom_cameras.h"
 #include "game/camera/smooth_follow.h"
 #include "game/camera/touch_orbit_camera.h"
@@ -17,30 +18,10 @@ namespace game {
 namespace {
 // A layer mask as a number, or as the list of layer names that count as walls.
 bool decode_layer_mask(add& a, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
-    if (j.is_number_integer()) {
-        const auto v = j.get<int64_t>();
-        if (v < -1 || v > 0xFFFFFFFFll) {
-            err = "layer mask out of range";
-            return false;
-        }
-        a.collisionLayers = v == -1 ? ~0u : static_cast<unsigned>(v);
-        return true;
-    }
-    if (j.is_array()) {
-        unsigned mask = 0;
-        for (const auto& e : j) {
-            const int layer = e.is_string() ? engine::layers::from_name(e.get<std::string>()) : -1;
-            if (layer < 0) {
-                err = "unknown layer " + e.dump();
-                return false;
-            }
-            mask |= engine::layers::bit(layer);
-        }
-        a.collisionLayers = mask;
-        return true;
-    }
-    err = "expected a layer mask or a list of layer names";
-    return false;
+    uint32_t mask = 0;
+    if (!decode_layer_mask_value(j, mask, err)) return false;
+    a.collisionLayers = mask;
+    return true;
 }
 }  // namespace
 
