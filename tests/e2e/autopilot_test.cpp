@@ -3,7 +3,11 @@
 // And the pause menu's "SHOW ME", which drives a level for the player without saving the run.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -27,6 +31,8 @@ struct BuiltPack {
 constexpr BuiltPack kBuilt[] = {
     {game::Pack::Baslangic, "Baslangic", 6},
     {game::Pack::Three, "3", 5},
+    {game::Pack::Two, "2", 8},
+    {game::Pack::Four, "4", 8},
 };
 
 constexpr int kFrameLimit = 6000;  // two minutes of game time
@@ -61,35 +67,87 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level) {
     }
     pilot->Drive();
     engine::SceneObject* finish = run.engine->find("HUD/FinishMenu");
+    engine::SceneObject* failed = run.engine->find("HUD/FailedMenu");
+    // x, z, heading and route point each second and at every hit, for the failure message
+    std::string path_taken;
+    glm::vec3 last_at(1e9f);
+    int still = 0;
+    int hits = 0;
     for (int frame = 0; frame < kFrameLimit && !run.engine->quit_requested(); ++frame) {
         run.runtime->run_frame();
-        if (finish && finish->active_self()) return true;
+        engine::SceneObject* car = run.engine->find_with_tag("Player");
+        const int hits_now = run.prefs.get_int("TotalCollisions");
+        if (car && (frame % 50 == 0 || hits_now != hits)) {
+            const glm::vec3 at = car->transform().position();
+            const glm::vec3 fwd = car->transform().forward();
+            char step[80];
+            std::snprintf(step, sizeof step, " (%s%.1f %.1f %.0f #%zu)", hits_now != hits ? "HIT " : "", at.x, at.z,
+                          glm::degrees(std::atan2(fwd.x, fwd.z)), pilot->target_index());
+            path_taken += step;
+            hits = hits_now;
+            if (frame % 50 == 0) {
+                still = glm::length(at - last_at) < 0.01f ? still + 1 : 0;
+                last_at = at;
+            }
+        }
+        if (finish && finish->active_self()) {
+            if (hits > 0) ADD_FAILURE() << "parked after " << hits << " hits; path" << path_taken;
+            return true;
+        }
+        if ((failed && failed->active_self()) || still >= 5) break;  // stuck: say so now
     }
-    engine::SceneObject* car = run.engine->find_with_tag("Player");
-    if (car) {
-        const glm::vec3 at = car->transform().position();
-        ADD_FAILURE() << "not parked; car at " << at.x << ", " << at.z << ", route point " << pilot->target_index();
-    }
+    ADD_FAILURE() << (failed && failed->active_self() ? "failed" : "not parked") << " at route point "
+                  << pilot->target_index() << ", hits " << hits << "; path" << path_taken;
     return false;
 }
 
-TEST(Autopilot, ParksEveryLevelOfEveryBuiltPackWithThreeStars) {
-    for (const BuiltPack& p : kBuilt) {
-        const game::PackInfo& info = game::pack_info(p.pack);
-        const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene);
-        first_start(path);
-        for (int level = 0; level < p.levels; ++level) {
-            SCOPED_TRACE(std::string(p.scene) + " level " + std::to_string(level));
-            EXPECT_TRUE(drive_level(path, p, level));
-            engine::PrefStore store(path);
-            EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, level)), 3);
-            EXPECT_EQ(store.get_int(std::string(info.unlock_key)), level + 2);
-        }
-        engine::PrefStore store(path);
-        EXPECT_EQ(store.get_int("TotalCollisions"), 0) << p.scene;
-        EXPECT_EQ(store.get_int("TotalFailed"), 0) << p.scene;
-    }
+// One test per level, so they run side by side.
+struct LevelCase {
+    const BuiltPack* pack;
+    int level;
+};
+
+std::vector<LevelCase> every_level() {
+    std::vector<LevelCase> all;
+    for (const BuiltPack& p : kBuilt)
+        for (int level = 0; level < p.levels; ++level) all.push_back({&p, level});
+    return all;
 }
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << c.pack->scene << " level " << c.level;
+}
+
+class AutopilotLevel : public testing::TestWithParam<LevelCase> {};
+
+// The level is the highest open one, as when a player reaches it: parking it opens the next.
+TEST_P(AutopilotLevel, ParksWithThreeStarsAndOpensTheNextLevel) {
+    const BuiltPack& p = *GetParam().pack;
+    const int level = GetParam().level;
+    const game::PackInfo& info = game::pack_info(p.pack);
+    const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene + "_" + std::to_string(level));
+    first_start(path);
+    {
+        engine::PrefStore store(path);
+        store.set_int(std::string(info.unlock_key), level + 1);
+    }
+    EXPECT_TRUE(drive_level(path, p, level));
+    engine::PrefStore store(path);
+    EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, level)), 3);
+    EXPECT_EQ(store.get_int(std::string(info.unlock_key)), level + 2);
+    EXPECT_EQ(store.get_int(std::string(info.selection_key)), level);
+    const float best = store.get_float(game::indexed_key(info.minutes_stem, level)) * 60.0f +
+                       store.get_float(game::indexed_key(info.seconds_stem, level));
+    EXPECT_GT(best, 0.0f) << "the best time is kept";
+    EXPECT_EQ(store.get_int("TotalPassed"), 1);
+    EXPECT_EQ(store.get_int("TotalCollisions"), 0);
+    EXPECT_EQ(store.get_int("TotalFailed"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuiltLevel, AutopilotLevel, testing::ValuesIn(every_level()),
+                         [](const testing::TestParamInfo<LevelCase>& c) {
+                             return std::string("Pack") + c.param.pack->scene + "_" + std::to_string(c.param.level);
+                         });
 
 TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
     const auto path = e2e::temp_prefs("show_me");
