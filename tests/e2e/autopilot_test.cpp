@@ -27,6 +27,8 @@ struct BuiltPack {
 constexpr BuiltPack kBuilt[] = {
     {game::Pack::Baslangic, "Baslangic", 6},
     {game::Pack::Three, "3", 5},
+    {game::Pack::Five, "5", 8},
+    {game::Pack::Zaman, "Day_ZamanaKarsi", 8},
 };
 
 constexpr int kFrameLimit = 6000;  // two minutes of game time
@@ -73,8 +75,12 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level) {
     return false;
 }
 
-TEST(Autopilot, ParksEveryLevelOfEveryBuiltPackWithThreeStars) {
-    for (const BuiltPack& p : kBuilt) {
+// One test per pack, so CTest drives the packs in parallel.
+class AutopilotPack : public testing::TestWithParam<BuiltPack> {};
+
+TEST_P(AutopilotPack, ParksEveryLevelWithThreeStars) {
+    {
+        const BuiltPack& p = GetParam();
         const game::PackInfo& info = game::pack_info(p.pack);
         const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene);
         first_start(path);
@@ -90,6 +96,13 @@ TEST(Autopilot, ParksEveryLevelOfEveryBuiltPackWithThreeStars) {
         EXPECT_EQ(store.get_int("TotalFailed"), 0) << p.scene;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Built, AutopilotPack, testing::ValuesIn(kBuilt),
+                         [](const testing::TestParamInfo<BuiltPack>& i) {
+                             return std::string(game::pack_info(i.param.pack).suffix.empty()
+                                                    ? "None"
+                                                    : game::pack_info(i.param.pack).suffix);
+                         });
 
 TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
     const auto path = e2e::temp_prefs("show_me");
