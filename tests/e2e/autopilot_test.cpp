@@ -3,6 +3,7 @@
 // And the pause menu's "SHOW ME", which drives a level for the player without saving the run.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/core/log.h"
@@ -23,6 +24,11 @@ struct BuiltPack {
     const char* scene;
     int levels;
 };
+
+// Test names and failure messages show the scene, not the bytes of the row.
+void PrintTo(const BuiltPack& p, std::ostream* os) {
+    *os << p.scene;
+}
 
 constexpr BuiltPack kBuilt[] = {
     {game::Pack::Baslangic, "Baslangic", 6},
