@@ -33,6 +33,8 @@ constexpr BuiltPack kBuilt[] = {
     {game::Pack::Three, "3", 5},
     {game::Pack::Two, "2", 8},
     {game::Pack::Four, "4", 8},
+    {game::Pack::Five, "5", 8},
+    {game::Pack::Zaman, "Day_ZamanaKarsi", 8},
 };
 
 constexpr int kFrameLimit = 6000;  // two minutes of game time
@@ -114,6 +116,7 @@ std::vector<LevelCase> every_level() {
     return all;
 }
 
+// Test names and failure messages show the scene and level, not the bytes of the row.
 void PrintTo(const LevelCase& c, std::ostream* os) {
     *os << c.pack->scene << " level " << c.level;
 }
@@ -146,7 +149,9 @@ TEST_P(AutopilotLevel, ParksWithThreeStarsAndOpensTheNextLevel) {
 
 INSTANTIATE_TEST_SUITE_P(EveryBuiltLevel, AutopilotLevel, testing::ValuesIn(every_level()),
                          [](const testing::TestParamInfo<LevelCase>& c) {
-                             return std::string("Pack") + c.param.pack->scene + "_" + std::to_string(c.param.level);
+                             const std::string_view suffix = game::pack_info(c.param.pack->pack).suffix;
+                             return "Pack" + std::string(suffix.empty() ? "None" : suffix) + "_" +
+                                    std::to_string(c.param.level);
                          });
 
 TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {

@@ -31,7 +31,7 @@ constexpr float kSteerGain = 2.5f;   // full lock at about 23 degrees off the li
 constexpr float kSteerBand = 0.08f;  // axis values this close to the wanted one are left alone
 constexpr float kStoppedKmh = 0.4f;
 constexpr float kStopAt = 0.12f;    // m before the last point the brake goes on
-constexpr float kLookAhead = 2.5f;  // m, the nearest a point is steered at
+constexpr float kLookAhead = 2.5f;  // m, the nearest a stopping point is steered at
 
 }  // namespace
 
@@ -149,10 +149,11 @@ void Autopilot::update() {
     }
 
     // Steering right swings the car's leading end to the right in either gear: backing up, the
-    // rear goes where the wheels point, so the same sign serves both. The point is never taken
-    // as nearer than kLookAhead: close to a stop a small sideways error would otherwise ask for
-    // full lock and turn the car out of line just as it comes in.
-    steer_towards(std::atan2(side, std::max(ahead, kLookAhead)));
+    // rear goes where the wheels point, so the same sign serves both. A point the car stops at
+    // is never taken as nearer than kLookAhead: close to it a small sideways error would
+    // otherwise ask for full lock and turn the car out of line just as it comes in. (Other
+    // points are passed at reachRadius, before that can happen.)
+    steer_towards(std::atan2(side, stop ? std::max(ahead, kLookAhead) : ahead));
 
     float limit = reverse ? reverseKmh : cruiseKmh;
     if (stop) limit = std::min(limit, std::sqrt(2.0f * kPlannedDecel * std::max(ahead - kStopAt, 0.0f)) * kKmh + 1.0f);
