@@ -142,6 +142,12 @@ TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
         }
         EXPECT_TRUE(finished) << "the autopilot parks after the restart";
         EXPECT_TRUE(game::demo_running());
+        // The panel shows that the run earned nothing.
+        engine::SceneObject* menu = run.engine->find("HUD/FinishMenu");
+        EXPECT_EQ(menu->find_child("Rewards/Coins/Amount")->get_component<engine::Text>()->text, "0");
+        for (const char* stars : {"Stars1", "Stars2", "Stars3"}) {
+            EXPECT_FALSE(menu->find_child(stars)->active_self()) << stars;
+        }
     }
     EXPECT_FALSE(game::demo_running()) << "the run ends with its scene";
     engine::PrefStore store(path);
