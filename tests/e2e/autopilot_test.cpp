@@ -26,9 +26,16 @@ struct BuiltPack {
     int levels;
 };
 
+// Test names and failure messages show the scene, not the bytes of the row.
+void PrintTo(const BuiltPack& p, std::ostream* os) {
+    *os << p.scene;
+}
+
 constexpr BuiltPack kBuilt[] = {
     {game::Pack::Baslangic, "Baslangic", 8},
     {game::Pack::Three, "3", 8},
+    {game::Pack::Five, "5", 8},
+    {game::Pack::Zaman, "Day_ZamanaKarsi", 8},
 };
 
 constexpr int kFrameLimit = 6000;  // two minutes of game time
@@ -81,7 +88,8 @@ struct LevelCase {
 };
 
 void PrintTo(const LevelCase& c, std::ostream* os) {
-    *os << c.pack.scene << " level " << c.level;
+    PrintTo(c.pack, os);
+    *os << " level " << c.level;
 }
 
 std::vector<LevelCase> every_level() {
@@ -116,8 +124,9 @@ TEST_P(EveryLevel, TheAutopilotParksItWithThreeStarsAndOpensTheNext) {
 
 INSTANTIATE_TEST_SUITE_P(Autopilot, EveryLevel, ::testing::ValuesIn(every_level()),
                          [](const ::testing::TestParamInfo<LevelCase>& i) {
-                             std::string name = std::string("Pack") + i.param.pack.scene;
-                             return name + "_Level" + std::to_string(i.param.level);
+                             const std::string_view suffix = game::pack_info(i.param.pack.pack).suffix;
+                             return "Pack" + std::string(suffix.empty() ? "None" : suffix) + "_Level" +
+                                    std::to_string(i.param.level);
                          });
 
 TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
