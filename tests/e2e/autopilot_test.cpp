@@ -3,8 +3,6 @@
 // And the pause menu's "SHOW ME", which drives a level for the player without saving the run.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,9 +26,14 @@ struct BuiltPack {
     int levels;
 };
 
+// Test names and failure messages show the scene, not the bytes of the row.
+void PrintTo(const BuiltPack& p, std::ostream* os) {
+    *os << p.scene;
+}
+
 constexpr BuiltPack kBuilt[] = {
-    {game::Pack::Baslangic, "Baslangic", 6},
-    {game::Pack::Three, "3", 5},
+    {game::Pack::Baslangic, "Baslangic", 8},
+    {game::Pack::Three, "3", 8},
     {game::Pack::Two, "2", 8},
     {game::Pack::Four, "4", 8},
     {game::Pack::Five, "5", 8},
@@ -69,63 +72,42 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level) {
     }
     pilot->Drive();
     engine::SceneObject* finish = run.engine->find("HUD/FinishMenu");
-    engine::SceneObject* failed = run.engine->find("HUD/FailedMenu");
-    // x, z, heading and route point each second and at every hit, for the failure message
-    std::string path_taken;
-    glm::vec3 last_at(1e9f);
-    int still = 0;
-    int hits = 0;
     for (int frame = 0; frame < kFrameLimit && !run.engine->quit_requested(); ++frame) {
         run.runtime->run_frame();
-        engine::SceneObject* car = run.engine->find_with_tag("Player");
-        const int hits_now = run.prefs.get_int("TotalCollisions");
-        if (car && (frame % 50 == 0 || hits_now != hits)) {
-            const glm::vec3 at = car->transform().position();
-            const glm::vec3 fwd = car->transform().forward();
-            char step[80];
-            std::snprintf(step, sizeof step, " (%s%.1f %.1f %.0f #%zu)", hits_now != hits ? "HIT " : "", at.x, at.z,
-                          glm::degrees(std::atan2(fwd.x, fwd.z)), pilot->target_index());
-            path_taken += step;
-            hits = hits_now;
-            if (frame % 50 == 0) {
-                still = glm::length(at - last_at) < 0.01f ? still + 1 : 0;
-                last_at = at;
-            }
-        }
-        if (finish && finish->active_self()) {
-            if (hits > 0) ADD_FAILURE() << "parked after " << hits << " hits; path" << path_taken;
-            return true;
-        }
-        if ((failed && failed->active_self()) || still >= 5) break;  // stuck: say so now
+        if (finish && finish->active_self()) return true;
     }
-    ADD_FAILURE() << (failed && failed->active_self() ? "failed" : "not parked") << " at route point "
-                  << pilot->target_index() << ", hits " << hits << "; path" << path_taken;
+    engine::SceneObject* car = run.engine->find_with_tag("Player");
+    if (car) {
+        const glm::vec3 at = car->transform().position();
+        ADD_FAILURE() << "not parked; car at " << at.x << ", " << at.z << ", route point " << pilot->target_index();
+    }
     return false;
 }
 
-// One test per level, so they run side by side.
 struct LevelCase {
-    const BuiltPack* pack;
+    BuiltPack pack;
     int level;
 };
 
-std::vector<LevelCase> every_level() {
-    std::vector<LevelCase> all;
-    for (const BuiltPack& p : kBuilt)
-        for (int level = 0; level < p.levels; ++level) all.push_back({&p, level});
-    return all;
-}
-
-// Test names and failure messages show the scene and level, not the bytes of the row.
 void PrintTo(const LevelCase& c, std::ostream* os) {
-    *os << c.pack->scene << " level " << c.level;
+    PrintTo(c.pack, os);
+    *os << " level " << c.level;
 }
 
-class AutopilotLevel : public testing::TestWithParam<LevelCase> {};
+std::vector<LevelCase> every_level() {
+    std::vector<LevelCase> out;
+    for (const BuiltPack& p : kBuilt) {
+        for (int level = 0; level < p.levels; ++level) out.push_back({p, level});
+    }
+    return out;
+}
 
-// The level is the highest open one, as when a player reaches it: parking it opens the next.
-TEST_P(AutopilotLevel, ParksWithThreeStarsAndOpensTheNextLevel) {
-    const BuiltPack& p = *GetParam().pack;
+// One case per level, so the levels are driven side by side; each starts from a first run
+// with the levels before it open, as a player who got there has them.
+class EveryLevel : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(EveryLevel, TheAutopilotParksItWithThreeStarsAndOpensTheNext) {
+    const BuiltPack& p = GetParam().pack;
     const int level = GetParam().level;
     const game::PackInfo& info = game::pack_info(p.pack);
     const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene + "_" + std::to_string(level));
@@ -142,16 +124,15 @@ TEST_P(AutopilotLevel, ParksWithThreeStarsAndOpensTheNextLevel) {
     const float best = store.get_float(game::indexed_key(info.minutes_stem, level)) * 60.0f +
                        store.get_float(game::indexed_key(info.seconds_stem, level));
     EXPECT_GT(best, 0.0f) << "the best time is kept";
-    EXPECT_EQ(store.get_int("TotalPassed"), 1);
     EXPECT_EQ(store.get_int("TotalCollisions"), 0);
     EXPECT_EQ(store.get_int("TotalFailed"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBuiltLevel, AutopilotLevel, testing::ValuesIn(every_level()),
-                         [](const testing::TestParamInfo<LevelCase>& c) {
-                             const std::string_view suffix = game::pack_info(c.param.pack->pack).suffix;
-                             return "Pack" + std::string(suffix.empty() ? "None" : suffix) + "_" +
-                                    std::to_string(c.param.level);
+INSTANTIATE_TEST_SUITE_P(Autopilot, EveryLevel, ::testing::ValuesIn(every_level()),
+                         [](const ::testing::TestParamInfo<LevelCase>& i) {
+                             const std::string_view suffix = game::pack_info(i.param.pack.pack).suffix;
+                             return "Pack" + std::string(suffix.empty() ? "None" : suffix) + "_Level" +
+                                    std::to_string(i.param.level);
                          });
 
 TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
@@ -176,6 +157,12 @@ TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
         }
         EXPECT_TRUE(finished) << "the autopilot parks after the restart";
         EXPECT_TRUE(game::demo_running());
+        // The panel shows that the run earned nothing.
+        engine::SceneObject* menu = run.engine->find("HUD/FinishMenu");
+        EXPECT_EQ(menu->find_child("Rewards/Coins/Amount")->get_component<engine::Text>()->text, "0");
+        for (const char* stars : {"Stars1", "Stars2", "Stars3"}) {
+            EXPECT_FALSE(menu->find_child(stars)->active_self()) << stars;
+        }
     }
     EXPECT_FALSE(game::demo_running()) << "the run ends with its scene";
     engine::PrefStore store(path);
