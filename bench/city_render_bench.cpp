@@ -5,7 +5,7 @@
 // and components made by a plain loop (no file, no fields, nothing woken).
 // BM_City_Unload/N: a scene of N player cars (22 mesh renderers each) unloaded, against
 // BM_City_UnloadBare/N, the same trees freed in a plain loop; time per car flat in N is linear.
-// BM_City_Frame: the city at 1280x720 offscreen through the chase camera: the whole frame,
+// BM_City_DrawFrame: the city at 1280x720 offscreen through the chase camera: the whole frame,
 // its drawing and simulation apart, the draw calls and the objects they drew.
 //   parkade_bench --benchmark_filter='BM_City_(Spawn|Unload|Frame)' --benchmark_repetitions=5 \
 //       --benchmark_enable_random_interleaving=true
@@ -24,6 +24,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/input/scripted_input.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene_loader.h"
@@ -162,7 +163,7 @@ void BM_City_UnloadBare(benchmark::State& state) {
         benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_City_Frame(benchmark::State& state) {
+void BM_City_DrawFrame(benchmark::State& state) {
     auto run = city_run(true);
     if (!run || !run->renderer().has_gl()) {
         state.SkipWithError("no GL context or the City scene did not load");
@@ -194,6 +195,9 @@ void BM_City_Frame(benchmark::State& state) {
     state.counters["objects"] = s.instances;
     state.counters["tested"] = s.tested;
     state.counters["cameras"] = s.cameras;
+    state.counters["renderers"] = static_cast<double>(engine::MeshRenderer::all().size());
+    state.counters["shadow_casters"] = s.shadow_casters;
+    state.counters["shadow_draws"] = s.shadow_draws;
 }
 
 }  // namespace
@@ -202,4 +206,4 @@ BENCHMARK(BM_City_Spawn200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_City_Spawn200Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_City_Unload)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_City_UnloadBare)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_City_Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_City_DrawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

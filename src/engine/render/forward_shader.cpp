@@ -1,5 +1,6 @@
 #include "engine/render/forward_shader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -217,6 +218,13 @@ void ForwardInstance::set_attributes(size_t offset) {
     }
     glVertexAttribPointer(kFirstLocation + 7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ForwardInstance, color)));
     glVertexAttribPointer(kFirstLocation + 8, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(ForwardInstance, emission)));
+}
+
+void ForwardInstance::upload(const std::vector<ForwardInstance>& instances, size_t& capacity) {
+    const size_t bytes = instances.size() * sizeof(ForwardInstance);
+    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 }
 
 void ForwardShader::set_instanced(bool on) const {

@@ -13,6 +13,7 @@
 #include <array>
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/render/gl_util.h"
 
@@ -37,6 +38,9 @@ struct ForwardInstance {
     // Points the instance attributes of the bound vertex array at the bound array buffer,
     // from byte `offset` on.
     static void set_attributes(size_t offset);
+    // Fills the bound array buffer with `instances` from its start, in fresh storage (earlier
+    // draws may still read the old); `capacity`, the buffer's size in bytes, grows as needed.
+    static void upload(const std::vector<ForwardInstance>& instances, size_t& capacity);
 };
 
 struct ForwardLights {

@@ -321,14 +321,27 @@ void Renderer::render(Engine& engine) {
 
     render_shadows();
 
-    // Whatever no camera covers shows black, not last frame's picture.
+    // Whatever no camera covers shows black, not last frame's picture. When the first camera
+    // on the screen covers all of it and clears it, that clear is the only one needed.
+    const Camera* first_on_screen = nullptr;
+    for (const Camera* c : cameras_) {
+        if (!c->target_texture()) {
+            first_on_screen = c;
+            break;
+        }
+    }
+    const bool covered = first_on_screen && first_on_screen->rect.x <= 0.0f && first_on_screen->rect.y <= 0.0f &&
+                         first_on_screen->rect.x + first_on_screen->rect.z >= 1.0f &&
+                         first_on_screen->rect.y + first_on_screen->rect.w >= 1.0f &&
+                         (first_on_screen->clearFlags == Camera::kClearSkybox ||
+                          first_on_screen->clearFlags == Camera::kClearSolidColor);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screen.x, screen.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (offscreen_) {
+    if (offscreen_ || !covered) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (offscreen_ && !covered) {
         glBindFramebuffer(GL_FRAMEBUFFER, frame_.draw_framebuffer());
         glViewport(0, 0, frame_.size().x, frame_.size().y);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -372,7 +385,7 @@ void Renderer::bound_frames_in_flight() {
     next_in_flight_ = (next_in_flight_ + 1) % in_flight_.size();
 }
 
-void Renderer::bind_target(Camera& camera, glm::ivec4& viewport) {
+glm::ivec2 Renderer::bind_target(Camera& camera, glm::ivec4& viewport) {
     glm::ivec2 size;
     GLuint fbo = 0;
     if (RenderTexture* t = camera.target_texture()) {
@@ -387,6 +400,7 @@ void Renderer::bind_target(Camera& camera, glm::ivec4& viewport) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     viewport = viewport_in(camera.rect, size);
     glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+    return size;
 }
 
 void Renderer::render_camera(Camera& camera) {
@@ -480,9 +494,13 @@ void Renderer::render_camera(Camera& camera) {
     collect_lights(list, eye);
 
     glm::ivec4 viewport;
-    bind_target(camera, viewport);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+    const glm::ivec2 target_size = bind_target(camera, viewport);
+    // A scissored clear is drawn pixel by pixel by some drivers; a whole target clears fast.
+    const bool whole = viewport == glm::ivec4(0, 0, target_size.x, target_size.y);
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+    }
     glDepthMask(GL_TRUE);
     switch (camera.clearFlags) {
         case Camera::kClearSolidColor: {
@@ -534,15 +552,7 @@ void Renderer::render_camera(Camera& camera) {
         instances_.push_back({item.model, glm::inverseTranspose(glm::mat3(item.model)), item.color, item.emission});
     }
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    const size_t bytes = instances_.size() * sizeof(ForwardInstance);
-    if (bytes > instance_capacity_) {
-        instance_capacity_ = std::max(bytes, instance_capacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphaned: the driver hands out fresh storage while earlier draws still read the old.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_), nullptr, GL_STREAM_DRAW);
-    }
-    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+    ForwardInstance::upload(instances_, instance_capacity_);
     forward_.set_instanced(true);
 
     GLenum current_front = 0;
@@ -698,7 +708,11 @@ void Renderer::render_shadows() {
         if (!mesh) continue;
         casters_.push_back({mesh->vao, mesh->index_count, r->transform().local_to_world()});
     }
-    shadow_.render(casters_, shadow_matrix_, pipeline_.shadow_resolution);
+    // By mesh: each run is one instanced draw.
+    std::sort(casters_.begin(), casters_.end(),
+              [](const ShadowCaster& a, const ShadowCaster& b) { return a.vao < b.vao; });
+    stats_.shadow_draws =
+        shadow_.render(casters_, shadow_matrix_, pipeline_.shadow_resolution, instance_vbo_, instance_capacity_);
     stats_.shadow_casters = static_cast<int>(casters_.size());
     shadow_sun_ = sun;
 }

@@ -161,6 +161,7 @@ public:
         int culled = 0;          // renderers left out by the view volumes, summed over cameras
         int tested = 0;          // bounding spheres tested: the rest were skipped by whole grid cells
         int shadow_casters = 0;  // drawn into the shadow map
+        int shadow_draws = 0;    // the instanced draws that drew them
         int msaa_samples = 0;    // of the picture actually drawn
         bool graded = false;     // the colour-grading pass ran
     };
@@ -211,7 +212,8 @@ private:
     const GpuMesh* gpu_mesh(const MeshRenderer& r);
     void upload(GpuMesh& g, const MeshData& data) const;
     static void free_mesh(GpuMesh& g);
-    void bind_target(Camera& camera, glm::ivec4& viewport);
+    // Binds the camera's target and viewport; returns the target's size.
+    glm::ivec2 bind_target(Camera& camera, glm::ivec4& viewport);
     void draw_sky(Camera& camera, const glm::mat4& view, const glm::mat4& proj);
     void collect_lights(DrawList& list, const glm::vec3& eye);
     void render_shadows();

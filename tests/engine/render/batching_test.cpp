@@ -9,6 +9,7 @@
 
 #include "engine/render/cull_grid.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_pipeline.h"
 #include "render_fixture.h"
 
 namespace render_test {
@@ -18,13 +19,16 @@ using engine::Color;
 
 // Boxes of one mesh in several colours, one turned, one mirrored (negative scale), one
 // see-through, under a sun: drawn as a few instanced draws, then again with every box on a
-// copy of the mesh of its own, which makes each its own draw. The pictures must match exactly.
+// copy of the mesh of its own, which makes each its own draw (in the shadow map too). The
+// pictures must match exactly, in each of the three pipelines.
 class Batching : public RenderFixture {};
 
 TEST_F(Batching, InstancedDrawsPaintWhatOneDrawPerObjectPaints) {
     camera({0, 1, -7});
     sun();
     const Color colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 0.5f}};
+    // Ground for the shadows to fall on.
+    shape("plane", {0, -0.6f, 0}, Color{0.8f, 0.8f, 0.8f, 1})->transform().set_local_scale({10, 1, 10});
     std::vector<engine::MeshRenderer*> boxes;
     for (int i = 0; i < 12; ++i) {
         const float x = -2.5f + 1.0f * static_cast<float>(i % 6), y = i < 6 ? 0.0f : 1.2f;
@@ -34,21 +38,26 @@ TEST_F(Batching, InstancedDrawsPaintWhatOneDrawPerObjectPaints) {
         r->material().emission = i == 9 ? Color{0.3f, 0.1f, 0, 1} : Color::black();
         boxes.push_back(r);
     }
-    draw();
-    const std::vector<uint8_t> batched = pixels;
-    const int batched_draws = renderer->stats().draw_calls;
-    EXPECT_EQ(renderer->stats().instances, 12);
-    // Lit, unlit, mirrored and see-through runs: a handful of draws, not twelve.
-    EXPECT_LE(batched_draws, 5);
+    // Each pipeline: no shadows; shadows; shadows with multisampling.
+    for (int tier = 0; tier < 3; ++tier) {
+        renderer->set_pipeline(engine::PipelineConfig::tier(tier));
+        for (engine::MeshRenderer* r : boxes) r->set_mesh(engine::MeshKind::Box);
+        draw();
+        const std::vector<uint8_t> batched = pixels;
+        EXPECT_EQ(renderer->stats().instances, 13) << tier;
+        // Lit, unlit, mirrored and see-through runs: a handful of draws, not twelve.
+        EXPECT_LE(renderer->stats().draw_calls, 6) << tier;
+        if (tier > 0) EXPECT_LT(renderer->stats().shadow_draws, renderer->stats().shadow_casters) << tier;
 
-    for (engine::MeshRenderer* r : boxes) {
-        r->set_custom_mesh(std::make_shared<engine::MeshData>(engine::procedural_mesh(engine::MeshKind::Box)));
+        for (engine::MeshRenderer* r : boxes) {
+            r->set_custom_mesh(std::make_shared<engine::MeshData>(engine::procedural_mesh(engine::MeshKind::Box)));
+        }
+        draw();
+        EXPECT_EQ(renderer->stats().draw_calls, 13) << tier;
+        size_t differing = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != batched[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << tier;
     }
-    draw();
-    EXPECT_EQ(renderer->stats().draw_calls, 12);
-    size_t differing = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != batched[i] ? 1 : 0;
-    EXPECT_EQ(differing, 0u);
 }
 
 // The grid against the plain test of every renderer, for views and a moved object.
