@@ -202,8 +202,8 @@ void BM_City_DrawFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_City_Spawn200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_City_Spawn200Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_City_Unload)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_City_UnloadBare)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_City_Spawn200)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_City_Spawn200Bare)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_City_Unload)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_City_UnloadBare)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_City_DrawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
