@@ -102,8 +102,23 @@ void Vehicle::RegisterVehicle(NavSection* section, bool isAdd) {
 
 void Vehicle::Step() {
     engine::NavMeshAgent* a = agent();
-    if (a && a->is_on_nav_mesh()) m_Blocked = CheckBlocked();
+    if (a && a->is_on_nav_mesh()) {
+        m_Blocked = CheckBlocked();
+        if (m_Blocked && GoesFirstOutOfALock()) m_Blocked = false;
+    }
     AgentStep(false);
+}
+
+bool Vehicle::GoesFirstOutOfALock() const {
+    // Two vehicles whose rays see each other (one turning across the other's nose in a
+    // junction) would both stand for ever. The one already in a junction goes first, else the
+    // older one; it pushes past and the other's ray clears.
+    const Vehicle* other = blocker_.get();
+    if (!other || other == this || !other->m_Blocked || other->blocker_.get() != this) return false;
+    const bool mine = dynamic_cast<const Traffic::Junction*>(m_CurrentNavSection.get()) != nullptr;
+    const bool theirs = dynamic_cast<const Traffic::Junction*>(other->m_CurrentNavSection.get()) != nullptr;
+    if (mine != theirs) return mine;
+    return object().id().index < other->object().id().index;
 }
 
 bool Vehicle::CheckBlocked() {
@@ -119,6 +134,7 @@ bool Vehicle::CheckBlocked() {
     const engine::SceneObject* probes[3] = {front.get(), front2.get(), front3.get()};
     glm::vec3 origins[3] = {from, from, from};
     engine::RaycastHit hit;
+    blocker_.reset();
     for (int i = 0; i < 3; ++i) {
         if (!probes[i]) continue;
         if (i > 0) origins[i] = probes[i]->transform().position();
@@ -131,9 +147,11 @@ bool Vehicle::CheckBlocked() {
             glm::distance(from, hit.point) < m_BlockedDistance && (tag == "Gib" || tag == "Unit" || tag == "Player");
         // This probe's first hit decides only if every earlier probe hits nothing at all.
         if (!blocks) return false;
+        engine::SceneObject* by = hit.object;
         for (int k = 0; k < i; ++k) {
             if (probes[k] && physics->raycast(origins[k], d, hit)) return false;
         }
+        blocker_ = by->get_component<Vehicle>();
         return true;
     }
     return false;

@@ -106,6 +106,12 @@ public:
 
 protected:
     void VehicleTriggerEntered(engine::Collider& other);
+
+private:
+    // Whether this vehicle drives on although blocked, because the vehicle blocking it is
+    // blocked by this one.
+    bool GoesFirstOutOfALock() const;
+    engine::Handle<Vehicle> blocker_;  // the vehicle the last blocking test stopped for, if any
 };
 
 namespace Traffic {
