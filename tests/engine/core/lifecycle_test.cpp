@@ -186,4 +186,33 @@ TEST_F(LifecycleTest, PersistentObjectsSurviveSceneChange) {
     EXPECT_EQ(eng.active_scene_name(), "empty");
 }
 
+// A component that tidies up a helper object of its own when it is switched off, as the
+// mirror does with its reflection cameras.
+class Tidier : public Component {
+public:
+    SceneObject* helper = nullptr;
+    void awake() override { helper = engine().create_object("Helper"); }
+    void on_disable() override {
+        if (helper) helper->destroy();
+        if (Component* c = object().get_component<Recorder>()) c->destroy();
+    }
+};
+
+TEST_F(LifecycleTest, DestroysQueuedByTheOutgoingSceneDoNotReachTheNextOne) {
+    eng.set_build_list({"empty"});
+    eng.create_object("Mirror")->add_component<Tidier>();
+    eng.find("Mirror")->add_component<Recorder>()->label = "mirror";
+    eng.run_frame();
+    ASSERT_TRUE(eng.load_scene_file(PARKADE_SOURCE_DIR "/tests/engine/core/data/empty.json", "empty", 0));
+    eng.run_frame();  // the old scene goes; its on_disable queues the helper's destroy
+    ASSERT_EQ(eng.active_scene_name(), "empty");
+    // Objects made by the new scene, where the helper's memory may be reused.
+    std::vector<SceneObject*> made;
+    for (int i = 0; i < 8; ++i) made.push_back(eng.create_object("Car" + std::to_string(i)));
+    eng.run_frame();
+    eng.run_frame();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(eng.find("Car" + std::to_string(i)), made[static_cast<size_t>(i)]);
+    EXPECT_EQ(eng.find("Helper"), nullptr);
+}
+
 }  // namespace
