@@ -26,6 +26,8 @@ std::string fresh_dir() {
 ProgressionTest::ProgressionTest() : dir(fresh_dir()) {
     game::register_game_types();
     namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::remove_all(dir, ec);  // left by a killed run whose process id came round again
     fs::create_directories(dir + "/scenes");
     fs::create_directories(dir + "/templates");
     fs::copy_file(std::string(PARKADE_SOURCE_DIR) + "/content/templates/LoadingEkrani.json",
