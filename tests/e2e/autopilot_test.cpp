@@ -27,6 +27,8 @@ struct BuiltPack {
 constexpr BuiltPack kBuilt[] = {
     {game::Pack::Baslangic, "Baslangic", 6},
     {game::Pack::Three, "3", 5},
+    {game::Pack::Z, "z", 8},
+    {game::Pack::None, "Day_Car", 8},
 };
 
 constexpr int kFrameLimit = 6000;  // two minutes of game time
@@ -73,23 +75,30 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level) {
     return false;
 }
 
-TEST(Autopilot, ParksEveryLevelOfEveryBuiltPackWithThreeStars) {
-    for (const BuiltPack& p : kBuilt) {
-        const game::PackInfo& info = game::pack_info(p.pack);
-        const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene);
-        first_start(path);
-        for (int level = 0; level < p.levels; ++level) {
-            SCOPED_TRACE(std::string(p.scene) + " level " + std::to_string(level));
-            EXPECT_TRUE(drive_level(path, p, level));
-            engine::PrefStore store(path);
-            EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, level)), 3);
-            EXPECT_EQ(store.get_int(std::string(info.unlock_key)), level + 2);
-        }
+// One test per pack, so the packs drive in parallel.
+class AutopilotPack : public ::testing::TestWithParam<BuiltPack> {};
+
+TEST_P(AutopilotPack, ParksEveryLevelWithThreeStars) {
+    const BuiltPack& p = GetParam();
+    const game::PackInfo& info = game::pack_info(p.pack);
+    const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene);
+    first_start(path);
+    for (int level = 0; level < p.levels; ++level) {
+        SCOPED_TRACE(std::string(p.scene) + " level " + std::to_string(level));
+        EXPECT_TRUE(drive_level(path, p, level));
         engine::PrefStore store(path);
-        EXPECT_EQ(store.get_int("TotalCollisions"), 0) << p.scene;
-        EXPECT_EQ(store.get_int("TotalFailed"), 0) << p.scene;
+        EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, level)), 3);
+        EXPECT_EQ(store.get_int(std::string(info.unlock_key)), level + 2);
     }
+    engine::PrefStore store(path);
+    EXPECT_EQ(store.get_int("TotalCollisions"), 0) << p.scene;
+    EXPECT_EQ(store.get_int("TotalFailed"), 0) << p.scene;
 }
+
+INSTANTIATE_TEST_SUITE_P(BuiltPacks, AutopilotPack, ::testing::ValuesIn(kBuilt),
+                         [](const ::testing::TestParamInfo<BuiltPack>& i) {
+                             return std::string("Pack_") + (i.param.scene[0] ? i.param.scene : "none");
+                         });
 
 TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
     const auto path = e2e::temp_prefs("show_me");
