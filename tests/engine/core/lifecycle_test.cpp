@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -187,3 +188,33 @@ TEST_F(LifecycleTest, PersistentObjectsSurviveSceneChange) {
 }
 
 }  // namespace
+
+// Goes with its scene and, while going, destroys another object of that scene (as a mirror
+// destroys its render texture).
+class TakesAlong : public Component {
+public:
+    engine::ObjectRef other;
+    void on_disable() override {
+        if (SceneObject* o = other.get()) o->destroy();
+    }
+};
+
+TEST_F(LifecycleTest, ADestroyQueuedWhileTheOldSceneGoesIsCarriedOutWithIt) {
+    eng.set_build_list({"empty"});
+    auto* mirror = eng.create_object("Mirror")->add_component<TakesAlong>();
+    SceneObject* texture = eng.create_object("Texture");  // made later, so it goes later
+    texture->add_component<Recorder>()->label = "texture";
+    mirror->other = engine::ObjectRef(texture);
+    eng.run_frame();
+    take();
+    ASSERT_TRUE(eng.load_scene_file(PARKADE_SOURCE_DIR "/tests/engine/core/data/empty.json", "empty", 0));
+    eng.run_frame();
+    // The new scene's first objects must not be taken for the queued one (under ASan the
+    // queue would otherwise read the freed scene at the end of this frame).
+    SceneObject* fresh = eng.create_object("Fresh");
+    eng.run_frame();
+    EXPECT_EQ(eng.find("Fresh"), fresh);
+    EXPECT_FALSE(fresh->pending_destroy());
+    const auto ev = take();
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "texture:destroy"), 1);
+}
