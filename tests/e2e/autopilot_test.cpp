@@ -3,6 +3,7 @@
 // And the pause menu's "SHOW ME", which drives a level for the player without saving the run.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/core/log.h"
@@ -24,9 +25,16 @@ struct BuiltPack {
     int levels;
 };
 
+// Test names and failure messages show the scene, not the bytes of the row.
+void PrintTo(const BuiltPack& p, std::ostream* os) {
+    *os << p.scene;
+}
+
 constexpr BuiltPack kBuilt[] = {
     {game::Pack::Baslangic, "Baslangic", 6},
     {game::Pack::Three, "3", 5},
+    {game::Pack::Five, "5", 8},
+    {game::Pack::Zaman, "Day_ZamanaKarsi", 8},
     {game::Pack::Z, "z", 8},
     {game::Pack::None, "Day_Car", 8},
 };
@@ -75,29 +83,33 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level) {
     return false;
 }
 
-// One test per pack, so the packs drive in parallel.
-class AutopilotPack : public ::testing::TestWithParam<BuiltPack> {};
+// One test per pack, so CTest drives the packs in parallel.
+class AutopilotPack : public testing::TestWithParam<BuiltPack> {};
 
 TEST_P(AutopilotPack, ParksEveryLevelWithThreeStars) {
-    const BuiltPack& p = GetParam();
-    const game::PackInfo& info = game::pack_info(p.pack);
-    const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene);
-    first_start(path);
-    for (int level = 0; level < p.levels; ++level) {
-        SCOPED_TRACE(std::string(p.scene) + " level " + std::to_string(level));
-        EXPECT_TRUE(drive_level(path, p, level));
+    {
+        const BuiltPack& p = GetParam();
+        const game::PackInfo& info = game::pack_info(p.pack);
+        const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene);
+        first_start(path);
+        for (int level = 0; level < p.levels; ++level) {
+            SCOPED_TRACE(std::string(p.scene) + " level " + std::to_string(level));
+            EXPECT_TRUE(drive_level(path, p, level));
+            engine::PrefStore store(path);
+            EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, level)), 3);
+            EXPECT_EQ(store.get_int(std::string(info.unlock_key)), level + 2);
+        }
         engine::PrefStore store(path);
-        EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, level)), 3);
-        EXPECT_EQ(store.get_int(std::string(info.unlock_key)), level + 2);
+        EXPECT_EQ(store.get_int("TotalCollisions"), 0) << p.scene;
+        EXPECT_EQ(store.get_int("TotalFailed"), 0) << p.scene;
     }
-    engine::PrefStore store(path);
-    EXPECT_EQ(store.get_int("TotalCollisions"), 0) << p.scene;
-    EXPECT_EQ(store.get_int("TotalFailed"), 0) << p.scene;
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltPacks, AutopilotPack, ::testing::ValuesIn(kBuilt),
-                         [](const ::testing::TestParamInfo<BuiltPack>& i) {
-                             return std::string("Pack_") + (i.param.scene[0] ? i.param.scene : "none");
+INSTANTIATE_TEST_SUITE_P(Built, AutopilotPack, testing::ValuesIn(kBuilt),
+                         [](const testing::TestParamInfo<BuiltPack>& i) {
+                             return std::string(game::pack_info(i.param.pack).suffix.empty()
+                                                    ? "None"
+                                                    : game::pack_info(i.param.pack).suffix);
                          });
 
 TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
