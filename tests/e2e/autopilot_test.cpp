@@ -30,6 +30,8 @@ void PrintTo(const BuiltPack& p, std::ostream* os) {
     *os << p.scene;
 }
 
+// One row per line, however many packs.
+// clang-format off
 constexpr BuiltPack kBuilt[] = {
     {game::Pack::Baslangic, "Baslangic", 6},
     {game::Pack::Three, "3", 5},
@@ -38,6 +40,7 @@ constexpr BuiltPack kBuilt[] = {
     {game::Pack::Z, "z", 8},
     {game::Pack::None, "Day_Car", 8},
 };
+// clang-format on
 
 constexpr int kFrameLimit = 6000;  // two minutes of game time
 
