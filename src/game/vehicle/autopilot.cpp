@@ -27,14 +27,12 @@ constexpr Key kOwned[] = {Key::W,     Key::S,  Key::A,    Key::D,    Key::R,
 // Braking from speed v needs about v^2 / (2 a): the speed allowed at a distance from the stop.
 constexpr float kPlannedDecel = 1.2f;  // m/s^2, well under what the brake gives
 constexpr float kKmh = 3.6f;
-constexpr float kSteerGain = 2.5f;          // full lock at about 23 degrees off the line
-constexpr float kRearAxle = 1.3f;           // m behind the middle of the car
-constexpr float kPassedWithin = 3.0f;       // m: a point behind the car closer than this was passed
-constexpr float kLookAhead = 4.0f;          // m: how far ahead the aim stays, backing up
-constexpr float kReverseSteerShare = 0.6f;  // of the forward steering gain, backing up
-constexpr float kSteerBand = 0.08f;         // axis values this close to the wanted one are left alone
+constexpr float kSteerGain = 2.5f;     // full lock at about 23 degrees off the line
+constexpr float kPassedWithin = 3.0f;  // m: a point behind the car closer than this was passed
+constexpr float kSteerBand = 0.08f;    // axis values this close to the wanted one are left alone
 constexpr float kStoppedKmh = 0.4f;
-constexpr float kStopAt = 0.12f;  // m before the last point the brake goes on
+constexpr float kStopAt = 0.12f;           // m before the last point the brake goes on
+constexpr float kReverseLookahead = 3.0f;  // m along the leg past the car, backing up
 
 }  // namespace
 
@@ -154,26 +152,26 @@ void Autopilot::update() {
         return;
     }
 
-    // Backing up, the wheels turned to one side swing the tail to that same side, so the steer
-    // follows the side of the point in both gears. In reverse the aim is taken from the rear
-    // axle, which moves straight along the car: the middle of the car first swings the other way.
-    // Close to the point it aims further along the line from the point before, so the car
-    // arrives lined up with that line instead of turning in at the end.
-    if (reverse) {
-        const glm::vec3 axle = pos - fwd * kRearAxle;
-        glm::vec3 aim = target;
-        if (next_ > 0) {
-            const glm::vec3& q = route[next_ - 1];
-            const glm::vec3 before = transform().local_to_world() * glm::vec4(q.x, 0.0f, q.y, 1.0f);
-            glm::vec3 line(target.x - before.x, 0.0f, target.z - before.z);
-            const float near = glm::length(glm::vec3(target.x - axle.x, 0.0f, target.z - axle.z));
-            if (glm::length(line) > 1e-3f) aim += glm::normalize(line) * std::max(kLookAhead - near, 0.0f);
+    // Backing up, the car steers by its far end, so aiming at the point itself swings it round
+    // once the point is near; it follows the line of the leg instead, a few metres past itself.
+    float aim_side = side;
+    float aim_ahead = ahead;
+    if (reverse && next_ > 0) {
+        const glm::vec3 q = route[next_ - 1];
+        const glm::vec3 from = transform().local_to_world() * glm::vec4(q.x, 0.0f, q.y, 1.0f);
+        glm::vec3 leg(target.x - from.x, 0.0f, target.z - from.z);
+        const float length = glm::length(leg);
+        if (length > 0.5f) {
+            leg /= length;
+            const float along = glm::dot(glm::vec3(pos.x - from.x, 0.0f, pos.z - from.z), leg);
+            const glm::vec3 aim = from + leg * (along + kReverseLookahead);
+            const glm::vec3 to_aim(aim.x - pos.x, 0.0f, aim.z - pos.z);
+            aim_ahead = -glm::dot(to_aim, fwd);
+            aim_side = glm::dot(to_aim, right);
         }
-        const glm::vec3 from_axle(aim.x - axle.x, 0.0f, aim.z - axle.z);
-        steer_towards(kReverseSteerShare * std::atan2(glm::dot(from_axle, right), -glm::dot(from_axle, fwd)));
-    } else {
-        steer_towards(std::atan2(side, ahead));
     }
+    // Forward or backward, steering towards the side of the point brings the moving end to it.
+    steer_towards(std::atan2(aim_side, aim_ahead));
 
     float limit = reverse ? reverseKmh : cruiseKmh;
     if (stop) limit = std::min(limit, std::sqrt(2.0f * kPlannedDecel * std::max(ahead - kStopAt, 0.0f)) * kKmh + 1.0f);
