@@ -290,9 +290,10 @@ void Engine::apply_pending_scene() {
 void Engine::swap_in(std::unique_ptr<Scene> next) {
     // The old scene goes first, with its callbacks; the new one wakes after.
     for (const auto& r : active_->roots()) destroy_now(*r);
-    // Those callbacks may queue destroys of objects of the old scene (a mirror its render
-    // texture): carry them out while the objects still exist, or the queue would point into
-    // the freed scene at the end of the next frame.
+    // Their on_disable and on_destroy may have queued destroys (a mirror drops its cameras):
+    // run them while the old scene's objects still exist. A queue kept past the reset below
+    // would point into freed memory, and the next frame would destroy whatever new object
+    // took that place (the car a level had just spawned).
     flush_destroys();
     compact_lists();
     active_.reset();

@@ -187,34 +187,39 @@ TEST_F(LifecycleTest, PersistentObjectsSurviveSceneChange) {
     EXPECT_EQ(eng.active_scene_name(), "empty");
 }
 
-}  // namespace
-
-// Goes with its scene and, while going, destroys another object of that scene (as a mirror
-// destroys its render texture).
-class TakesAlong : public Component {
+// A component that tidies up after itself when its scene goes, as a mirror does with its cameras.
+class DropsOnDisable : public Component {
 public:
-    engine::ObjectRef other;
+    std::vector<engine::Handle<SceneObject>> targets;
     void on_disable() override {
-        if (SceneObject* o = other.get()) o->destroy();
+        for (auto& t : targets)
+            if (SceneObject* o = t.get()) o->destroy();
     }
 };
 
-TEST_F(LifecycleTest, ADestroyQueuedWhileTheOldSceneGoesIsCarriedOutWithIt) {
+TEST_F(LifecycleTest, DestroysQueuedWhileASceneGoesRunBeforeItsObjectsAreFreed) {
     eng.set_build_list({"empty"});
-    auto* mirror = eng.create_object("Mirror")->add_component<TakesAlong>();
-    SceneObject* texture = eng.create_object("Texture");  // made later, so it goes later
-    texture->add_component<Recorder>()->label = "texture";
-    mirror->other = engine::ObjectRef(texture);
+    SceneObject* owner = eng.create_object("Owner");
+    auto* drops = owner->add_component<DropsOnDisable>();
+    SceneObject* part = eng.create_object("Part");  // of the old scene, torn down after the owner
+    part->add_component<Recorder>()->label = "part";
+    SceneObject* kept = eng.create_object("Kept");
+    kept->add_component<Recorder>()->label = "kept";
+    eng.dont_destroy_on_load(kept);
+    drops->targets = {part->handle(), kept->handle()};
     eng.run_frame();
     take();
     ASSERT_TRUE(eng.load_scene_file(PARKADE_SOURCE_DIR "/tests/engine/core/data/empty.json", "empty", 0));
     eng.run_frame();
-    // The new scene's first objects must not be taken for the queued one (under ASan the
-    // queue would otherwise read the freed scene at the end of this frame).
+    // The new scene's first objects must not be hit by the old scene's queue (under the
+    // sanitizers a stale entry is a use after free here).
     SceneObject* fresh = eng.create_object("Fresh");
     eng.run_frame();
+    eng.run_frame();
     EXPECT_EQ(eng.find("Fresh"), fresh);
-    EXPECT_FALSE(fresh->pending_destroy());
-    const auto ev = take();
-    EXPECT_EQ(std::count(ev.begin(), ev.end(), "texture:destroy"), 1);
+    EXPECT_EQ(eng.find("Kept"), nullptr) << "a destroy asked of a persistent object still happens";
+    auto ev = take();
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "part:destroy"), 1);
 }
+
+}  // namespace
