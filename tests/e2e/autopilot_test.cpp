@@ -31,6 +31,8 @@ void PrintTo(const BuiltPack& p, std::ostream* os) {
     *os << p.scene;
 }
 
+// One row per line, however many packs.
+// clang-format off
 constexpr BuiltPack kBuilt[] = {
     {game::Pack::Baslangic, "Baslangic", 8},
     {game::Pack::Three, "3", 8},
@@ -38,7 +40,10 @@ constexpr BuiltPack kBuilt[] = {
     {game::Pack::Four, "4", 8},
     {game::Pack::Five, "5", 8},
     {game::Pack::Zaman, "Day_ZamanaKarsi", 8},
+    {game::Pack::Z, "z", 8},
+    {game::Pack::None, "Day_Car", 8},
 };
+// clang-format on
 
 constexpr int kFrameLimit = 6000;  // two minutes of game time
 

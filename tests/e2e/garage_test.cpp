@@ -17,7 +17,7 @@ using e2e::GameRun;
 constexpr int kRimOnePrice = 800;  // coin price of rim 1 in the garage
 
 struct Garage {
-    explicit Garage(const std::string& name, int coins) : run(e2e::temp_prefs(name)) {
+    explicit Garage(const std::string& name, int coins, bool render = false) : run(e2e::temp_prefs(name), render) {
         run.input.quit_at_end = false;
         game::seed_first_run(run.prefs, 10000, 0);
         run.prefs.set_int("Coins", coins);
@@ -137,5 +137,43 @@ TEST(GarageEndToEnd, CarZeroDrivesExactlyAsTheCarTheLevelsWereTunedWith) {
     EXPECT_EQ(a->brake_power(), b->brake_power());
     EXPECT_EQ(model->get_component<engine::Rigidbody>()->mass, plain->get_component<engine::Rigidbody>()->mass);
 }
+
+// LEVELS, a pack, its first level, PLAY: the pack's own scene opens on that level with the
+// chosen car spawned and driving. Rendered, as the garage's mirror then has a texture to leave.
+struct PackEntry {
+    const char* button;
+    const char* panel;
+    const char* scene;
+};
+
+class GarageEntersPack : public ::testing::TestWithParam<PackEntry> {};
+
+TEST_P(GarageEntersPack, ItsButtonOpensItsLevelSelectAndPlaysTheFirstLevelWithTheCar) {
+    const PackEntry& r = GetParam();
+    Garage g(std::string("enter_") + r.scene, 10000, true);
+    g.tap("UI/Controls/MainMenu/Levels");
+    g.tap(std::string("UI/Packs/Choose/") + r.button);
+    const std::string panel = std::string("UI/Packs/") + r.panel;
+    ASSERT_TRUE(g.shown(panel));
+    EXPECT_FALSE(g.shown(panel + "/Soon")) << "no COMING SOON cover";
+    EXPECT_TRUE(g.shown(panel + "/Levels/Level1/Lock"));
+    g.tap(panel + "/Levels/Level0");
+    g.tap(panel + "/Confirm/Yes");
+    for (int i = 0; i < 20 && g.run.engine->active_scene_name() != r.scene; ++i) g.run.run(1);
+    ASSERT_EQ(g.run.engine->active_scene_name(), r.scene);
+    g.run.run(2);
+    engine::SceneObject* car = g.run.engine->find_with_tag("Player");
+    ASSERT_NE(car, nullptr);
+    EXPECT_NE(car->get_component<engine::kit::VehicleController>(), nullptr) << car->name();
+    EXPECT_TRUE(g.run.engine->scene().find("Level0")->active_self());
+}
+
+constexpr PackEntry kPackEntries[] = {
+    {"Pack3", "LS3", "3"},
+    {"Packz", "LSz", "z"},
+    {"PackClassic", "LSClassic", "Day_Car"},
+};
+INSTANTIATE_TEST_SUITE_P(Packs, GarageEntersPack, ::testing::ValuesIn(kPackEntries),
+                         [](const ::testing::TestParamInfo<PackEntry>& i) { return std::string(i.param.button); });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/game_state/saved_progress.h"
 #include "game/game_state/time_text.h"
 #include "game/parking/level_objects.h"
+#include "game/parking/time_down.h"
 
 namespace game {
 namespace {
@@ -192,8 +193,18 @@ void ParkingManagerT<P>::apply_scoring_row(int collisions, std::optional<int32_t
 }
 
 template <Pack P>
+BestTime ParkingManagerT<P>::clock() const {
+    // The unsuffixed pack runs its time limit in the standalone TimeDown beside the manager:
+    // its finishes record that clock, not the manager's own, which never runs there.
+    if constexpr (P == Pack::None) {
+        if (const auto* down = object().template get_component<game::TimeDown>()) return {down->minutes, down->seconds};
+    }
+    return {minutes, seconds};
+}
+
+template <Pack P>
 void ParkingManagerT<P>::apply_best_time(int32_t level) {
-    PackProgress(engine().prefs(), P).record_time(level, {minutes, seconds});
+    PackProgress(engine().prefs(), P).record_time(level, clock());
 }
 
 template <Pack P>
@@ -261,7 +272,8 @@ std::string ParkingManagerT<P>::ReadBestTime() const {
 template <Pack P>
 std::string ParkingManagerT<P>::ReadCurrentTIme() const {
     std::string text = kNames.prefixed_time_texts ? "CurrentTime : " : "";
-    return text + padded_clock_text(minutes, seconds);
+    const BestTime now = clock();
+    return text + padded_clock_text(now.minutes, now.seconds);
 }
 
 template <Pack P>

@@ -20,6 +20,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
 #include "game/game_state/pack.h"
+#include "game/game_state/pack_progress.h"
 
 namespace engine {
 class AudioSource;
@@ -225,6 +226,8 @@ private:
     void score_level();
     void apply_scoring_row(int collisions, std::optional<int32_t> level);
     void apply_best_time(int32_t level);
+    // The time-limit clock a finish records (minutes, seconds).
+    BestTime clock() const;
     void apply_unlock_rule(std::optional<int32_t> level);
     void take_controls_away(ControlsOff how);
     void play_clip(const std::string& clip);

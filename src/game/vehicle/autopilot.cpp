@@ -27,8 +27,9 @@ constexpr Key kOwned[] = {Key::W,     Key::S,  Key::A,    Key::D,    Key::R,
 // Braking from speed v needs about v^2 / (2 a): the speed allowed at a distance from the stop.
 constexpr float kPlannedDecel = 1.2f;  // m/s^2, well under what the brake gives
 constexpr float kKmh = 3.6f;
-constexpr float kSteerGain = 2.5f;   // full lock at about 23 degrees off the line
-constexpr float kSteerBand = 0.08f;  // axis values this close to the wanted one are left alone
+constexpr float kSteerGain = 2.5f;     // full lock at about 23 degrees off the line
+constexpr float kPassedWithin = 3.0f;  // m: a point behind the car closer than this was passed
+constexpr float kSteerBand = 0.08f;    // axis values this close to the wanted one are left alone
 constexpr float kStoppedKmh = 0.4f;
 constexpr float kStopAt = 0.12f;           // m before the last point the brake goes on
 constexpr float kReverseLookahead = 3.0f;  // m along the leg past the car, backing up
@@ -131,12 +132,15 @@ void Autopilot::update() {
     // The car stops at the last point and wherever the gear changes.
     const bool stop = last || ((route[next_ + 1].z > 0.5f) != reverse);
 
-    if (!stop && (glm::length(to) < reachRadius || ahead < 0.0f)) {
+    // A point passed close by counts as reached; one far behind (after a turn in several
+    // moves) is still to be driven to.
+    const bool near = glm::length(to) < kPassedWithin;
+    if (!stop && (glm::length(to) < reachRadius || (ahead < 0.0f && near))) {
         ++next_;
         return;
     }
     const float moving = reverse ? -speed : speed;
-    if (stop && ahead < kStopAt) {
+    if (stop && ahead < kStopAt && near) {
         want_.set(static_cast<size_t>(Key::S));
         if (std::abs(speed) <= kStoppedKmh) {
             if (last) {

@@ -454,10 +454,12 @@ TEST_F(ParkingManagerTest, StandaloneClockShowsUnpaddedDigitsAndFailsTheManagerO
     EXPECT_EQ(prefs.get_int("TotalFailed"), 1);
 }
 
-TEST_F(ParkingManagerTest, StandaloneClockStopsOnceTheLevelIsScored) {
+// ... and the finish records that clock as the level's best time, not the manager's own
+// (which never runs in that pack and would always record 0:59).
+TEST_F(ParkingManagerTest, StandaloneClockStopsOnceTheLevelIsScoredAndIsTheBestTime) {
     auto* m = make_level<game::ParkingManager>();
     auto* clock = m->object().add_component<game::TimeDown>();
-    clock->minutes = 0.0f;
+    clock->minutes = 1.0f;
     clock->seconds = 6.0f;
     park(*m, true);
     run_seconds(8.0f);
@@ -465,6 +467,9 @@ TEST_F(ParkingManagerTest, StandaloneClockStopsOnceTheLevelIsScored) {
     EXPECT_TRUE(clock->stopped());
     EXPECT_EQ(prefs.get_int("TotalFailed"), 0);
     EXPECT_FALSE(failed_menu->active_self());
+    EXPECT_EQ(prefs.get_float("Minutes0"), 1.0f);
+    EXPECT_NEAR(prefs.get_float("Seconds0"), 2.0f, 0.2f) << "6 s on the clock less the 4-second countdown";
+    EXPECT_EQ(m->ReadCurrentTIme(), "CurrentTime : 01:01");
 }
 
 }  // namespace
