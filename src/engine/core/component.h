@@ -79,6 +79,7 @@ private:
     friend class Scene;
     friend class TypeRegistry;
     friend class Engine;
+    friend class Scheduler;
     Routine invoke_routine(std::function<void()> fn, float delay, float period);
 
     ObjectId id_;
@@ -91,6 +92,7 @@ private:
     bool enabled_called_ = false;  // on_enable delivered and not yet matched by on_disable
     bool pending_destroy_ = false;
     bool destroyed_ = false;  // on_destroy delivered
+    uint32_t routines_ = 0;   // live routines it owns (the scheduler counts them)
 };
 
 // The frame callbacks that T overrides, found at compile time: an inherited member has the

@@ -1,5 +1,6 @@
 #include "engine/core/routine.h"
 
+#include "engine/core/component.h"
 #include "engine/core/pool.h"
 
 namespace engine {
@@ -63,6 +64,7 @@ RoutineHandle Scheduler::start(Component* owner, Routine routine) {
     Slot& s = slots_[i];
     s.h = h;
     s.owner = owner;
+    if (owner) ++owner->routines_;
     s.kill = false;
     s.started_frame = frame;
     ++live_;
@@ -90,6 +92,7 @@ void Scheduler::release_slot(uint32_t i) {
     if (!s.h) return;
     s.h.destroy();
     s.h = {};
+    if (s.owner) --s.owner->routines_;
     s.owner = nullptr;
     s.kill = false;
     ++s.generation;
@@ -110,14 +113,21 @@ void Scheduler::stop(RoutineHandle h) {
 }
 
 void Scheduler::stop_all(const Component* owner) {
+    // Components are destroyed by the thousand when a scene goes: most own no routine and
+    // must not cost a pass over every slot.
+    if (owner && owner->routines_ == 0) return;
     for (uint32_t i = 1; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
         if (!s.h || s.owner != owner) continue;
         if (s.running) {
+            // Released when it returns; by then the owner may be gone, so it is let go now.
             s.kill = true;
+            if (s.owner) --s.owner->routines_;
+            s.owner = nullptr;
         } else {
             release_slot(i);
         }
+        if (owner && owner->routines_ == 0) return;
     }
 }
 

@@ -38,7 +38,10 @@ public:
         mark_moved();
     }
     glm::vec3 local_euler_angles() const { return quat_to_euler(rotation_); }
-    void set_local_euler_angles(const glm::vec3& deg) { set_local_rotation(euler_to_quat(deg)); }
+    void set_local_euler_angles(const glm::vec3& deg) {
+        rotation_ = euler_to_quat(deg);  // as it comes: cached navigation meshes hash these bits
+        mark_moved();
+    }
 
     glm::vec3 position() const;
     glm::quat rotation() const;
