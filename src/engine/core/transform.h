@@ -59,6 +59,9 @@ public:
     SceneObject& object() const { return owner_; }
 
 private:
+    // `world` in this transform's own frame; false when a scale on the way is zero.
+    bool to_local(const glm::vec3& world, glm::vec3& out) const;
+
     SceneObject& owner_;
     glm::vec3 position_{0.0f};
     glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};

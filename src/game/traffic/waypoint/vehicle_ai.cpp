@@ -124,10 +124,25 @@ engine::SceneObject* VehicleAI::GetDetectedObstacles(float& _hitDist) {
     engine::SceneObject* obstacle = nullptr;
     // A spacing of 0 would cast the same ray for ever: one ray then.
     const float step = raySpacing > 0 ? static_cast<float>(raySpacing) : 2.0f * h + 1.0f;
+    // The whole fan is looked up in the broad phase once; each ray then tests only what lies
+    // in the fan's box.
+    engine::PhysicsWorld* world = engine().physics();
+    TrafficSystem* ts = trafficSystem.get();
+    if (world && ts && raycastLength > 0.0f) {
+        glm::vec3 lo = from, hi = from;
+        for (float a = -h; a <= h; a += step) {
+            const glm::vec3 end = from + turned(forward, a) * raycastLength;
+            lo = glm::min(lo, end);
+            hi = glm::max(hi, end);
+        }
+        const glm::vec3 pad(0.01f);
+        world->begin_ray_batch(lo - pad, hi + pad, ts->ray_mask(), object().get_component<engine::Rigidbody>());
+    }
     for (float a = -h; a <= h; a += step) {
         CastRay(from, a, forward, raycastLength, obstacle, _hitDist);
         if (obstacle && glm::distance(obstacle->transform().position(), here) < 1000.0f) break;
     }
+    if (world) world->end_ray_batch();
     return obstacle;
 }
 
