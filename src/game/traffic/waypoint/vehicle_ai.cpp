@@ -174,6 +174,7 @@ void VehicleAI::MoveVehicle() {
         c = std::clamp(transform().inverse_transform_direction(glm::normalize(fut - cur)).x, -1.0f, 1.0f);
     }
     if (vehicleStatus == Status::STOP) {
+        not_driving();
         drive->maxSpeed = std::min(drive->maxSpeed / 2.0f, 5.0f);
         drive->Move(0, 0, 1);
         return;
@@ -189,6 +190,7 @@ void VehicleAI::MoveVehicle() {
                 drive->maxSpeed = drive->GetSpeedUnit(std::max(drive->GetSpeedMS(other->maxSpeed) - 0.5f, 0.1f));
             }
             if (d < emergencyBrakeThresh) {
+                not_driving();
                 drive->maxSpeed = std::max(drive->maxSpeed / 2.0f, drive->minSpeed);
                 if (k > 0.8f) {
                     drive->Move(0, 0, 1);
@@ -199,6 +201,7 @@ void VehicleAI::MoveVehicle() {
                 return;
             }
         } else if (d < emergencyBrakeThresh) {
+            not_driving();
             drive->maxSpeed = std::max(drive->maxSpeed / 2.0f, drive->minSpeed);
             drive->Move(0, 0, 1);
             return;
@@ -210,7 +213,33 @@ void VehicleAI::MoveVehicle() {
         steer = std::clamp(transform().inverse_transform_direction(glm::normalize(cur - transform().position())).x,
                            -1.0f, 1.0f);
     }
-    drive->Move(a, steer, 0);
+    drive_on(*drive, a, steer);
+}
+
+void VehicleAI::not_driving() {
+    stuck_from_ = transform().position();
+    stuck_for_ = 0.0f;
+    backing_left_ = 0.0f;
+}
+
+void VehicleAI::drive_on(WheelDrive& drive, float throttle, float steer) {
+    const float dt = engine().time().delta_time;
+    if (backing_left_ > 0.0f) {
+        // Backing out with the wheels turned the other way points the nose at the waypoint.
+        backing_left_ -= dt;
+        if (backing_left_ <= 0.0f) not_driving();
+        drive.Move(-0.5f, -steer, 0);
+        return;
+    }
+    const glm::vec3 here = transform().position();
+    if (glm::distance(here, stuck_from_) > 0.5f) {
+        stuck_from_ = here;
+        stuck_for_ = 0.0f;
+    } else if ((stuck_for_ += dt) >= kStuckAfter) {
+        stuck_for_ = 0.0f;
+        backing_left_ = kBackOutFor;
+    }
+    drive.Move(throttle, steer, 0);
 }
 
 }  // namespace TrafficSimulation
