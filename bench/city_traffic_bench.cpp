@@ -11,7 +11,7 @@
 // `drift_m` is how far the bare run's cars end from the recorded ones (0: the same traffic).
 //
 // Each iteration is one frame; both run the same kFrames frames from the same start. p50_us
-// and p99_us are the frame-time distribution (p10_us, p90_us, max_us for its shape),
+// and p99_us are the distribution of frame CPU times (p10_us, p90_us, max_us for its shape),
 // per_car_us the median frame divided by N. Compare with repetitions and interleaving:
 //   parkade_bench --benchmark_filter=BM_City_Waypoint --benchmark_repetitions=5 \
 //       --benchmark_enable_random_interleaving=true
@@ -21,7 +21,7 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -94,6 +94,14 @@ struct City {
 
 constexpr int kFrames = 3000;  // one minute of traffic at 0.02 s
 
+// Frames are timed on this thread's CPU clock: on a shared machine a frame's wall time holds
+// whatever else ran while the thread waited, which would swamp the distribution's tail.
+double thread_cpu_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
 void report(benchmark::State& state, std::vector<double>& frame_us, int n) {
     if (frame_us.empty()) return;
     std::sort(frame_us.begin(), frame_us.end());
@@ -120,11 +128,11 @@ void time_frames(benchmark::State& state, int n, Frame&& frame) {
     std::vector<double> frame_us;
     frame_us.reserve(1 << 16);
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = thread_cpu_us();
         frame();
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = thread_cpu_us();
         if (frame_us.size() < frame_us.capacity()) {
-            frame_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            frame_us.push_back(t1 - t0);
         }
     }
     report(state, frame_us, n);
@@ -223,7 +231,7 @@ void BM_City_WaypointBare(benchmark::State& state) {
     std::vector<double> frame_us;
     frame_us.reserve(kFrames);
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = thread_cpu_us();
         const Command* cmds = &script[static_cast<size_t>(frame) * static_cast<size_t>(n)];
         for (size_t c = 0; c < city.cars.size(); ++c) {
             const engine::Transform& t = city.cars[c]->transform();
@@ -265,8 +273,8 @@ void BM_City_WaypointBare(benchmark::State& state) {
             body->add_force(-t.up() * (down_force[c] * speed));
         }
         city.run->run_frame();
-        const auto t1 = std::chrono::steady_clock::now();
-        frame_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        const double t1 = thread_cpu_us();
+        frame_us.push_back(t1 - t0);
         if (frame + 1 < kFrames) ++frame;
         ++done;
     }
