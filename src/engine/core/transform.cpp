@@ -97,10 +97,23 @@ glm::mat4 Transform::local_to_world() const {
     return m;
 }
 
+// Points go through the chain one level at a time (translate, rotate, scale of each level):
+// the same result as the product of the levels' matrices, at a fraction of the arithmetic.
 glm::vec3 Transform::position() const {
-    SceneObject* p = owner_.parent();
-    if (!p) return position_;
-    return glm::vec3(p->transform().local_to_world() * glm::vec4(position_, 1.0f));
+    glm::vec3 v = position_;
+    for (SceneObject* p = owner_.parent(); p; p = p->parent()) {
+        const Transform& t = p->transform();
+        v = t.position_ + t.rotation_ * (t.scale_ * v);
+    }
+    return v;
+}
+
+bool Transform::to_local(const glm::vec3& world, glm::vec3& out) const {
+    glm::vec3 v = world;
+    if (SceneObject* p = owner_.parent(); p && !p->transform().to_local(world, v)) return false;
+    if (scale_.x == 0.0f || scale_.y == 0.0f || scale_.z == 0.0f) return false;
+    out = (glm::conjugate(rotation_) * (v - position_)) / scale_;
+    return true;
 }
 
 glm::quat Transform::rotation() const {
@@ -121,7 +134,12 @@ void Transform::set_position(const glm::vec3& world) {
         set_local_position(world);
         return;
     }
-    set_local_position(glm::vec3(p->transform().world_to_local() * glm::vec4(world, 1.0f)));
+    glm::vec3 local;
+    if (p->transform().to_local(world, local)) {
+        set_local_position(local);
+        return;
+    }
+    set_local_position(glm::vec3(p->transform().world_to_local() * glm::vec4(world, 1.0f)));  // a zero scale
 }
 
 void Transform::set_rotation(const glm::quat& world) {
@@ -134,11 +152,18 @@ void Transform::set_rotation(const glm::quat& world) {
 }
 
 glm::vec3 Transform::transform_point(const glm::vec3& pt) const {
-    return glm::vec3(local_to_world() * glm::vec4(pt, 1.0f));
+    glm::vec3 v = position_ + rotation_ * (scale_ * pt);
+    for (SceneObject* p = owner_.parent(); p; p = p->parent()) {
+        const Transform& t = p->transform();
+        v = t.position_ + t.rotation_ * (t.scale_ * v);
+    }
+    return v;
 }
 
 glm::vec3 Transform::inverse_transform_point(const glm::vec3& pt) const {
-    return glm::vec3(world_to_local() * glm::vec4(pt, 1.0f));
+    glm::vec3 local;
+    if (to_local(pt, local)) return local;
+    return glm::vec3(world_to_local() * glm::vec4(pt, 1.0f));  // a zero scale on the way
 }
 
 void Transform::rotate_around(const glm::vec3& point, const glm::vec3& axis, float degrees) {

@@ -85,6 +85,8 @@ public:
     }
 
 private:
+    // `world` in this transform's own frame; false when a scale on the way is zero.
+    bool to_local(const glm::vec3& world, glm::vec3& out) const;
     void list_moved();
 
     int moved_slot_ = -1;  // place in the moved list, -1 when not listed

@@ -57,7 +57,8 @@ struct MaskedRay final : btCollisionWorld::ClosestRayResultCallback {
         // Bullet's default convex ray test is off by centimetres on large boxes (a ground slab).
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return wanted(proxy, mask, triggers, ignore); }
+    static bool wanted(const btBroadphaseProxy* proxy, unsigned mask, bool triggers, const Rigidbody* ignore) {
         const auto* p = proxy_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!p || !(mask & p->ray_layers)) return false;
         if (p->trigger && !triggers) return false;
@@ -81,6 +82,119 @@ struct MaskedRay final : btCollisionWorld::ClosestRayResultCallback {
     bool triggers;
     const Rigidbody* ignore;
     int child_index = -1;
+};
+
+// Where the ray from -> to enters a box of half extents `h` centred at the origin of its own
+// frame, as a fraction of the ray, with the outward face normal. False when it misses or
+// starts inside (the caller then leaves the box to Bullet).
+bool ray_box(const btVector3& from, const btVector3& to, const btVector3& h, btScalar& t_hit, btVector3& normal) {
+    const btVector3 d = to - from;
+    btScalar t0 = 0.0f;
+    btScalar t1 = 1.0f;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (from[i] > -h[i] && from[i] < h[i] && d[i] == 0.0f) continue;
+        if (d[i] == 0.0f) return false;
+        const btScalar inv = 1.0f / d[i];
+        btScalar a = (-h[i] - from[i]) * inv;
+        btScalar b = (h[i] - from[i]) * inv;
+        if (a > b) std::swap(a, b);
+        if (a > t0) {
+            t0 = a;
+            axis = i;
+        }
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    if (axis < 0) return false;  // starts inside
+    t_hit = t0;
+    normal = btVector3(0, 0, 0);
+    normal[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
+    return true;
+}
+
+// The broad phase's walk of one ray, as btCollisionWorld::rayTest does it, with boxes (alone or
+// as the children of a compound: every ground tile, wall, building and car body) tested exactly
+// in their own frame instead of by Bullet's iterative convex cast. Other shapes go to Bullet.
+struct BoxAwareRay final : btBroadphaseRayCallback {
+    BoxAwareRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb)
+        : from_(from), to_(to), result(cb) {
+        from_t.setIdentity();
+        from_t.setOrigin(from);
+        to_t.setIdentity();
+        to_t.setOrigin(to);
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0.0f) return false;
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(const_cast<btCollisionObject*>(obj)->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = obj->getCollisionShape();
+        const btTransform& wt = obj->getWorldTransform();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            if (!box(obj, static_cast<const btBoxShape*>(shape), wt, -1)) whole(obj);
+            return true;
+        }
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            const int n = compound->getNumChildShapes();
+            for (int i = 0; i < n; ++i) {
+                if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return whole(obj);
+            }
+            for (int i = 0; i < n; ++i) {
+                const auto* child = static_cast<const btBoxShape*>(compound->getChildShape(i));
+                if (!box(obj, child, wt * compound->getChildTransform(i), i)) return whole(obj);
+            }
+            return true;
+        }
+        return whole(obj);
+    }
+    // False when the ray starts inside the box: Bullet's own test decides that case.
+    bool box(const btCollisionObject* obj, const btBoxShape* shape, const btTransform& t, int child) {
+        const btTransform inv = t.inverse();
+        btScalar f = 0.0f;
+        btVector3 n;
+        const btVector3 a = inv * from_;
+        const btVector3 b = inv * to_;
+        const btVector3 h = shape->getHalfExtentsWithMargin();
+        if (a.x() > -h.x() && a.x() < h.x() && a.y() > -h.y() && a.y() < h.y() && a.z() > -h.z() && a.z() < h.z()) {
+            return false;
+        }
+        if (!ray_box(a, b, h, f, n) || f >= result.m_closestHitFraction) return true;
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        btCollisionWorld::LocalRayResult r(obj, child >= 0 ? &info : nullptr, t.getBasis() * n, f);
+        result.addSingleResult(r, true);
+        return true;
+    }
+    bool whole(const btCollisionObject* obj) {
+        btCollisionWorld::rayTestSingle(from_t, to_t, const_cast<btCollisionObject*>(obj), obj->getCollisionShape(),
+                                        obj->getWorldTransform(), result);
+        return true;
+    }
+    btVector3 from_, to_;
+    btTransform from_t, to_t;
+    btCollisionWorld::RayResultCallback& result;
+};
+
+// Collects what a ray batch may hit.
+struct BatchGather final : btBroadphaseAabbCallback {
+    BatchGather(std::vector<const btBroadphaseProxy*>& o, unsigned m, const Rigidbody* ign)
+        : out(o), mask(m), ignore(ign) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (MaskedRay::wanted(proxy, mask, false, ignore)) out.push_back(proxy);
+        return true;
+    }
+    std::vector<const btBroadphaseProxy*>& out;
+    unsigned mask;
+    const Rigidbody* ignore;
 };
 
 void deliver_to(SceneObject& o, void (Component::*fn)(Collider&), Collider& other) {
@@ -130,6 +244,7 @@ PhysicsWorld::PhysicsWorld() {
     contacts_.reserve(kReservedPairs);
     contacts_next_.reserve(kReservedPairs);
     near_.reserve(kReservedPairs);
+    batch_.reserve(256);
     events_.reserve(kReservedPairs);
 }
 
@@ -434,7 +549,22 @@ void PhysicsWorld::physics_step(Engine& engine, float dt) {
     refresh_layers();
     sync_poses_before(dt);
     for (ConfigurableJoint* j : joints_) j->sync(*this);
-    for (WheelCollider* w : wheels_) w->simulate(*this, dt);
+    // The wheels of one body cast their ground rays as one batch: one look-up in the broad
+    // phase per car instead of one per wheel.
+    for (size_t i = 0; i < wheels_.size();) {
+        Rigidbody* body = wheels_[i]->body();
+        size_t j = i + 1;
+        while (j < wheels_.size() && wheels_[j]->body() == body) ++j;
+        if (body && j - i > 1) {
+            glm::vec3 lo(INFINITY), hi(-INFINITY);
+            for (size_t k = i; k < j; ++k) wheels_[k]->grow_ray_bounds(lo, hi);
+            const glm::vec3 pad(0.01f);
+            begin_ray_batch(lo - pad, hi + pad, layers::kDefaultRaycastMask, body);
+        }
+        for (size_t k = i; k < j; ++k) wheels_[k]->simulate(*this, dt);
+        end_ray_batch();
+        i = j;
+    }
     world_->stepSimulation(dt, 0);
     write_poses_after();
     collect_pairs();
@@ -639,7 +769,17 @@ bool PhysicsWorld::cast(const glm::vec3& origin, const glm::vec3& dir, float max
     const btVector3 from = bt::to_bt(origin);
     const btVector3 to = bt::to_bt(origin + d * length);
     MaskedRay cb(from, to, mask, hit_triggers, ignore);
-    world_->rayTest(from, to, cb);
+    BoxAwareRay walk(from, to, cb);
+    const glm::vec3 end = origin + d * length;
+    if (batch_active_ && mask == batch_mask_ && ignore == batch_ignore_ && !hit_triggers &&
+        glm::all(glm::greaterThanEqual(glm::min(origin, end), batch_lo_)) &&
+        glm::all(glm::lessThanEqual(glm::max(origin, end), batch_hi_))) {
+        for (const btBroadphaseProxy* proxy : batch_) {
+            if (!walk.process(proxy)) break;
+        }
+    } else {
+        world_->getBroadphase()->rayTest(from, to, walk);
+    }
     if (!cb.hasHit()) return false;
     Collider* c = collider_of(cb.m_collisionObject, cb.child_index);
     if (!c) return false;
@@ -650,6 +790,17 @@ bool PhysicsWorld::cast(const glm::vec3& origin, const glm::vec3& dir, float max
     hit.normal = bt::to_glm(cb.m_hitNormalWorld);
     hit.distance = cb.m_closestHitFraction * length;
     return true;
+}
+
+void PhysicsWorld::begin_ray_batch(const glm::vec3& lo, const glm::vec3& hi, unsigned mask, const Rigidbody* ignore) {
+    batch_.clear();
+    batch_lo_ = lo;
+    batch_hi_ = hi;
+    batch_mask_ = mask;
+    batch_ignore_ = ignore;
+    batch_active_ = true;
+    BatchGather gather(batch_, mask, ignore);
+    world_->getBroadphase()->aabbTest(bt::to_bt(lo), bt::to_bt(hi), gather);
 }
 
 bool PhysicsWorld::raycast_ignoring(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask,

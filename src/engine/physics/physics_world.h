@@ -28,6 +28,7 @@
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
 class btBroadphaseInterface;
+struct btBroadphaseProxy;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
@@ -99,6 +100,11 @@ public:
     // A ray that skips one body's own colliders (wheels use it).
     bool raycast_ignoring(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask,
                           const Rigidbody* ignore, RaycastHit& hit);
+    // Until end_ray_batch(), rays without triggers on `mask` that skip `ignore` and lie inside
+    // the box lo..hi are tested only against what the broad phase holds in that box, looked up
+    // once here (a car's fan of obstacle rays); any other ray is cast as usual.
+    void begin_ray_batch(const glm::vec3& lo, const glm::vec3& hi, unsigned mask, const Rigidbody* ignore);
+    void end_ray_batch() { batch_active_ = false; }
 
     // Layers ----------------------------------------------------------------------------------
     void set_layer_collision(int a, int b, bool collide);
@@ -185,6 +191,11 @@ private:
     std::vector<Pair> contacts_, contacts_next_;
     std::vector<Pair> near_;  // scratch: solid pairs within the margin but not touching
     std::vector<Event> events_;
+    std::vector<const btBroadphaseProxy*> batch_;  // candidates of the open ray batch
+    glm::vec3 batch_lo_{0.0f}, batch_hi_{0.0f};
+    unsigned batch_mask_ = 0;
+    const Rigidbody* batch_ignore_ = nullptr;
+    bool batch_active_ = false;
 
     unsigned layer_masks_[layers::kCount];
     glm::vec3 applied_gravity_{0.0f};

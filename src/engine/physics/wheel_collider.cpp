@@ -66,6 +66,14 @@ void WheelCollider::get_world_pose(glm::vec3& pos, glm::quat& rot) const {
     rot = q * glm::angleAxis(glm::radians(steer_angle), glm::vec3(0, 1, 0)) * glm::angleAxis(spin_, glm::vec3(1, 0, 0));
 }
 
+void WheelCollider::grow_ray_bounds(glm::vec3& lo, glm::vec3& hi) const {
+    const Transform& t = transform();
+    const glm::vec3 origin = t.position();
+    const glm::vec3 end = origin - t.up() * (std::max(suspensionDistance, 0.0f) + std::max(radius, 0.01f));
+    lo = glm::min(lo, glm::min(origin, end));
+    hi = glm::max(hi, glm::max(origin, end));
+}
+
 void WheelCollider::simulate(PhysicsWorld& world, float dt) {
     Rigidbody* rb = body_;
     if (!rb || !rb->in_world_ || !(dt > 0.0f)) {

@@ -69,6 +69,8 @@ public:
 
     // Physics internals: runs before the Bullet step.
     void simulate(PhysicsWorld& world, float dt);
+    // Grows lo..hi to hold the ground ray of the next simulate().
+    void grow_ray_bounds(glm::vec3& lo, glm::vec3& hi) const;
     Rigidbody* body() const { return body_; }
     void resolve_body(PhysicsWorld& world);
     void forget_body() {

@@ -2,6 +2,7 @@
 #include "game/game_types.h"
 #include "game/parking/bay_sensor.h"
 #include "game/parking/checkpoint.h"
+#include "game/parking/city_bay.h"
 #include "game/parking/collision_item.h"
 #include "game/parking/parking_manager.h"
 #include "game/parking/statistics.h"
@@ -22,6 +23,7 @@ void register_parking_types(engine::TypeRegistry& reg) {
     register_checkpoints(reg);
     register_statistics(reg);
     register_volume_cues(reg);
+    register_city_bay(reg);
     // The checkpoint chain drives the car's indicators; registered here until the vehicle
     // module lists it with its own types (registering twice is harmless).
 }

@@ -1,6 +1,7 @@
 #include "game/traffic/waypoint/intersection.h"
 
 #include <algorithm>
+#include <glm/glm.hpp>
 
 #include "engine/core/color.h"
 #include "engine/core/engine.h"
@@ -53,6 +54,34 @@ void Intersection::start() {
 
 void Intersection::update() {
     forget_destroyed_cars();
+    break_stall();
+}
+
+void Intersection::break_stall() {
+    const double now = engine().time().time;
+    if (intersectionType != IntersectionType::STOP || vehiclesQueue.empty() || vehiclesInIntersection.empty()) {
+        last_change_ = now;
+        return;
+    }
+    if (now - last_change_ < kStallAfter) return;
+    last_change_ = now;
+    const glm::vec3 middle = transform().position();
+    engine::SceneObject* nearest = nullptr;
+    float best = 0.0f;
+    for (const auto& c : vehiclesQueue) {
+        engine::SceneObject* car = c.get();
+        if (!car || driver(car) == nullptr || driver(car)->vehicleStatus != Status::STOP) continue;
+        const float d = glm::distance(car->transform().position(), middle);
+        if (!nearest || d < best) {
+            nearest = car;
+            best = d;
+        }
+    }
+    if (!nearest) return;
+    engine::log::warning("Traffic: crossing '" + object().name() + "' has not moved for " +
+                         std::to_string(static_cast<int>(kStallAfter)) + " s; '" + nearest->name() +
+                         "' waiting in it goes on");
+    set_status(nearest, Status::GO);
 }
 
 void Intersection::forget_destroyed_cars() {
@@ -87,6 +116,7 @@ void Intersection::on_trigger_exit(engine::Collider& other) {
 }
 
 void Intersection::TriggerStop(engine::SceneObject* _vehicle) {
+    last_change_ = engine().time().time;
     if (IsPrioritySegment(lane_of(_vehicle))) {
         set_status(_vehicle, Status::SLOW_DOWN);
         vehiclesInIntersection.emplace_back(_vehicle);
@@ -100,6 +130,7 @@ void Intersection::TriggerStop(engine::SceneObject* _vehicle) {
 }
 
 void Intersection::ExitStop(engine::SceneObject* _vehicle) {
+    last_change_ = engine().time().time;
     set_status(_vehicle, Status::GO);
     remove(vehiclesInIntersection, _vehicle);
     remove(vehiclesQueue, _vehicle);

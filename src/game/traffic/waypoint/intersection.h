@@ -69,10 +69,18 @@ public:
     void SaveIntersectionStatus();
     void ResumeIntersectionStatus();
 
+    // A priority crossing with cars inside and cars waiting where no car has come or gone for
+    // this long is locked: an admitted car waits for a waiting one that stands in its way (a
+    // waiting car stops where it enters the volume, which may be in the admitted cars' path).
+    // The waiting car nearest the middle is let go, as if it were first. [Units: s]
+    static constexpr double kStallAfter = 8.0;
+
 private:
     // Drops cars that were destroyed while listed; a priority crossing whose admitted cars are
     // all gone then releases the head of its queue, as a departure would.
     void forget_destroyed_cars();
+    void break_stall();
+    double last_change_ = 0.0;                // game time of the last arrival or departure
     std::vector<engine::ObjectRef> scratch_;  // MoveVehiclesQueue's copy, kept to reuse its storage
 };
 

@@ -124,10 +124,25 @@ engine::SceneObject* VehicleAI::GetDetectedObstacles(float& _hitDist) {
     engine::SceneObject* obstacle = nullptr;
     // A spacing of 0 would cast the same ray for ever: one ray then.
     const float step = raySpacing > 0 ? static_cast<float>(raySpacing) : 2.0f * h + 1.0f;
+    // The whole fan is looked up in the broad phase once; each ray then tests only what lies
+    // in the fan's box.
+    engine::PhysicsWorld* world = engine().physics();
+    TrafficSystem* ts = trafficSystem.get();
+    if (world && ts && raycastLength > 0.0f) {
+        glm::vec3 lo = from, hi = from;
+        for (float a = -h; a <= h; a += step) {
+            const glm::vec3 end = from + turned(forward, a) * raycastLength;
+            lo = glm::min(lo, end);
+            hi = glm::max(hi, end);
+        }
+        const glm::vec3 pad(0.01f);
+        world->begin_ray_batch(lo - pad, hi + pad, ts->ray_mask(), object().get_component<engine::Rigidbody>());
+    }
     for (float a = -h; a <= h; a += step) {
         CastRay(from, a, forward, raycastLength, obstacle, _hitDist);
         if (obstacle && glm::distance(obstacle->transform().position(), here) < 1000.0f) break;
     }
+    if (world) world->end_ray_batch();
     return obstacle;
 }
 
@@ -159,6 +174,7 @@ void VehicleAI::MoveVehicle() {
         c = std::clamp(transform().inverse_transform_direction(glm::normalize(fut - cur)).x, -1.0f, 1.0f);
     }
     if (vehicleStatus == Status::STOP) {
+        not_driving();
         drive->maxSpeed = std::min(drive->maxSpeed / 2.0f, 5.0f);
         drive->Move(0, 0, 1);
         return;
@@ -174,6 +190,7 @@ void VehicleAI::MoveVehicle() {
                 drive->maxSpeed = drive->GetSpeedUnit(std::max(drive->GetSpeedMS(other->maxSpeed) - 0.5f, 0.1f));
             }
             if (d < emergencyBrakeThresh) {
+                not_driving();
                 drive->maxSpeed = std::max(drive->maxSpeed / 2.0f, drive->minSpeed);
                 if (k > 0.8f) {
                     drive->Move(0, 0, 1);
@@ -184,6 +201,7 @@ void VehicleAI::MoveVehicle() {
                 return;
             }
         } else if (d < emergencyBrakeThresh) {
+            not_driving();
             drive->maxSpeed = std::max(drive->maxSpeed / 2.0f, drive->minSpeed);
             drive->Move(0, 0, 1);
             return;
@@ -195,7 +213,33 @@ void VehicleAI::MoveVehicle() {
         steer = std::clamp(transform().inverse_transform_direction(glm::normalize(cur - transform().position())).x,
                            -1.0f, 1.0f);
     }
-    drive->Move(a, steer, 0);
+    drive_on(*drive, a, steer);
+}
+
+void VehicleAI::not_driving() {
+    stuck_from_ = transform().position();
+    stuck_for_ = 0.0f;
+    backing_left_ = 0.0f;
+}
+
+void VehicleAI::drive_on(WheelDrive& drive, float throttle, float steer) {
+    const float dt = engine().time().delta_time;
+    if (backing_left_ > 0.0f) {
+        // Backing out with the wheels turned the other way points the nose at the waypoint.
+        backing_left_ -= dt;
+        if (backing_left_ <= 0.0f) not_driving();
+        drive.Move(-0.5f, -steer, 0);
+        return;
+    }
+    const glm::vec3 here = transform().position();
+    if (glm::distance(here, stuck_from_) > 0.5f) {
+        stuck_from_ = here;
+        stuck_for_ = 0.0f;
+    } else if ((stuck_for_ += dt) >= kStuckAfter) {
+        stuck_for_ = 0.0f;
+        backing_left_ = kBackOutFor;
+    }
+    drive.Move(throttle, steer, 0);
 }
 
 }  // namespace TrafficSimulation

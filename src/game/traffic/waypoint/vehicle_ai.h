@@ -67,10 +67,24 @@ public:
                  engine::SceneObject*& _outObstacle, float& _outHitDistance);
     void MoveVehicle();
 
+    // A car that drives on without getting anywhere (pressed against something its rays do not
+    // see: a car it touches, whose body its ray anchor is inside) backs out for this long after
+    // this long. [Units: s]
+    static constexpr float kStuckAfter = 3.0f;
+    static constexpr float kBackOutFor = 1.5f;
+
 private:
     // Position of a target's waypoint; false for a lane or point that does not exist.
     bool target_position(const Target& t, glm::vec3& out) const;
     void set_future_after_current();
+    // Commands the forward drive of the driving decision, or backs out when the car has been
+    // stuck; any other command resets the watch.
+    void drive_on(WheelDrive& drive, float throttle, float steer);
+    void not_driving();
+
+    glm::vec3 stuck_from_{0.0f};  // where the car stood when the watch last restarted
+    float stuck_for_ = 0.0f;
+    float backing_left_ = 0.0f;
 };
 
 void register_vehicle_ai(engine::TypeRegistry& reg);

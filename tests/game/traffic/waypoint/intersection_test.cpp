@@ -155,3 +155,34 @@ TEST(Intersection, OddRedGroupAndEmptyLightGroupKeepRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A waiting car stops where it enters the volume, which may be in the path of a car inside:
+// that car waits for it and it waits for that car. With nothing arriving or leaving for 8 s,
+// the waiting car nearest the middle goes on; a crossing that keeps moving is left alone.
+TEST(Intersection, APriorityCrossingThatStopsMovingLetsTheWaitingCarInTheMiddleGo) {
+    Crossing c(IntersectionType::STOP);
+    c.run_until(1.0);
+    engine::SceneObject *inside = c.car(0), *far = c.car(1), *near = c.car(2), *later = c.car(3);
+    far->transform().set_position({0, 0, 9});
+    near->transform().set_position({0, 0, 3});
+    later->transform().set_position({0, 0, 12});
+    c.enter(inside);
+    c.enter(far);
+    c.enter(near);
+    c.run_until(5.0);
+    c.enter(later);  // an arrival is a change: the crossing is not stalled yet
+    c.run_until(12.0);
+    EXPECT_EQ(Crossing::status(near), Status::STOP) << "8 s have not passed since the last arrival";
+    c.run_until(13.5);
+    EXPECT_EQ(Crossing::status(near), Status::GO) << "the waiting car in the middle goes on";
+    EXPECT_EQ(Crossing::status(far), Status::STOP);
+    EXPECT_EQ(Crossing::status(later), Status::STOP);
+    EXPECT_TRUE(c.x->IsAlreadyInIntersection(near)) << "it stays listed until it leaves";
+    c.leave(near);
+    c.leave(inside);
+    EXPECT_EQ(Crossing::status(far), Status::GO) << "then the queue goes on as before";
+}
+
+}  // namespace

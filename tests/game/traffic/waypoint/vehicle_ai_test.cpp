@@ -167,3 +167,34 @@ TEST(VehicleAI, PauseToggleFreezesEveryCarAndResumesFromTheSameState) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pressed against something its rays do not see (a car it touches has its ray anchor inside;
+// here a wall on a layer the rays leave out), a car used to push for ever: it backs out, and
+// then drives at it again.
+TEST(VehicleAI, ACarPressedAgainstWhatItsRaysMissBacksOutAndTriesAgain) {
+    Road road;
+    engine::SceneObject* wall = road.eng.create_object("Wall");  // Default layer: not on the ray mask
+    wall->transform().set_position({0, 1, 12});
+    wall->add_component<engine::BoxCollider>()->size = {6, 2, 1};
+    float nearest = 1e9f, furthest_back = -1e9f;
+    bool backed = false, returned = false;
+    for (int i = 0; i < 600; ++i) {
+        road.eng.run_frame();
+        const float z = road.car.root->transform().position().z;
+        if (!backed) {
+            nearest = std::max(nearest == 1e9f ? z : nearest, z);
+            backed = z < nearest - 1.0f;
+            furthest_back = z;
+        } else {
+            furthest_back = std::min(furthest_back, z);
+            returned = returned || z > furthest_back + 0.5f;
+        }
+    }
+    EXPECT_GT(nearest, 8.0f) << "the car reached the wall";
+    EXPECT_TRUE(backed) << "the car backed out from the wall (closest at z " << nearest << ")";
+    EXPECT_TRUE(returned) << "and drove at it again";
+}
+
+}  // namespace
