@@ -36,6 +36,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/render/renderer.h"
 #include "engine/runtime/runtime.h"
 #include "game/game_types.h"
 #include "game/traffic/scripted/traffic_sensors.h"
@@ -347,12 +348,11 @@ void BM_City_FrameBare(benchmark::State& state) {
         return std::chrono::duration<double, std::micro>(clock::now() - t).count();
     };
     time_frames(state, [&] {
-        auto t = clock::now();
+        auto mark = clock::now();
         // Waypoint cars: seven rays, four suspension rays and their forces, one Bullet step.
         for (size_t c = 0; c < city.cars.size(); ++c) {
-            const engine::Transform& t = city.cars[c]->transform();
             const glm::vec3 o = city.anchors[c]->transform().position();
-            const glm::quat q = t.rotation();
+            const glm::quat q = city.cars[c]->transform().rotation();
             for (int r = 0; r < 7; ++r) {
                 const float deg = -6.0f + 2.0f * static_cast<float>(r);
                 const glm::vec3 d = q * glm::angleAxis(glm::radians(deg), glm::vec3(0, 1, 0)) * glm::vec3(0, 0, 1);
@@ -380,15 +380,15 @@ void BM_City_FrameBare(benchmark::State& state) {
                 }
             }
         }
-        rays_us += since(t);
-        t = clock::now();
+        rays_us += since(mark);
+        mark = clock::now();
         bw.stepSimulation(0.02f, 0);
-        step_us += since(t);
-        t = clock::now();
+        step_us += since(mark);
+        mark = clock::now();
         // Navigation agents: the bare crowd.
         crowd->update(0.02f, nullptr);
-        crowd_us += since(t);
-        t = clock::now();
+        crowd_us += since(mark);
+        mark = clock::now();
         // Followers: their transform writes.
         x = std::fmod(x + 0.16f, 20.0f);
         for (std::size_t i = 0; i < city.followers.size(); ++i) {
@@ -397,7 +397,7 @@ void BM_City_FrameBare(benchmark::State& state) {
             t->set_rotation(heading);
         }
         benchmark::ClobberMemory();
-        writes_us += since(t);
+        writes_us += since(mark);
     });
     const double n = static_cast<double>(state.iterations());
     state.counters["rays_wheels_us"] = rays_us / n;
@@ -406,6 +406,47 @@ void BM_City_FrameBare(benchmark::State& state) {
     state.counters["writes_us"] = writes_us / n;
     benchmark::DoNotOptimize(hits);
     dtFreeCrowd(crowd);
+}
+
+// The shipped City rendered offscreen at 1280x720 from the chase camera, frame by frame (range
+// 1: view-volume culling on, 0: off), and the same scene headless: the difference is what
+// rendering costs. draw_calls and culled are those of the last frame.
+void city_shipped(benchmark::State& state, bool render) {
+    engine::log::set_level(engine::LogLevel::Error);
+    game::register_game_types();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::RuntimeOptions o;
+    o.engine = {.content_dir = PARKADE_SOURCE_DIR "/content", .fixed_dt = 0.02f};
+    if (render) {
+        engine::WindowOptions w;
+        w.width = 1280;
+        w.height = 720;
+        w.offscreen = true;
+        w.vsync = false;
+        o.window = w;
+    }
+    o.input_module = std::make_unique<engine::ScriptedInput>();
+    engine::RuntimeError error;
+    auto run = engine::Runtime::create(std::move(o), error);
+    if (!run || !run->start("City")) {
+        state.SkipWithError("the City scene did not load");
+        return;
+    }
+    engine::Renderer::frustum_culling = state.range(0) != 0;
+    for (int i = 0; i < 60; ++i) run->run_frame();
+    time_frames(state, [&] { run->run_frame(); });
+    if (render) {
+        state.counters["draw_calls"] = run->renderer().stats().draw_calls;
+        state.counters["culled"] = run->renderer().stats().culled;
+    }
+    engine::Renderer::frustum_culling = true;
+}
+
+void BM_City_RenderedFrame(benchmark::State& state) {
+    city_shipped(state, true);
+}
+void BM_City_ShippedFrameHeadless(benchmark::State& state) {
+    city_shipped(state, false);
 }
 
 }  // namespace
@@ -439,3 +480,5 @@ void operator delete[](void* p, std::size_t) noexcept {
 // A fixed count of frames: each run builds (and bakes) the loaded city once.
 BENCHMARK(BM_City_Frame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_City_FrameBare)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_City_RenderedFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+BENCHMARK(BM_City_ShippedFrameHeadless)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(1000);

@@ -407,7 +407,7 @@ void Renderer::render_camera(Camera& camera) {
         const Transform& t = o.transform();
         const glm::vec3 s = glm::abs(t.lossy_scale());
         const float radius = data.bounds_radius * std::max({s.x, s.y, s.z});
-        if (!sphere_visible(planes, t.transform_point(data.bounds_center), radius)) {
+        if (frustum_culling && !sphere_visible(planes, t.transform_point(data.bounds_center), radius)) {
             ++stats_.culled;
             continue;
         }
