@@ -372,10 +372,10 @@ void BM_City_FrameBare(benchmark::State& state) {
                 if (cb.hasHit() && body) {
                     // A spring and damper per wheel that holds the car at half travel.
                     const float m = 1.0f / body->getInvMass();
-                    const float k = m * 9.81f * 0.5f, c = 2.0f * std::sqrt(k * m * 0.25f);
+                    const float k = m * 9.81f * 0.5f, damping = 2.0f * std::sqrt(k * m * 0.25f);
                     const btVector3 arm = from - body->getCenterOfMassPosition();
                     const float vy = body->getVelocityInLocalPoint(arm).y();
-                    const float f = k * (1.0f - cb.m_closestHitFraction) - c * vy;
+                    const float f = k * (1.0f - cb.m_closestHitFraction) - damping * vy;
                     if (f > 0.0f) body->applyForce(btVector3(0, f, 0), arm);
                 }
             }
@@ -453,6 +453,10 @@ void BM_City_ShippedFrameHeadless(benchmark::State& state) {
 
 // Counting allocator, left out of sanitizer builds (the sanitizer owns operator new there).
 #if !defined(__SANITIZE_ADDRESS__)
+#if defined(__GNUC__) && !defined(__clang__)
+// These are the replacements themselves: free() is the right partner of their malloc().
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t n) {
     ++t_news;
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -473,6 +477,18 @@ void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void* operator new(std::size_t n, std::align_val_t al) {
+    ++t_news;
+    const auto a = static_cast<std::size_t>(al);
+    if (void* p = std::aligned_alloc(a, (n + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
 #endif
