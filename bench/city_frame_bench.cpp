@@ -10,8 +10,8 @@
 // traffic, navigation surfaces) the benchmark only adds what is missing.
 //
 //   parkade_bench --benchmark_filter='BM_City_Frame' --benchmark_repetitions=5
-// p50_us and p99_us are the frame-time distribution; allocs_per_frame counts heap allocations
-// of the measured frames (after 120 warm-up frames).
+// p50_us and p99_us are the distribution of the frames' CPU time on the game thread; allocs_per_frame counts heap
+// allocations of the measured frames (after 120 warm-up frames).
 #include <benchmark/benchmark.h>
 
 #include <DetourCrowd.h>
@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -272,19 +273,31 @@ void report(benchmark::State& state, std::vector<double>& us, std::size_t news, 
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(news) / static_cast<double>(frames) : 0.0;
 }
 
+// The frame's CPU time on this thread: on a shared, loaded machine the wall clock measures the
+// scheduler more than the frame. (The game's frame runs on this one thread.)
+double thread_cpu_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
+}
+
+double wall_us() {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 template <class Frame>
-void time_frames(benchmark::State& state, Frame&& frame) {
+void time_frames(benchmark::State& state, Frame&& frame, double (*now)() = thread_cpu_us) {
     std::vector<double> us;
     us.reserve(1 << 16);
     std::size_t news = 0, frames = 0;
     for (auto _ : state) {
         const std::size_t before = t_news;
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = now();
         frame();
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = now();
         news += t_news - before;
         ++frames;
-        if (us.size() < us.capacity()) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        if (us.size() < us.capacity()) us.push_back(t1 - t0);
     }
     report(state, us, news, frames);
 }
@@ -342,13 +355,10 @@ void BM_City_FrameBare(benchmark::State& state) {
     const glm::quat heading = engine::look_rotation({1, 0, 0});
     int hits = 0;
     float x = 0.0f;
-    using clock = std::chrono::steady_clock;
     double rays_us = 0, step_us = 0, crowd_us = 0, writes_us = 0;
-    const auto since = [](clock::time_point t) {
-        return std::chrono::duration<double, std::micro>(clock::now() - t).count();
-    };
+    const auto since = [](double t) { return thread_cpu_us() - t; };
     time_frames(state, [&] {
-        auto mark = clock::now();
+        double mark = thread_cpu_us();
         // Waypoint cars: seven rays, four suspension rays and their forces, one Bullet step.
         for (size_t c = 0; c < city.cars.size(); ++c) {
             const glm::vec3 o = city.anchors[c]->transform().position();
@@ -381,14 +391,14 @@ void BM_City_FrameBare(benchmark::State& state) {
             }
         }
         rays_us += since(mark);
-        mark = clock::now();
+        mark = thread_cpu_us();
         bw.stepSimulation(0.02f, 0);
         step_us += since(mark);
-        mark = clock::now();
+        mark = thread_cpu_us();
         // Navigation agents: the bare crowd.
         crowd->update(0.02f, nullptr);
         crowd_us += since(mark);
-        mark = clock::now();
+        mark = thread_cpu_us();
         // Followers: their transform writes.
         x = std::fmod(x + 0.16f, 20.0f);
         for (std::size_t i = 0; i < city.followers.size(); ++i) {
@@ -410,7 +420,8 @@ void BM_City_FrameBare(benchmark::State& state) {
 
 // The shipped City rendered offscreen at 1280x720 from the chase camera, frame by frame (range
 // 1: view-volume culling on, 0: off), and the same scene headless: the difference is what
-// rendering costs. draw_calls and culled are those of the last frame.
+// rendering costs. draw_calls and culled are those of the last frame; the rendered frames are
+// timed on the wall clock (the driver rasterises on a thread of its own).
 void city_shipped(benchmark::State& state, bool render) {
     engine::log::set_level(engine::LogLevel::Error);
     game::register_game_types();
@@ -434,7 +445,9 @@ void city_shipped(benchmark::State& state, bool render) {
     }
     engine::Renderer::frustum_culling = state.range(0) != 0;
     for (int i = 0; i < 60; ++i) run->run_frame();
-    time_frames(state, [&] { run->run_frame(); });
+    // Rendering runs partly on the driver's raster thread: a rendered frame is timed on the wall.
+    time_frames(
+        state, [&] { run->run_frame(); }, render ? wall_us : thread_cpu_us);
     if (render) {
         state.counters["draw_calls"] = run->renderer().stats().draw_calls;
         state.counters["culled"] = run->renderer().stats().culled;
