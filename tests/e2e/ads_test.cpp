@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/scene_object.h"
+#include "engine/ui/ui_layout.h"
 #include "engine/ui/widgets.h"
 #include "tests/e2e/game_run.h"
 
@@ -100,6 +101,74 @@ TEST(AdsEndToEnd, TheShopShowsItsBannerAtTheTopOnceLoaded) {
     EXPECT_FALSE(is_banner_yellow(shot.at(shot.width / 2, 60)));
     EXPECT_FALSE(is_banner_yellow(shot.at(shot.width / 2, shot.height - 4)));
     if (!std::getenv("PARKADE_SHOTS")) std::filesystem::remove(file);
+}
+
+TEST(AdsEndToEnd, BetweenLevelsTheInterstitialShowsAndTheNextLevelStartsWhenItIsClosed) {
+    struct Case {
+        const char* name;
+        bool fill;  // false: no advert to show, so nothing to wait for
+    };
+    for (const Case& c : {Case{"ready", true}, Case{"no fill", false}}) {
+        SCOPED_TRACE(c.name);
+        GameRun run(e2e::temp_prefs(std::string("ads-between-") + (c.fill ? "fill" : "none")));
+        run.input.quit_at_end = false;
+        ASSERT_TRUE(run.load_replay("replays/Baslangic-0.replay"));
+        ASSERT_TRUE(run.start("Baslangic"));
+        engine::ads::SimulatedAds& ads = run.runtime->ads();
+        ads.simulation().load_delay = 0.5f;
+        ads.simulation().fill = c.fill;
+        run.run(600);
+        ASSERT_TRUE(run.engine->find("HUD/FinishMenu")->active_self());
+        ASSERT_EQ(run.prefs.get_int("tepubaslangic"), 0);
+        auto* next = run.engine->find("HUD/FinishMenu/Continue")->get_component<engine::Button>();
+        next->click();
+        next->click();  // a second press before the level is left changes nothing
+        EXPECT_EQ(run.prefs.get_int("tepubaslangic"), 1);
+        run.run(3);
+        if (c.fill) {
+            EXPECT_EQ(ads.overlay(), engine::ads::SimulatedAds::Overlay::PlacementVideo);
+            run.run(30);
+            EXPECT_TRUE(run.engine->find("HUD/FinishMenu")->active_self()) << "the level waits for the advert";
+            run.run(5 * 50);
+            EXPECT_TRUE(run.engine->find("HUD/FinishMenu")->active_self());
+            ads.press_close();
+            run.run(2);
+        }
+        EXPECT_EQ(ads.overlay(), engine::ads::SimulatedAds::Overlay::None);
+        EXPECT_FALSE(run.engine->find("HUD/FinishMenu")->active_self());
+        EXPECT_TRUE(run.engine->find("Level1")->active_self());
+        EXPECT_EQ(run.prefs.get_int("tepubaslangic"), 1);
+    }
+}
+
+TEST(AdsEndToEnd, CityBannersKeepClearOfTheDrivingControlsOnEveryScreenShape) {
+    GameRun run(e2e::temp_prefs("ads-city"));
+    run.input.quit_at_end = false;
+    ASSERT_TRUE(run.start("City"));
+    run.runtime->ads().simulation().load_delay = 0.2f;
+    run.run(30);
+    for (const glm::vec2 screen :
+         {glm::vec2(960, 720), glm::vec2(1280, 720), glm::vec2(1680, 720), glm::vec2(720, 1280)}) {
+        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+        const auto banners = run.runtime->ads().shown_banners(screen);
+        ASSERT_EQ(banners.size(), 1u);
+        const engine::ui::Rect banner = banners[0].rect;
+        EXPECT_GE(banner.max.y, screen.y - 0.5f) << "at the top edge";
+        engine::ui::Layout layout;
+        layout.build(*run.engine, screen);
+        int controls = 0;
+        for (const engine::ui::LayoutNode& n : layout.nodes()) {
+            const engine::SceneObject& canvas = layout.canvases()[static_cast<size_t>(n.canvas)]->object();
+            if (!n.hit_target || n.object == &canvas) continue;
+            ++controls;
+            const bool overlaps = n.rect.min.x < banner.max.x && banner.min.x < n.rect.max.x &&
+                                  n.rect.min.y < banner.max.y && banner.min.y < n.rect.max.y;
+            EXPECT_FALSE(overlaps) << canvas.name() << " / " << n.object->name();
+            EXPECT_GE(n.rect.min.x, -0.5f) << n.object->name();
+            EXPECT_LE(n.rect.max.x, screen.x + 0.5f) << n.object->name();
+        }
+        EXPECT_GT(controls, 5) << "the car's controls and the HUD are laid out";
+    }
 }
 
 }  // namespace

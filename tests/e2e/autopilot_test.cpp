@@ -3,7 +3,9 @@
 // And the pause menu's "SHOW ME", which drives a level for the player without saving the run.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -24,9 +26,16 @@ struct BuiltPack {
     int levels;
 };
 
+// Test names and failure messages show the scene, not the bytes of the row.
+void PrintTo(const BuiltPack& p, std::ostream* os) {
+    *os << p.scene;
+}
+
 constexpr BuiltPack kBuilt[] = {
-    {game::Pack::Baslangic, "Baslangic", 6},
-    {game::Pack::Three, "3", 5},
+    {game::Pack::Baslangic, "Baslangic", 8},
+    {game::Pack::Three, "3", 8},
+    {game::Pack::Five, "5", 8},
+    {game::Pack::Zaman, "Day_ZamanaKarsi", 8},
 };
 
 constexpr int kFrameLimit = 6000;  // two minutes of game time
@@ -73,23 +82,52 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level) {
     return false;
 }
 
-TEST(Autopilot, ParksEveryLevelOfEveryBuiltPackWithThreeStars) {
-    for (const BuiltPack& p : kBuilt) {
-        const game::PackInfo& info = game::pack_info(p.pack);
-        const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene);
-        first_start(path);
-        for (int level = 0; level < p.levels; ++level) {
-            SCOPED_TRACE(std::string(p.scene) + " level " + std::to_string(level));
-            EXPECT_TRUE(drive_level(path, p, level));
-            engine::PrefStore store(path);
-            EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, level)), 3);
-            EXPECT_EQ(store.get_int(std::string(info.unlock_key)), level + 2);
-        }
-        engine::PrefStore store(path);
-        EXPECT_EQ(store.get_int("TotalCollisions"), 0) << p.scene;
-        EXPECT_EQ(store.get_int("TotalFailed"), 0) << p.scene;
-    }
+struct LevelCase {
+    BuiltPack pack;
+    int level;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    PrintTo(c.pack, os);
+    *os << " level " << c.level;
 }
+
+std::vector<LevelCase> every_level() {
+    std::vector<LevelCase> out;
+    for (const BuiltPack& p : kBuilt) {
+        for (int level = 0; level < p.levels; ++level) out.push_back({p, level});
+    }
+    return out;
+}
+
+// One case per level, so the levels are driven side by side; each starts from a first run
+// with the levels before it open, as a player who got there has them.
+class EveryLevel : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(EveryLevel, TheAutopilotParksItWithThreeStarsAndOpensTheNext) {
+    const BuiltPack& p = GetParam().pack;
+    const int level = GetParam().level;
+    const game::PackInfo& info = game::pack_info(p.pack);
+    const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene + "_" + std::to_string(level));
+    first_start(path);
+    {
+        engine::PrefStore store(path);
+        store.set_int(std::string(info.unlock_key), level + 1);
+    }
+    EXPECT_TRUE(drive_level(path, p, level));
+    engine::PrefStore store(path);
+    EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, level)), 3);
+    EXPECT_EQ(store.get_int(std::string(info.unlock_key)), level + 2);
+    EXPECT_EQ(store.get_int("TotalCollisions"), 0);
+    EXPECT_EQ(store.get_int("TotalFailed"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Autopilot, EveryLevel, ::testing::ValuesIn(every_level()),
+                         [](const ::testing::TestParamInfo<LevelCase>& i) {
+                             const std::string_view suffix = game::pack_info(i.param.pack.pack).suffix;
+                             return "Pack" + std::string(suffix.empty() ? "None" : suffix) + "_Level" +
+                                    std::to_string(i.param.level);
+                         });
 
 TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
     const auto path = e2e::temp_prefs("show_me");
@@ -113,6 +151,12 @@ TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
         }
         EXPECT_TRUE(finished) << "the autopilot parks after the restart";
         EXPECT_TRUE(game::demo_running());
+        // The panel shows that the run earned nothing.
+        engine::SceneObject* menu = run.engine->find("HUD/FinishMenu");
+        EXPECT_EQ(menu->find_child("Rewards/Coins/Amount")->get_component<engine::Text>()->text, "0");
+        for (const char* stars : {"Stars1", "Stars2", "Stars3"}) {
+            EXPECT_FALSE(menu->find_child(stars)->active_self()) << stars;
+        }
     }
     EXPECT_FALSE(game::demo_running()) << "the run ends with its scene";
     engine::PrefStore store(path);

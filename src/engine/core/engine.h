@@ -12,8 +12,10 @@
 //   5. routines waiting for the end of the frame; deferred destroys; a requested scene change
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +65,13 @@ public:
     virtual void scene_changed(Engine&) {}
     // Something full-screen (an advert) is over the game: the UI takes no pointer input.
     virtual bool covers_screen() const { return false; }
+    // Pixels a strip (a banner) takes at the top and bottom edge of a screen of `screen`
+    // pixels; canvases that keep clear of banners lay out between them.
+    struct Edges {
+        float top = 0.0f;
+        float bottom = 0.0f;
+    };
+    virtual Edges reserved_edges(glm::vec2 /*screen*/) const { return {}; }
 
 private:
     friend class Engine;
@@ -153,6 +162,16 @@ public:
             if (m->covers_screen()) return true;
         }
         return false;
+    }
+    // The widest strips any module takes at the top and bottom of the screen.
+    EngineModule::Edges reserved_edges(glm::vec2 screen) const {
+        EngineModule::Edges e;
+        for (EngineModule* m : modules_) {
+            const EngineModule::Edges own = m->reserved_edges(screen);
+            e.top = std::max(e.top, own.top);
+            e.bottom = std::max(e.bottom, own.bottom);
+        }
+        return e;
     }
 
     // Frame loop -----------------------------------------------------------------------------

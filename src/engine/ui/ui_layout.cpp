@@ -57,12 +57,25 @@ void Layout::build(const Engine& engine, glm::vec2 screen) {
         canvases_[j] = c;
     }
     const Rect full{{0.0f, 0.0f}, screen};
+    Rect clear_of_banners = full;
+    bool edges_read = false;
     for (size_t i = 0; i < canvases_.size(); ++i) {
-        const float s = canvas_scale(*canvases_[i], screen);
+        // The canvas itself covers the screen, whatever rectangle it carries, or the part of
+        // it between the banners.
+        Rect area = full;
+        if (canvases_[i]->avoidBanners) {
+            if (!edges_read) {
+                const EngineModule::Edges e = engine.reserved_edges(screen);
+                clear_of_banners.min.y = std::clamp(e.bottom, 0.0f, screen.y);
+                clear_of_banners.max.y = std::clamp(screen.y - e.top, clear_of_banners.min.y, screen.y);
+                edges_read = true;
+            }
+            area = clear_of_banners;
+        }
+        const float s = canvas_scale(*canvases_[i], area.size());
         SceneObject& root = canvases_[i]->object();
-        // The canvas itself always covers the screen, whatever rectangle it carries.
-        nodes_.push_back(LayoutNode{&root, full, glm::vec2(s), static_cast<int>(i), catches_pointer(root)});
-        for (const auto& child : root.children()) add_tree(*child, full, glm::vec2(s), static_cast<int>(i));
+        nodes_.push_back(LayoutNode{&root, area, glm::vec2(s), static_cast<int>(i), catches_pointer(root)});
+        for (const auto& child : root.children()) add_tree(*child, area, glm::vec2(s), static_cast<int>(i));
     }
 }
 

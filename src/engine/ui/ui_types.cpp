@@ -11,6 +11,7 @@ void register_ui_types(TypeRegistry& reg) {
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("expand", &Canvas::expand)
+        .field("avoidBanners", &Canvas::avoidBanners)
         .field("sortOrder", &Canvas::sortOrder);
     reg.add<RectTransform>("RectTransform")
         .field("anchorMin", &RectTransform::anchorMin)

@@ -69,6 +69,10 @@ public:
     bool expand = false;
     /// Higher draws on top and is hit first. [Default: 0]
     int sortOrder = 0;
+    /// Lay out between the banner strips at the top and bottom of the screen instead of over
+    /// the whole screen, so an advert never covers these widgets (driving controls, a HUD).
+    /// [Default: false]
+    bool avoidBanners = false;
 
     ~Canvas() override;
     void on_enable() override;

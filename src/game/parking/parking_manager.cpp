@@ -142,7 +142,7 @@ void ParkingManagerT<P>::score_level() {
     if constexpr (kNames.menus_before_scoring) {
         set_shown(FinishMenu, true);
         take_controls_away(kNames.controls_at_scoring);
-        if constexpr (kNames.advert_offer) set_shown(OdukReklami, true);
+        if constexpr (kNames.advert_offer) set_shown(OdukReklami, !demo_running());
         apply_unlock_rule(level);
         apply_scoring_row(CollisionCount, level);
         add_saved_int(prefs, keys::kTotalPassed, 1);
@@ -153,7 +153,7 @@ void ParkingManagerT<P>::score_level() {
         add_saved_int(prefs, keys::kTotalPassed, 1);
         apply_unlock_rule(level);
         set_shown(FinishMenu, true);
-        if constexpr (kNames.advert_offer) set_shown(OdukReklami, true);
+        if constexpr (kNames.advert_offer) set_shown(OdukReklami, !demo_running());
         set_shown(TimerCountMen, false);
         set_label_shown(CountDownText, false);
         take_controls_away(kNames.controls_at_scoring);
@@ -172,10 +172,12 @@ void ParkingManagerT<P>::apply_scoring_row(int collisions, std::optional<int32_t
 
     add_saved_int(prefs, keys::kCoins, coins);
     if constexpr (kNames.pays_gercek()) add_saved_int(prefs, keys::kGercek, gercek);
-    set_label(FinishScoreText, std::to_string(coins));
-    if constexpr (kNames.pays_gercek()) set_label(FinishScoreTextG, std::to_string(gercek));
+    // A "SHOW ME" run keeps nothing, and its panel says so: no coins, no stars, no offer.
+    const bool earned = !demo_running();
+    set_label(FinishScoreText, std::to_string(earned ? coins : 0));
+    if constexpr (kNames.pays_gercek()) set_label(FinishScoreTextG, std::to_string(earned ? gercek : 0));
     const engine::ObjectRef* pictures[] = {nullptr, &star1, &star2, &star3};
-    if (row.stars > 0) set_shown(*pictures[row.stars], true);
+    if (row.stars > 0 && earned) set_shown(*pictures[row.stars], true);
     if (row.stars > 0 && level) PackProgress(prefs, P).set_stars(*level, row.stars);
     play_clip(row.success_sound ? clipSucces : clipLost);
 

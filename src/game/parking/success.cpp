@@ -1,5 +1,8 @@
 #include "game/parking/success.h"
 
+#include <utility>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/log.h"
@@ -7,6 +10,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
+#include "game/game_state/pack_levels.h"
 #include "game/game_state/pack_progress.h"
 #include "game/parking/level_objects.h"
 
@@ -35,22 +39,55 @@ void SuccessT<P>::ActiveHelper() {
 }
 
 template <Pack P>
+bool SuccessT<P>::on_last_level() const {
+    std::vector<PackLevels*> lists;
+    engine().find_all(lists);
+    for (const PackLevels* levels : lists) {
+        if (levels->levels_pack() != P || levels->level_count() <= 0) continue;
+        return PackProgress(engine().prefs(), P).selection() >= levels->level_count() - 1;
+    }
+    return false;  // no loader of this pack: the selection moves on as it always did
+}
+
+template <Pack P>
 void SuccessT<P>::Continue() {
+    if (leaving_) return;
     set_label(LoadingTXT, "Loading");
-    PackProgress(engine().prefs(), P).select_next();
-    engine().scenes().load_scene(engine().active_scene_name());
+    if (on_last_level()) return leave(garageName);
+    engine::PrefStore& prefs = engine().prefs();
+    engine::PrefScope next(prefs);
+    PackProgress(prefs, P).select_next();
+    next.commit();
+    leave(engine().active_scene_name());
 }
 
 template <Pack P>
 void SuccessT<P>::Retry() {
+    if (leaving_) return;
     set_label(LoadingTXT, "Loading...");
-    engine().scenes().load_scene(engine().active_scene_name());
+    leave(engine().active_scene_name());
 }
 
 template <Pack P>
 void SuccessT<P>::Exit() {
+    if (leaving_) return;
     set_label(LoadingTXT, "Loading...");
-    engine().scenes().load_scene(garageName);
+    leave(garageName);
+}
+
+template <Pack P>
+void SuccessT<P>::leave(std::string scene) {
+    leaving_ = true;
+    start_routine(LeaveAfterAdverts(std::move(scene)));
+}
+
+template <Pack P>
+engine::Routine SuccessT<P>::LeaveAfterAdverts(std::string scene) {
+    // An interstitial asked for by the same press is shown by its component during the next
+    // frame's update; routines of that frame run after it.
+    co_await engine::wait_next_frame();
+    co_await engine::wait_until([this] { return !engine().screen_covered(); });
+    engine().scenes().load_scene(scene);
 }
 
 namespace {

@@ -4,6 +4,13 @@
 // Continuing and retrying both load the active scene again: the fresh level loader and level
 // manager read the selection key. One template over the level packs; the members differ only
 // in the pack's selection key and default exit scene.
+//
+// Between levels the pack may show an interstitial: the same button press asks the scene's
+// adsManagerInterstitial for one, which shows it on the next frame when its placement is
+// ready. The panel leaves the level one frame after the press and, while an advert covers
+// the screen, only once it is closed, so a show is never cut off by the scene load and the
+// next level never runs (its clock included) under an advert. A placement that is not ready
+// is not waited for: the player goes on at once.
 #pragma once
 
 #include <string>
@@ -34,14 +41,22 @@ public:
     void awake() override;
 
     void ActiveHelper();
-    // Moves one level on whether or not the level was passed; past the pack's last level the
-    // level loader shows the last one again.
+    // Moves one level on whether or not the level was passed. On the pack's last level (as
+    // the scene's level loader counts them) the pack is done: the selection stays on that
+    // level and the panel leaves for the scene of its exit button, where the next pack is
+    // chosen.
     void Continue();
     void Retry();
     void Exit();
 
 private:
     engine::Routine FindManager();
+    // Loads `scene` once no advert covers the screen; later presses do nothing.
+    void leave(std::string scene);
+    engine::Routine LeaveAfterAdverts(std::string scene);
+    bool on_last_level() const;
+
+    bool leaving_ = false;
 };
 
 PARKADE_PACK_MEMBERS(Success, SuccessT)

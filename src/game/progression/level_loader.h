@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "game/game_state/pack.h"
+#include "game/game_state/pack_levels.h"
 
 namespace engine {
 class TypeRegistry;
@@ -15,7 +16,7 @@ class TypeRegistry;
 namespace game {
 
 template <Pack P>
-class LevelLoaderT : public engine::Component {
+class LevelLoaderT : public engine::Component, public PackLevels {
 public:
     /// Root object of level i at index i (0-based, the index the level select stores). [Default: empty]
     std::vector<engine::ObjectRef> Levels;
@@ -26,6 +27,9 @@ public:
     // (what the result panel's continue stores after the last level: it is played again).
     // -1 when there are no roots.
     static int shown_index(int stored, int count);
+
+    Pack levels_pack() const override { return P; }
+    int level_count() const override { return static_cast<int>(Levels.size()); }
 };
 
 PARKADE_PACK_MEMBERS(LevelLoader, LevelLoaderT)

@@ -30,7 +30,8 @@ constexpr float kKmh = 3.6f;
 constexpr float kSteerGain = 2.5f;   // full lock at about 23 degrees off the line
 constexpr float kSteerBand = 0.08f;  // axis values this close to the wanted one are left alone
 constexpr float kStoppedKmh = 0.4f;
-constexpr float kStopAt = 0.12f;  // m before the last point the brake goes on
+constexpr float kStopAt = 0.12f;           // m before the last point the brake goes on
+constexpr float kReverseLookahead = 3.0f;  // m along the leg past the car, backing up
 
 }  // namespace
 
@@ -147,8 +148,26 @@ void Autopilot::update() {
         return;
     }
 
-    const float angle = std::atan2(side, ahead);
-    steer_towards(reverse ? -angle : angle);
+    // Backing up, the car steers by its far end, so aiming at the point itself swings it round
+    // once the point is near; it follows the line of the leg instead, a few metres past itself.
+    float aim_side = side;
+    float aim_ahead = ahead;
+    if (reverse && next_ > 0) {
+        const glm::vec3 q = route[next_ - 1];
+        const glm::vec3 from = transform().local_to_world() * glm::vec4(q.x, 0.0f, q.y, 1.0f);
+        glm::vec3 leg(target.x - from.x, 0.0f, target.z - from.z);
+        const float length = glm::length(leg);
+        if (length > 0.5f) {
+            leg /= length;
+            const float along = glm::dot(glm::vec3(pos.x - from.x, 0.0f, pos.z - from.z), leg);
+            const glm::vec3 aim = from + leg * (along + kReverseLookahead);
+            const glm::vec3 to_aim(aim.x - pos.x, 0.0f, aim.z - pos.z);
+            aim_ahead = -glm::dot(to_aim, fwd);
+            aim_side = glm::dot(to_aim, right);
+        }
+    }
+    // Forward or backward, steering towards the side of the point brings the moving end to it.
+    steer_towards(std::atan2(aim_side, aim_ahead));
 
     float limit = reverse ? reverseKmh : cruiseKmh;
     if (stop) limit = std::min(limit, std::sqrt(2.0f * kPlannedDecel * std::max(ahead - kStopAt, 0.0f)) * kKmh + 1.0f);

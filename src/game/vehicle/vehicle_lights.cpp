@@ -4,10 +4,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/field_codec.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
+#include "engine/ui/widgets.h"
 
 namespace game {
 
@@ -65,6 +67,17 @@ void lambaackapa::AcKapa(engine::SceneObject* target) {
     show(lamba, !target->active_self());
 }
 
+void NightDriving::start() {
+    engine::SceneObject* car = engine().find_with_tag("Player");
+    engine::SceneObject* sw = car ? car->find_child(lampSwitch) : nullptr;
+    auto* button = sw ? sw->get_component<engine::Button>() : nullptr;
+    if (!button) {
+        engine::log::warning("NightDriving: no lamp switch '" + lampSwitch + "' on the player's car");
+        return;
+    }
+    button->click();
+}
+
 void ilerigeri::start() {
     ilerib(nullptr);
 }
@@ -105,6 +118,7 @@ void register_vehicle_light_types(engine::TypeRegistry& reg) {
         .field("reverseLights", &brakeLight::reverseLights)
         .field("lightMaterial", &brakeLight::lightMaterial)
         .field("reverseMaterial", &brakeLight::reverseMaterial);
+    reg.add<NightDriving>("NightDriving").field("lampSwitch", &NightDriving::lampSwitch);
     reg.add<lambaackapa>("lambaackapa").field("lamba", &lambaackapa::lamba).op("AcKapa", &lambaackapa::AcKapa);
     reg.add<ilerigeri>("ilerigeri")
         .field("ileri", &ilerigeri::ileri)

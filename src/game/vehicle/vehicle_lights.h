@@ -3,6 +3,8 @@
 // indicator, and a button utility that hides the rewarded-advert button.
 #pragma once
 
+#include <string>
+
 #include <vector>
 
 #include "engine/core/component.h"
@@ -69,6 +71,16 @@ public:
 
     void start() override;
     void AcKapa(engine::SceneObject* target);
+};
+
+// A night scene starts with the player's car's lamps on: on the first frame it presses the
+// car's own lamp switch once, so the switch's marker and the lamps agree as if the player had.
+class NightDriving : public engine::Component {
+public:
+    /// Path of the lamp switch's button inside the car tagged "Player". [Default: empty]
+    std::string lampSwitch;
+
+    void start() override;
 };
 
 // The gear indicator: a forward marker and a reverse marker, one shown at a time.

@@ -12,6 +12,7 @@
 #include "game/parking/success.h"
 #include "game/parking/timer.h"
 #include "game/parking/volume_cues.h"
+#include "game/progression/level_loader.h"
 #include "game/vehicle/flash_light.h"
 #include "parking_fixture.h"
 
@@ -75,15 +76,39 @@ TEST_F(LevelExtrasTest, ResultPanelContinuesRetriesAndExitsToItsPacksScene) {
     panel->ActiveHelper();
     EXPECT_TRUE(guide->active_self());
 
-    prefs.set_int("tepu2", 3);
-    engine::log::Capture log;  // the code-built scene has no file to reload
+    // The panel leaves on the frame after a press; the code-built scene has no file to load,
+    // so the log names the scene it asked for.
+    engine::log::Capture log;
     log.silence(true);
-    panel->Retry();
-    EXPECT_EQ(prefs.get_int("tepu2"), 3);
-    EXPECT_EQ(panel->LoadingTXT->text, "Loading...");
-    panel->Continue();
-    EXPECT_EQ(prefs.get_int("tepu2"), 4);
-    EXPECT_EQ(panel->LoadingTXT->text, "Loading");
+    struct Case {
+        const char* op;
+        int32_t before, after;
+        const char* label;
+        const char* scene;  // nullptr: the active scene again
+    };
+    for (const Case& c : {Case{"Retry", 3, 3, "Loading...", nullptr}, Case{"Continue", 3, 4, "Loading", nullptr},
+                          Case{"Continue", 4, 4, "Loading", "Garage"}, Case{"Exit", 2, 2, "Loading...", "Garage"}}) {
+        SCOPED_TRACE(testing::Message() << c.op << " from level " << c.before);
+        prefs.set_int("tepu2", c.before);
+        make("Loader")->add_component<game::LevelLoader2>()->Levels.resize(5);  // levels 0..4
+        auto* p = make("Panel")->add_component<game::Success2>();
+        p->LoadingTXT = engine::Handle<engine::Text>(make_label("Loading"));
+        eng.run_frame();
+        log.clear();
+        const std::string op = c.op;
+        for (int press = 0; press < 2; ++press) {  // a second press before leaving does nothing
+            if (op == "Retry") p->Retry();
+            if (op == "Continue") p->Continue();
+            if (op == "Exit") p->Exit();
+        }
+        EXPECT_EQ(prefs.get_int("tepu2"), c.after);
+        EXPECT_EQ(p->LoadingTXT->text, c.label);
+        EXPECT_TRUE(log.lines().empty()) << "nothing is loaded in the frame of the press";
+        eng.run_frame();
+        eng.run_frame();
+        ASSERT_EQ(log.lines().size(), 1u) << "one load, on the frame after the press";
+        EXPECT_EQ(log.contains("Garage"), c.scene != nullptr) << log.lines()[0];
+    }
 
     EXPECT_EQ(game::Success5().garageName, "anamenu");
     EXPECT_EQ(game::Successz().garageName, "Garage");

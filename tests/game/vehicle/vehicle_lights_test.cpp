@@ -4,6 +4,7 @@
 
 #include "../../engine/kit/test_car.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/input/scripted_input.h"
@@ -14,6 +15,7 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/widgets.h"
 #include "game/game_types.h"
 #include "game/vehicle/signal_zone.h"
 #include "game/vehicle/walking.h"
@@ -91,6 +93,28 @@ TEST_F(LampTest, TheSwitchesShowOneMarkerOrLampAtATime) {
         night->AcKapa(off_mark);
         EXPECT_EQ(lamp_obj->active_self(), !mark_shown);
     }
+}
+
+TEST_F(LampTest, ANightScenePressesThePlayersLampSwitchOnceAtTheStart) {
+    SceneObject* car = eng.create_object("Car");
+    car->set_tag("Player");
+    SceneObject* neon = eng.create_object("Neon", car);
+    auto* button = eng.create_object("LampSwitch", neon)->add_component<engine::Button>();
+    int presses = 0;
+    button->add_listener(button, [&presses] { ++presses; });
+    auto* night = eng.create_object("Night")->add_component<game::NightDriving>();
+    night->lampSwitch = "Neon/LampSwitch";
+    eng.run_frame();
+    eng.run_frame();
+    EXPECT_EQ(presses, 1);
+
+    // A car without that switch: a warning, nothing pressed.
+    engine::log::Capture cap;
+    auto* wrong = eng.create_object("Night2")->add_component<game::NightDriving>();
+    wrong->lampSwitch = "Neon/NoSuchSwitch";
+    eng.run_frame();
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(cap.contains("NightDriving: no lamp switch 'Neon/NoSuchSwitch'"));
 }
 
 // One colour's pair of zones: a car of another wording of the tag is ignored, any car of the

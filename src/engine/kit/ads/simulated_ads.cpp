@@ -363,16 +363,25 @@ void SimulatedAds::begin_frame(Engine& engine) {
     }
 }
 
-std::vector<SimulatedAds::ShownBanner> SimulatedAds::shown_banners(glm::vec2 screen) const {
+namespace {
+
+bool at_top(BannerPosition pos) {
+    return pos == BannerPosition::Top || pos == BannerPosition::TopCenter;
+}
+
+ui::Rect place_banner(BannerPosition pos, BannerSize size, glm::vec2 screen) {
     const float u = dp(screen);
-    auto place = [&](BannerPosition pos, BannerSize size) {
-        const glm::vec2 extent =
-            size == BannerSize::Smart ? glm::vec2(screen.x, kStandardBanner.y * u) : kStandardBanner * u;
-        const bool top = pos == BannerPosition::Top || pos == BannerPosition::TopCenter;
-        const float x0 = (screen.x - extent.x) * 0.5f;
-        const float y0 = top ? screen.y - extent.y : 0.0f;
-        return ui::Rect{{x0, y0}, {x0 + extent.x, y0 + extent.y}};
-    };
+    const glm::vec2 extent =
+        size == BannerSize::Smart ? glm::vec2(screen.x, kStandardBanner.y * u) : kStandardBanner * u;
+    const float x0 = (screen.x - extent.x) * 0.5f;
+    const float y0 = at_top(pos) ? screen.y - extent.y : 0.0f;
+    return ui::Rect{{x0, y0}, {x0 + extent.x, y0 + extent.y}};
+}
+
+}  // namespace
+
+std::vector<SimulatedAds::ShownBanner> SimulatedAds::shown_banners(glm::vec2 screen) const {
+    auto place = [&](BannerPosition pos, BannerSize size) { return place_banner(pos, size, screen); };
     std::vector<ShownBanner> out;
     for (const auto& [id, ad] : ads_) {
         if (ad.banner && ad.load == Load::Loaded)
@@ -383,6 +392,21 @@ std::vector<SimulatedAds::ShownBanner> SimulatedAds::shown_banners(glm::vec2 scr
                        place(placement_banner_position_, BannerSize::Standard)});
     }
     return out;
+}
+
+EngineModule::Edges SimulatedAds::reserved_edges(glm::vec2 screen) const {
+    // Read every frame by the layout: walks the banners without building a list.
+    Edges e;
+    if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) return e;
+    auto take = [&](BannerPosition pos, BannerSize size) {
+        float& edge = at_top(pos) ? e.top : e.bottom;
+        edge = std::max(edge, place_banner(pos, size, screen).size().y);
+    };
+    for (const auto& [id, ad] : ads_) {
+        if (ad.banner && ad.load == Load::Loaded) take(ad.position, ad.size);
+    }
+    if (!placement_banner_.empty()) take(placement_banner_position_, BannerSize::Standard);
+    return e;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -420,16 +444,20 @@ void SimulatedAds::render(Engine& engine) {
         const ui::Rect full{{0.0f, 0.0f}, screen};
         paint.shape(ui::Shape::RoundRect, full, Color{0.05f, 0.06f, 0.09f, 0.96f});
         const bool card = overlay_.kind == Overlay::Interstitial;
-        const char* title = card ? "Interstitial ad" : "Rewarded video";
+        // A placement video other than the rewarded one is an interstitial video: no reward.
+        const bool rewarded =
+            overlay_.kind == Overlay::RewardedVideo ||
+            (overlay_.kind == Overlay::PlacementVideo && overlay_.placement == settings_.rewarded_placement);
+        const char* title = card ? "Interstitial ad" : rewarded ? "Rewarded video" : "Video ad";
         const float length = settings_.video_seconds;
         std::string line;
         if (card) {
             line = "Close it to go on";
         } else if (overlay_.finished) {
-            line = "Video finished: close it to collect";
+            line = rewarded ? "Video finished: close it to collect" : "Video finished: close it to go on";
         } else {
             const int left = static_cast<int>(std::ceil(std::max(length - overlay_.elapsed, 0.0f)));
-            line = "Reward in " + std::to_string(left) + " s";
+            line = (rewarded ? "Reward in " : "Ends in ") + std::to_string(left) + " s";
         }
         const ui::Rect title_box{{0.0f, screen.y * 0.55f}, {screen.x, screen.y * 0.70f}};
         const ui::Rect line_box{{0.0f, screen.y * 0.42f}, {screen.x, screen.y * 0.52f}};

@@ -42,6 +42,8 @@ public:
     void begin_frame(Engine& engine) override;
     void render(Engine& engine) override;
     bool covers_screen() const override { return overlay_.kind != Overlay::None; }
+    // The strips the shown banners take, for canvases that keep clear of them.
+    Edges reserved_edges(glm::vec2 screen) const override;
 
     // What covers the screen.
     enum class Overlay { None, RewardedVideo, Interstitial, PlacementVideo };
