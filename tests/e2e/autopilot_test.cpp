@@ -34,6 +34,8 @@ void PrintTo(const BuiltPack& p, std::ostream* os) {
 constexpr BuiltPack kBuilt[] = {
     {game::Pack::Baslangic, "Baslangic", 8},
     {game::Pack::Three, "3", 8},
+    {game::Pack::Two, "2", 8},
+    {game::Pack::Four, "4", 8},
     {game::Pack::Five, "5", 8},
     {game::Pack::Zaman, "Day_ZamanaKarsi", 8},
 };
@@ -118,6 +120,10 @@ TEST_P(EveryLevel, TheAutopilotParksItWithThreeStarsAndOpensTheNext) {
     engine::PrefStore store(path);
     EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, level)), 3);
     EXPECT_EQ(store.get_int(std::string(info.unlock_key)), level + 2);
+    EXPECT_EQ(store.get_int(std::string(info.selection_key)), level);
+    const float best = store.get_float(game::indexed_key(info.minutes_stem, level)) * 60.0f +
+                       store.get_float(game::indexed_key(info.seconds_stem, level));
+    EXPECT_GT(best, 0.0f) << "the best time is kept";
     EXPECT_EQ(store.get_int("TotalCollisions"), 0);
     EXPECT_EQ(store.get_int("TotalFailed"), 0);
 }

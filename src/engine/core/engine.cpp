@@ -290,6 +290,11 @@ void Engine::apply_pending_scene() {
 void Engine::swap_in(std::unique_ptr<Scene> next) {
     // The old scene goes first, with its callbacks; the new one wakes after.
     for (const auto& r : active_->roots()) destroy_now(*r);
+    // Their on_disable and on_destroy may have queued destroys (a mirror drops its cameras):
+    // run them while the old scene's objects still exist. A queue kept past the reset below
+    // would point into freed memory, and the next frame would destroy whatever new object
+    // took that place (the car a level had just spawned).
+    flush_destroys();
     compact_lists();
     active_.reset();
     active_ = std::move(next);

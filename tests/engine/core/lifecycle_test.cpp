@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,41 @@ TEST_F(LifecycleTest, PersistentObjectsSurviveSceneChange) {
     EXPECT_EQ(std::find(ev.begin(), ev.end(), "keep:destroy"), ev.end());
     EXPECT_EQ(eng.find("Keep"), keep);
     EXPECT_EQ(eng.active_scene_name(), "empty");
+}
+
+// A component that tidies up after itself when its scene goes, as a mirror does with its cameras.
+class DropsOnDisable : public Component {
+public:
+    std::vector<engine::Handle<SceneObject>> targets;
+    void on_disable() override {
+        for (auto& t : targets)
+            if (SceneObject* o = t.get()) o->destroy();
+    }
+};
+
+TEST_F(LifecycleTest, DestroysQueuedWhileASceneGoesRunBeforeItsObjectsAreFreed) {
+    eng.set_build_list({"empty"});
+    SceneObject* owner = eng.create_object("Owner");
+    auto* drops = owner->add_component<DropsOnDisable>();
+    SceneObject* part = eng.create_object("Part");  // of the old scene, torn down after the owner
+    part->add_component<Recorder>()->label = "part";
+    SceneObject* kept = eng.create_object("Kept");
+    kept->add_component<Recorder>()->label = "kept";
+    eng.dont_destroy_on_load(kept);
+    drops->targets = {part->handle(), kept->handle()};
+    eng.run_frame();
+    take();
+    ASSERT_TRUE(eng.load_scene_file(PARKADE_SOURCE_DIR "/tests/engine/core/data/empty.json", "empty", 0));
+    eng.run_frame();
+    // The new scene's first objects must not be hit by the old scene's queue (under the
+    // sanitizers a stale entry is a use after free here).
+    SceneObject* fresh = eng.create_object("Fresh");
+    eng.run_frame();
+    eng.run_frame();
+    EXPECT_EQ(eng.find("Fresh"), fresh);
+    EXPECT_EQ(eng.find("Kept"), nullptr) << "a destroy asked of a persistent object still happens";
+    auto ev = take();
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "part:destroy"), 1);
 }
 
 }  // namespace
