@@ -188,6 +188,18 @@ struct CityLoad {
             agents.push_back(a);
             a->set_destination(to);
         };
+        if (!surfaces.empty()) {
+            // The scene has its own network (and its own train): more of its walkers and cars,
+            // each starting beside one of its agents and heading where another one stands.
+            const std::size_t own = present.size();
+            for (std::size_t i = 0; own > 0 && static_cast<int>(agents.size()) < kAgents; ++i) {
+                engine::NavMeshAgent* like = present[i % own];
+                const glm::vec3 at = like->transform().position() + glm::vec3(0.3f, 0, 0.3f);
+                const glm::vec3 to = present[(i * 7 + 3) % own]->transform().position();
+                agent(at, to, like->walkableFlags, like->speed);
+            }
+            return static_cast<int>(agents.size()) >= kAgents;
+        }
         // The train: an engine and two carriages on the rail, all heading east.
         for (int k = 0; k < 3; ++k)
             agent({-100.0f - 9.0f * static_cast<float>(k), 0.01f, 114}, {120, 0.01f, 114}, engine::kNavRail, 6.0f);
