@@ -60,6 +60,8 @@ RoutineHandle Scheduler::start(Component* owner, Routine routine) {
     } else {
         i = static_cast<uint32_t>(slots_.size());
         slots_.push_back(Slot{});
+        // Room on the free list for every slot, so releasing one never allocates.
+        if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     }
     Slot& s = slots_[i];
     s.h = h;

@@ -425,8 +425,12 @@ void Renderer::render_camera(Camera& camera) {
     list.visible.clear();
     CullGrid& grid = MeshRenderer::grid();
     grid.refresh();
-    stats_.tested += grid.query(planes, list.visible);
-    stats_.culled += static_cast<int>(grid.size() - list.visible.size());
+    if (frustum_culling) {
+        stats_.tested += grid.query(planes, list.visible);
+        stats_.culled += static_cast<int>(grid.size() - list.visible.size());
+    } else {
+        list.visible.assign(MeshRenderer::all().begin(), MeshRenderer::all().end());
+    }
     std::erase_if(list.visible, [&camera](const MeshRenderer* r) {
         return !r->is_active_and_enabled() || (camera.cullingMask & layers::bit(r->object().layer() & 31)) == 0;
     });

@@ -69,6 +69,8 @@ public:
     static glm::ivec2 screen_size();
     // Back faces are drawn instead of front faces while set (a mirrored view flips winding).
     static inline bool invert_culling = false;
+    // View-volume culling of mesh renderers (benchmarks switch it off to see what it saves).
+    static inline bool frustum_culling = true;
 
     bool has_gl() const { return gl_ready_; }
     Window* window() const { return window_; }

@@ -10,12 +10,14 @@
 #include <cstddef>
 #include <iterator>
 
+#include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
 
 namespace engine {
+class MeshRenderer;
 class Rigidbody;
 class TypeRegistry;
 }  // namespace engine
@@ -90,6 +92,26 @@ public:
 
 private:
     int player_colliders_inside_ = 0;
+};
+
+// The blinking turn signal a zone shows and hides: while its object is shown, the lamp's glow
+// goes on and off every `halfPeriod` seconds, starting lit.
+class SignalBlink : public engine::Component {
+public:
+    /// The glowing part of the signal. [Default: none]
+    engine::Handle<engine::MeshRenderer> lamp;
+    /// Seconds lit, then seconds dark. [Units: s] [Default: 0.4]
+    float halfPeriod = 0.4f;
+    /// Glow while lit. [Default: amber]
+    engine::Color glow{1.0f, 0.55f, 0.0f, 1.0f};
+
+    void on_enable() override;
+    void update() override;
+
+private:
+    void light(bool on);
+    float clock_ = 0.0f;
+    bool lit_ = false;
 };
 
 void register_signal_types(engine::TypeRegistry& reg);

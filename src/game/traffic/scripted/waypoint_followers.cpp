@@ -24,15 +24,25 @@ glm::vec3 move_towards(const glm::vec3& from, const glm::vec3& to, float max_ste
 }
 
 // Turns `t` a fraction of the way towards looking along `dir` (a zero direction keeps it).
-void turn_towards(engine::Transform& t, const glm::vec3& dir, float factor) {
-    if (glm::dot(dir, dir) < 1e-12f || factor <= 0.0f) return;
-    const glm::quat goal = engine::look_rotation(dir);
+void turn_towards(engine::Transform& t, const glm::vec3& dir, float factor, AimCache& aim) {
+    const float len2 = glm::dot(dir, dir);
+    if (len2 < 1e-12f || factor <= 0.0f) return;
+    const glm::quat& goal = aim.towards(dir / std::sqrt(len2));
     const glm::quat now = t.rotation();
     if (std::abs(glm::dot(now, goal)) > 1.0f - 1e-7f) return;  // already facing it
     t.set_rotation(glm::slerp(now, goal, std::min(factor, 1.0f)));
 }
 
 }  // namespace
+
+const glm::quat& AimCache::towards(const glm::vec3& unit_dir) {
+    // Within about 0.005 degrees of the cached direction the cached rotation stands.
+    if (glm::dot(unit_dir, dir) < 1.0f - 4e-9f) {
+        dir = unit_dir;
+        rotation = engine::look_rotation(unit_dir);
+    }
+    return rotation;
+}
 
 void WaypointController::warn_once(const std::string& what) {
     if (warned_) return;
@@ -84,7 +94,7 @@ void WaypointController::update() {
     engine::Transform& t = transform();
     const glm::vec3 here = t.position();
     const glm::vec3 aim = goal->transform().position();
-    turn_towards(t, aim - here, rotationSpeed * dt);
+    turn_towards(t, aim - here, rotationSpeed * dt, aim_);
     const int before = targetWaypointIndex;
     CheckDistanceToWaypoint(glm::distance(here, aim));
     glm::vec3 next = aim;
@@ -126,7 +136,7 @@ void MoveOnPath::update() {
     const float d = glm::distance(goal, t.position());
     const glm::vec3 moved = move_towards(t.position(), goal, speed * dt);
     t.set_position(moved);
-    turn_towards(t, goal - moved, rotationSpeed * dt);
+    turn_towards(t, goal - moved, rotationSpeed * dt, aim_);
     if (d <= reachDistance && static_cast<std::size_t>(++CurrentWayPointID) >= count) CurrentWayPointID = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
@@ -17,6 +18,15 @@ class TypeRegistry;
 }
 
 namespace game {
+
+// The rotation that looks along the last direction a follower turned towards. A follower
+// drives straight at its point, so the direction stays the same from frame to frame and the
+// rotation is only worked out again when it changes.
+struct AimCache {
+    glm::vec3 dir{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    const glm::quat& towards(const glm::vec3& unit_dir);
+};
 
 // Follows `waypoints` in order and starts again at the first after the last.
 class WaypointController : public engine::Component {
@@ -49,6 +59,7 @@ protected:
 
 private:
     bool warned_ = false;
+    AimCache aim_;
     void warn_once(const std::string& what);
 };
 
@@ -96,6 +107,7 @@ public:
 
 private:
     bool warned_ = false;
+    AimCache aim_;
 };
 
 // Moves the object's rigid body along `target`, standing one frame on each point; it does

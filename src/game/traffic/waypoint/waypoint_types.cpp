@@ -3,6 +3,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/traffic/waypoint/stop_volumes.h"
 #include "game/traffic/waypoint/waypoint_codecs.h"
 
 namespace TrafficSimulation {
@@ -137,6 +138,7 @@ void register_waypoint_traffic_types(engine::TypeRegistry& reg) {
     register_wheel_drive(reg);
     register_vehicle_ai(reg);
     register_intersection_types(reg);
+    register_stop_volumes(reg);
 }
 
 }  // namespace TrafficSimulation
