@@ -95,7 +95,7 @@ void BM_Render_Scene(benchmark::State& state) {
     }
     state.counters["draws"] = renderer.stats().draw_calls;
 }
-BENCHMARK(BM_Render_Scene)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Render_Scene)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_Render_BareGL(benchmark::State& state) {
     engine::Window* window = bench_window();
@@ -220,6 +220,6 @@ void BM_Render_BareGL(benchmark::State& state) {
     }
     state.counters["draws"] = static_cast<double>(draws.size());
 }
-BENCHMARK(BM_Render_BareGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Render_BareGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -127,6 +127,7 @@ std::unique_ptr<SceneObject> SceneObject::detach_child(SceneObject* child) {
 
 void SceneObject::add_child(std::unique_ptr<SceneObject> child) {
     child->parent_ = this;
+    child->transform_.mark_moved();  // its world pose now follows this object
     child->set_scene_recursive(scene_);
     child->live_ = live_;
     children_.push_back(std::move(child));

@@ -53,6 +53,37 @@ glm::quat look_rotation(const glm::vec3& forward, const glm::vec3& up) {
     return glm::normalize(glm::quat_cast(m));
 }
 
+namespace {
+std::vector<Transform*>& moved_list() {
+    static std::vector<Transform*> list;
+    return list;
+}
+}  // namespace
+
+Transform::~Transform() {
+    if (moved_slot_ < 0) return;
+    auto& list = moved_list();
+    Transform* last = list.back();
+    list[static_cast<size_t>(moved_slot_)] = last;
+    last->moved_slot_ = moved_slot_;
+    list.pop_back();
+}
+
+void Transform::list_moved() {
+    auto& list = moved_list();
+    moved_slot_ = static_cast<int>(list.size());
+    list.push_back(this);
+}
+
+const std::vector<Transform*>& Transform::moved() {
+    return moved_list();
+}
+
+void Transform::clear_moved() {
+    for (Transform* t : moved_list()) t->moved_slot_ = -1;
+    moved_list().clear();
+}
+
 glm::mat4 Transform::local_matrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), position_);
     m *= glm::mat4_cast(rotation_);
@@ -87,19 +118,19 @@ glm::vec3 Transform::lossy_scale() const {
 void Transform::set_position(const glm::vec3& world) {
     SceneObject* p = owner_.parent();
     if (!p) {
-        position_ = world;
+        set_local_position(world);
         return;
     }
-    position_ = glm::vec3(p->transform().world_to_local() * glm::vec4(world, 1.0f));
+    set_local_position(glm::vec3(p->transform().world_to_local() * glm::vec4(world, 1.0f)));
 }
 
 void Transform::set_rotation(const glm::quat& world) {
     SceneObject* p = owner_.parent();
     if (!p) {
-        rotation_ = glm::normalize(world);
+        set_local_rotation(world);
         return;
     }
-    rotation_ = glm::normalize(glm::inverse(p->transform().rotation()) * world);
+    set_local_rotation(glm::inverse(p->transform().rotation()) * world);
 }
 
 glm::vec3 Transform::transform_point(const glm::vec3& pt) const {

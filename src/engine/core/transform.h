@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 namespace engine {
 
@@ -17,15 +18,27 @@ glm::vec3 quat_to_euler(const glm::quat& q);  // degrees, each in [0, 360)
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     const glm::vec3& local_position() const { return position_; }
     const glm::quat& local_rotation() const { return rotation_; }
     const glm::vec3& local_scale() const { return scale_; }
-    void set_local_position(const glm::vec3& p) { position_ = p; }
-    void set_local_rotation(const glm::quat& q) { rotation_ = glm::normalize(q); }
-    void set_local_scale(const glm::vec3& s) { scale_ = s; }
+    void set_local_position(const glm::vec3& p) {
+        position_ = p;
+        mark_moved();
+    }
+    void set_local_rotation(const glm::quat& q) {
+        rotation_ = glm::normalize(q);
+        mark_moved();
+    }
+    void set_local_scale(const glm::vec3& s) {
+        scale_ = s;
+        mark_moved();
+    }
     glm::vec3 local_euler_angles() const { return quat_to_euler(rotation_); }
-    void set_local_euler_angles(const glm::vec3& deg) { rotation_ = euler_to_quat(deg); }
+    void set_local_euler_angles(const glm::vec3& deg) { set_local_rotation(euler_to_quat(deg)); }
 
     glm::vec3 position() const;
     glm::quat rotation() const;
@@ -58,7 +71,20 @@ public:
 
     SceneObject& object() const { return owner_; }
 
+    // Moves since the list was last cleared ------------------------------------------------
+    // Every transform changed (or re-parented) since clear_moved(), once each, in no fixed
+    // order: what keeps the renderer's culling grid fresh without visiting still objects. A
+    // moved transform moves its whole subtree. A destroyed transform leaves the list.
+    static const std::vector<Transform*>& moved();
+    static void clear_moved();
+    void mark_moved() {
+        if (moved_slot_ < 0) list_moved();
+    }
+
 private:
+    void list_moved();
+
+    int moved_slot_ = -1;  // place in the moved list, -1 when not listed
     SceneObject& owner_;
     glm::vec3 position_{0.0f};
     glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};

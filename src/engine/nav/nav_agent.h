@@ -23,15 +23,34 @@ public:
     void append_to(NavGeometry& geometry) const;
 };
 
+// How the scene's mesh is baked and its crowd sized, for a scene built at another scale than
+// the defaults (a city laid out in metres rather than the table-top demo). At most one per
+// scene; without it the navigation service's own settings apply. Part of the cache's hash, so
+// changing a value rebakes the mesh.
+class NavMeshSettings : public Component {
+public:
+    float cellSize = 0.05f;        /// xz cell size. [Units: wu] [Limit: > 0] Default 0.05.
+    float cellHeight = 0.02f;      /// y cell size. [Units: wu] [Limit: > 0] Default 0.02.
+    float agentHeight = 0.4f;      /// Clearance above a surface. [Units: wu] Default 0.4.
+    float agentRadius = 0.05f;     /// Erosion from the open edges. [Units: wu] Default 0.05.
+    float agentClimb = 0.05f;      /// Step height between surfaces. [Units: wu] Default 0.05.
+    float maxSlope = 45.0f;        /// [Units: degrees] Default 45.
+    float maxAgentRadius = 0.25f;  /// The largest agent radius of the crowd. [Units: wu] Default 0.25.
+
+    NavBakeSettings bake_settings() const {
+        return {cellSize, cellHeight, agentHeight, agentRadius, agentClimb, maxSlope};
+    }
+};
+
 // An agent of the scene's crowd. Enabled, it joins the crowd at its object's position; every
 // physics step the crowd moves it and it writes its position (and its heading, while moving)
 // to its object.
 class NavMeshAgent : public Component {
 public:
-    float speed = 1.0f;              /// Top speed. [Units: wu/s] [Limit: >= 0] Default 1.
-    float acceleration = 4.0f;       /// [Units: wu/s²] [Limit: > 0] Default 4.
-    float radius = 0.1f;             /// Avoidance radius. [Units: wu] [Limit: > 0] Default 0.1.
-    float height = 0.3f;             /// [Units: wu] Default 0.3.
+    float speed = 1.0f;         /// Top speed. [Units: wu/s] [Limit: >= 0] Default 1.
+    float acceleration = 4.0f;  /// [Units: wu/s²] [Limit: > 0] Default 4.
+    float radius = 0.1f;  /// Avoidance radius. [Units: wu] [Limit: > 0, <= the scene's maxAgentRadius] Default 0.1.
+    float height = 0.3f;  /// [Units: wu] Default 0.3.
     float stoppingDistance = 0.05f;  /// Arrival distance. [Units: wu] Default 0.05.
     int walkableFlags = kNavRoad;    /// Surfaces it may use: 1 road, 2 pavement, 4 rail. Default 1.
     bool avoidance = true;           /// Steers around other agents. Default true.

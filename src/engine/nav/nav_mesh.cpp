@@ -56,6 +56,8 @@ uint16_t nav_flags_of(NavArea area) {
             return kNavRoad | kNavPavement;
         case NavArea::LevelCrossing:
             return kNavRoad | kNavRail;
+        case NavArea::FootCrossing:
+            return kNavPavement | kNavRail;
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // A navigation mesh baked with Recast from flat surfaces (roads, pavements, rails, crossings),
 // with an area per surface and flags that say who may use it: cars keep to roads, pedestrians
 // to pavements, trains to rails, and crossings are shared (a zebra crossing by cars and
-// pedestrians, a level crossing by cars and trains).
+// pedestrians, a level crossing by cars and trains, a footway over the rails by pedestrians
+// and trains).
 //
 // Where two surfaces overlap, the higher area wins (Recast keeps the larger area id when it
 // merges spans), so a crossing laid over a road turns that patch into a crossing.
@@ -23,7 +24,7 @@ class dtNavMeshQuery;
 namespace engine {
 
 // Recast area ids, in overlap priority (higher wins).
-enum class NavArea : uint8_t { Pavement = 1, Road = 2, Rail = 3, Crossing = 4, LevelCrossing = 5 };
+enum class NavArea : uint8_t { Pavement = 1, Road = 2, Rail = 3, Crossing = 4, LevelCrossing = 5, FootCrossing = 6 };
 
 // Polygon flags; an agent's filter names the flags it may walk on.
 enum NavFlags : uint16_t { kNavRoad = 1, kNavPavement = 2, kNavRail = 4, kNavAll = 0xffff };

@@ -14,7 +14,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kMaxAgentRadius = 0.25f;
 constexpr int kMinCapacity = 32;
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
@@ -31,11 +30,20 @@ dtCrowdAgentParams params_of(const NavMeshAgent& a, int filter, bool held) {
     p.pathOptimizationRange = a.radius * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (a.avoidance) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    if (a.avoidance) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = static_cast<unsigned char>(filter);
     p.userData = const_cast<NavMeshAgent*>(&a);
     return p;
+}
+
+const NavMeshSettings* scene_settings(const Scene& scene) {
+    std::vector<NavMeshSettings*> found;
+    for (const auto& r : scene.roots()) {
+        r->get_components_in_children<NavMeshSettings>(found, true);
+        if (!found.empty()) return found.front();
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -55,18 +63,27 @@ std::string NavWorld::cache_path(const Engine& eng) const {
     return dir + "/" + const_cast<Engine&>(eng).active_scene_name() + ".nav";
 }
 
-NavGeometry NavWorld::collect_geometry(Engine& eng) {
+NavGeometry NavWorld::collect_geometry(const Scene& scene) {
     std::vector<NavSurface*> surfaces;
-    for (const auto& r : eng.scene().roots()) r->get_components_in_children<NavSurface>(surfaces);
+    for (const auto& r : scene.roots()) r->get_components_in_children<NavSurface>(surfaces);
     NavGeometry g;
     for (NavSurface* s : surfaces) s->append_to(g);
     return g;
 }
 
-bool NavWorld::cache_is_stale(const Engine& eng, const NavGeometry& geometry) const {
+NavGeometry NavWorld::collect_geometry(Engine& eng) {
+    return collect_geometry(eng.scene());
+}
+
+NavBakeSettings NavWorld::settings_of(const Scene& scene) const {
+    const NavMeshSettings* own = scene_settings(scene);
+    return own ? own->bake_settings() : settings;
+}
+
+bool NavWorld::cache_is_stale(const Engine& eng, const NavGeometry& geometry, const NavBakeSettings& bake) const {
     uint64_t hash = 0;
     const std::string path = cache_path(eng);
-    return path.empty() || !NavMesh::read_cache_hash(path, hash) || hash != nav_geometry_hash(geometry, settings);
+    return path.empty() || !NavMesh::read_cache_hash(path, hash) || hash != nav_geometry_hash(geometry, bake);
 }
 
 NavMesh* NavWorld::mesh(Engine& eng) {
@@ -79,9 +96,12 @@ NavMesh* NavWorld::mesh(Engine& eng) {
         log::warning("Nav: scene '" + scene + "' has no road, pavement or rail surfaces; its agents stand still");
         return nullptr;
     }
+    const NavBakeSettings bake = settings_of(eng.scene());
+    const NavMeshSettings* own = scene_settings(eng.scene());
+    crowd_radius_ = own ? own->maxAgentRadius : max_agent_radius;
     auto m = std::make_unique<NavMesh>();
     const std::string path = cache_path(eng);
-    const uint64_t hash = nav_geometry_hash(g, settings);
+    const uint64_t hash = nav_geometry_hash(g, bake);
     std::string error;
     auto t0 = std::chrono::steady_clock::now();
     if (!path.empty() && std::filesystem::exists(path) && m->load(path, hash, error)) {
@@ -91,7 +111,7 @@ NavMesh* NavWorld::mesh(Engine& eng) {
     } else {
         if (!error.empty()) log::info("Nav: rebaking '" + scene + "': " + error);
         t0 = std::chrono::steady_clock::now();
-        if (!m->bake(g, settings, error)) {
+        if (!m->bake(g, bake, error)) {
             log::warning("Nav: cannot bake the navigation mesh of '" + scene + "': " + error);
             return nullptr;
         }
@@ -129,7 +149,7 @@ int NavWorld::filter_for(uint16_t flags) {
 bool NavWorld::make_crowd(int capacity) {
     capacity = std::max(capacity, kMinCapacity);
     dtCrowd* next = dtAllocCrowd();
-    if (!next || !next->init(capacity, kMaxAgentRadius, mesh_->detour())) {
+    if (!next || !next->init(capacity, crowd_radius_, mesh_->detour())) {
         dtFreeCrowd(next);
         log::warning("Nav: cannot make a crowd of " + std::to_string(capacity) + " agents");
         return false;
@@ -188,7 +208,7 @@ void NavWorld::remove_agent(NavMeshAgent& a) {
 bool NavWorld::place_target(NavMeshAgent& a) {
     if (!crowd_ || a.index_ < 0) return false;
     const dtQueryFilter* filter = crowd_->getFilter(crowd_->getAgent(a.index_)->params.queryFilterType);
-    const float ext[3] = {kMaxAgentRadius * 2, kMaxAgentRadius * 4, kMaxAgentRadius * 2};
+    const float ext[3] = {crowd_radius_ * 2, crowd_radius_ * 4, crowd_radius_ * 2};
     dtPolyRef ref = 0;
     float nearest[3];
     if (dtStatusFailed(crowd_->getNavMeshQuery()->findNearestPoly(&a.target_.x, ext, filter, &ref, nearest)) ||
@@ -246,6 +266,29 @@ void NavWorld::scene_changed(Engine&) {
     filters_.clear();
     mesh_.reset();
     tried_ = false;
+    crowd_radius_ = max_agent_radius;
+}
+
+void check_nav_cache(const std::string& content_dir, const std::string& scene, const Scene& loaded,
+                     std::vector<std::string>& errors) {
+    const NavGeometry geometry = NavWorld::collect_geometry(loaded);
+    if (geometry.empty()) return;
+    const NavMeshSettings* own = scene_settings(loaded);
+    const NavBakeSettings bake = own ? own->bake_settings() : NavBakeSettings{};
+    const std::string file = "scenes/" + scene + ".nav";
+    const std::string how =
+        " (open the scene once, e.g. parkade --scene " + scene + " --headless --frames 1, to bake it into the cache)";
+    uint64_t hash = 0;
+    if (!std::filesystem::exists(content_dir + "/" + file)) {
+        errors.push_back(content_dir + "/" + file + ": the navigation mesh cache is missing" + how);
+    } else if (!NavMesh::read_cache_hash(content_dir + "/" + file, hash)) {
+        errors.push_back(content_dir + "/" + file + ": not a navigation mesh cache" + how);
+    } else if (hash != nav_geometry_hash(geometry, bake)) {
+        errors.push_back(content_dir + "/" + file +
+                         ": the navigation mesh cache is stale: the scene's road, pavement or rail surfaces or its "
+                         "bake settings changed since it was baked" +
+                         how);
+    }
 }
 
 }  // namespace engine

@@ -30,7 +30,9 @@ public:
     NavWorld();
     ~NavWorld() override;
 
+    // Used for a scene without a NavMeshSettings component.
     NavBakeSettings settings;
+    float max_agent_radius = 0.25f;
     // Where cache files live; empty: beside the scenes in the content folder. "none": no cache.
     std::string cache_dir;
 
@@ -52,9 +54,16 @@ public:
     double last_bake_ms() const { return bake_ms_; }
     double last_load_ms() const { return load_ms_; }
     std::string cache_path(const Engine& eng) const;
-    // Whether the cache beside the scene is missing or does not match `geometry`.
-    bool cache_is_stale(const Engine& eng, const NavGeometry& geometry) const;
+    // Whether the cache beside the scene is missing or does not match `geometry` baked with
+    // `bake`.
+    bool cache_is_stale(const Engine& eng, const NavGeometry& geometry, const NavBakeSettings& bake) const;
+    bool cache_is_stale(const Engine& eng, const NavGeometry& geometry) const {
+        return cache_is_stale(eng, geometry, settings);
+    }
+    // The bake settings of `scene`: its NavMeshSettings, else `settings`.
+    NavBakeSettings settings_of(const Scene& scene) const;
     static NavGeometry collect_geometry(Engine& eng);
+    static NavGeometry collect_geometry(const Scene& scene);
 
     // Used by NavMeshAgent.
     void add_agent(NavMeshAgent& a);
@@ -75,7 +84,13 @@ private:
     std::vector<uint16_t> filters_;
     bool from_cache_ = false;
     double bake_ms_ = 0, load_ms_ = 0;
+    float crowd_radius_ = 0.25f;  // the largest agent radius of the active scene
     Engine* engine_of_mesh_ = nullptr;
 };
+
+// The content check of one scene: a scene with surfaces whose cache in `content_dir`/scenes is
+// missing or baked from other surfaces or settings gets one line in `errors`.
+void check_nav_cache(const std::string& content_dir, const std::string& scene, const Scene& loaded,
+                     std::vector<std::string>& errors);
 
 }  // namespace engine

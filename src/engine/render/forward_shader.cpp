@@ -1,5 +1,7 @@
 #include "engine/render/forward_shader.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 
 namespace engine {
@@ -10,17 +12,29 @@ const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
+layout(location = 3) in mat4 i_model;
+layout(location = 7) in mat3 i_normal_matrix;
+layout(location = 10) in vec4 i_color;
+layout(location = 11) in vec3 i_emission;
 uniform mat4 u_view_proj;
+uniform int u_instanced;
 uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
+uniform vec4 u_color;
+uniform vec3 u_emission;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_clip;
+flat out vec4 v_color;
+flat out vec3 v_emission;
 void main() {
-    vec4 world = u_model * vec4(a_position, 1.0);
+    bool inst = u_instanced != 0;
+    vec4 world = (inst ? i_model : u_model) * vec4(a_position, 1.0);
     v_world = world.xyz;
-    v_normal = u_normal_matrix * a_normal;
+    v_normal = (inst ? i_normal_matrix : u_normal_matrix) * a_normal;
+    v_color = inst ? i_color : u_color;
+    v_emission = inst ? i_emission : u_emission;
     v_uv = a_uv;
     v_clip = u_view_proj * world;
     gl_Position = v_clip;
@@ -32,9 +46,9 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_clip;
+flat in vec4 v_color;
+flat in vec3 v_emission;
 uniform vec3 u_eye;
-uniform vec4 u_color;
-uniform vec3 u_emission;
 uniform int u_flags;
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
@@ -66,7 +80,7 @@ float sun_visibility(vec3 n) {
 }
 
 void main() {
-    vec4 base = u_color;
+    vec4 base = v_color;
     if ((u_flags & 4) != 0) base *= texture(u_albedo, v_uv);
     if ((u_flags & 2) != 0) {
         // The reflection was drawn from the mirrored eye with the same framing, so the
@@ -78,7 +92,7 @@ void main() {
     base.rgb = pow(max(base.rgb, vec3(0.0)), vec3(2.2));
     vec3 rgb;
     if ((u_flags & 1) != 0) {
-        rgb = base.rgb + u_emission;
+        rgb = base.rgb + v_emission;
     } else {
         vec3 n = normalize(v_normal);
         if (!gl_FrontFacing) n = -n;
@@ -114,7 +128,7 @@ void main() {
             float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.3;
             light += (base.rgb * diffuse + vec3(spec)) * cr.rgb * atten;
         }
-        rgb = light + u_emission;
+        rgb = light + v_emission;
     }
     if (u_fog.a > 0.0) {
         float f = u_fog.a * length(u_eye - v_world);
@@ -138,6 +152,7 @@ bool ForwardShader::build(std::string& error) {
     const auto& p = program_;
     loc_.view_proj = p.uniform("u_view_proj");
     loc_.model = p.uniform("u_model");
+    loc_.instanced = p.uniform("u_instanced");
     loc_.normal_matrix = p.uniform("u_normal_matrix");
     loc_.eye = p.uniform("u_eye");
     loc_.color = p.uniform("u_color");
@@ -162,6 +177,7 @@ bool ForwardShader::build(std::string& error) {
     glUniform1i(loc_.albedo, 1);
     glUniform1i(loc_.shadow_map, 2);
     glUniform1i(loc_.shadow_light, -1);
+    glUniform1i(loc_.instanced, 0);
     return true;
 }
 
@@ -187,6 +203,32 @@ void ForwardShader::set_shadow(int light, const glm::mat4& matrix, float distanc
     glUniformMatrix4fv(loc_.shadow_matrix, 1, GL_FALSE, glm::value_ptr(matrix));
     glUniform1f(loc_.shadow_texel, 1.0f / static_cast<float>(resolution));
     glUniform1f(loc_.shadow_offset, distance / static_cast<float>(resolution));
+}
+
+void ForwardInstance::set_attributes(size_t offset) {
+    const auto stride = static_cast<GLsizei>(sizeof(ForwardInstance));
+    auto at = [offset](size_t member) { return reinterpret_cast<void*>(offset + member); };
+    for (GLuint c = 0; c < 4; ++c) {
+        glVertexAttribPointer(kFirstLocation + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(ForwardInstance, model) + c * sizeof(glm::vec4)));
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+        glVertexAttribPointer(kFirstLocation + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(ForwardInstance, normal_matrix) + c * sizeof(glm::vec3)));
+    }
+    glVertexAttribPointer(kFirstLocation + 7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ForwardInstance, color)));
+    glVertexAttribPointer(kFirstLocation + 8, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(ForwardInstance, emission)));
+}
+
+void ForwardInstance::upload(const std::vector<ForwardInstance>& instances, size_t& capacity) {
+    const size_t bytes = instances.size() * sizeof(ForwardInstance);
+    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+}
+
+void ForwardShader::set_instanced(bool on) const {
+    glUniform1i(loc_.instanced, on ? 1 : 0);
 }
 
 void ForwardShader::set_object(const glm::mat4& model, const glm::mat3& normal_matrix, const glm::vec4& color,

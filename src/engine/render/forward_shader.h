@@ -4,12 +4,16 @@
 // multiplying the colour, optional planar reflection, fog,
 // and gamma-encoded output. Uniform locations are looked up once at build.
 //
-// Vertex layout: location 0 position (vec3), 1 normal (vec3), 2 uv (vec2).
+// Vertex layout: location 0 position (vec3), 1 normal (vec3), 2 uv (vec2). Drawn instanced
+// (set_instanced), each instance brings its own model matrix (locations 3-6), normal matrix
+// (7-9), colour (10) and emission (11), laid out as ForwardInstance; otherwise set_object's
+// uniforms hold for the draw.
 #pragma once
 
 #include <array>
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/render/gl_util.h"
 
@@ -22,6 +26,21 @@ struct ForwardFrame {
     glm::vec3 ambient_ground{0.2f};
     glm::vec3 fog_color{0.0f};
     float fog_density = 0.0f;  // 0: no fog
+};
+
+// One instance of an instanced draw, as the instance buffer holds it.
+struct ForwardInstance {
+    glm::mat4 model;
+    glm::mat3 normal_matrix;
+    glm::vec4 color;     // linear
+    glm::vec3 emission;  // linear
+    static constexpr GLuint kFirstLocation = 3;
+    // Points the instance attributes of the bound vertex array at the bound array buffer,
+    // from byte `offset` on.
+    static void set_attributes(size_t offset);
+    // Fills the bound array buffer with `instances` from its start, in fresh storage (earlier
+    // draws may still read the old); `capacity`, the buffer's size in bytes, grows as needed.
+    static void upload(const std::vector<ForwardInstance>& instances, size_t& capacity);
 };
 
 struct ForwardLights {
@@ -41,7 +60,7 @@ public:
     // Texture units: the reflection on 0, the material's image on 1, the shadow map on 2.
 
     struct Locations {
-        GLint view_proj = -1, model = -1, normal_matrix = -1, eye = -1;
+        GLint view_proj = -1, model = -1, instanced = -1, normal_matrix = -1, eye = -1;
         GLint color = -1, emission = -1, flags = -1;
         GLint ambient_sky = -1, ambient_ground = -1, fog = -1;
         GLint light_count = -1, light_position = -1, light_direction = -1, light_color = -1;
@@ -60,6 +79,9 @@ public:
     // Light `light` (-1: none) is shadowed by the map bound to texture unit 2, which covers a
     // square of `distance` metres in `resolution` texels through `matrix`.
     void set_shadow(int light, const glm::mat4& matrix, float distance, int resolution) const;
+    // Per-instance attributes (true) or set_object's uniforms (false, the start).
+    void set_instanced(bool on) const;
+    void set_flags(int flags) const { glUniform1i(loc_.flags, flags); }
     // color and emission are linear; flags a mask of Flags.
     void set_object(const glm::mat4& model, const glm::mat3& normal_matrix, const glm::vec4& color,
                     const glm::vec3& emission, int flags) const;

@@ -12,7 +12,7 @@ std::vector<MeshRenderer*>& registry() {
 }  // namespace
 
 MeshRenderer::~MeshRenderer() {
-    std::erase(registry(), this);
+    on_disable();
 }
 
 bool MeshRenderer::set_mesh(std::string_view name) {
@@ -22,8 +22,15 @@ bool MeshRenderer::set_mesh(std::string_view name) {
     return true;
 }
 
+void MeshRenderer::set_mesh(MeshKind kind) {
+    kind_ = kind;
+    custom_.reset();
+    grid().update(*this);
+}
+
 void MeshRenderer::set_custom_mesh(std::shared_ptr<const MeshData> mesh) {
     custom_ = std::move(mesh);
+    grid().update(*this);
 }
 
 Material& MeshRenderer::material() {
@@ -32,12 +39,27 @@ Material& MeshRenderer::material() {
 }
 
 void MeshRenderer::on_enable() {
+    if (registry_slot_ >= 0) return;
     auto& r = registry();
-    if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
+    registry_slot_ = static_cast<int>(r.size());
+    r.push_back(this);
+    grid().insert(*this);
 }
 
 void MeshRenderer::on_disable() {
-    std::erase(registry(), this);
+    if (registry_slot_ < 0) return;
+    auto& r = registry();
+    MeshRenderer* last = r.back();
+    r[static_cast<size_t>(registry_slot_)] = last;
+    last->registry_slot_ = registry_slot_;
+    r.pop_back();
+    registry_slot_ = -1;
+    grid().remove(*this);
+}
+
+CullGrid& MeshRenderer::grid() {
+    static CullGrid g;
+    return g;
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::all() {

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/render/cull_grid.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 
 namespace engine {
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
 public:
     MeshRenderer() = default;
     ~MeshRenderer() override;
@@ -28,10 +29,7 @@ public:
     // "box", "cylinder", "sphere", "plane", "cone", "capsule", "quad"; false (and unchanged)
     // for any other name.
     bool set_mesh(std::string_view name);
-    void set_mesh(MeshKind kind) {
-        kind_ = kind;
-        custom_.reset();
-    }
+    void set_mesh(MeshKind kind);
     MeshKind mesh_kind() const { return kind_; }
     const char* mesh_name() const { return custom_ ? "custom" : mesh_kind_name(kind_); }
     // A mesh built by code (merged meshes); replaces the procedural one. nullptr restores it.
@@ -49,10 +47,16 @@ public:
     void on_enable() override;
     void on_disable() override;
 
-    // Every renderer whose component is enabled on a live object (registration order).
+    // Every renderer whose component is enabled on a live object, in no fixed order (one
+    // leaving takes the last one's place).
     static const std::vector<MeshRenderer*>& all();
+    // The same renderers by where they are, for culling.
+    static CullGrid& grid();
 
 private:
+    friend class CullGrid;
+    int registry_slot_ = -1;  // place in all(), -1 when not listed
+    int cull_slot_ = -1;      // entry in grid(), -1 when not in it
     MeshKind kind_ = MeshKind::Box;
     std::shared_ptr<const MeshData> custom_;
     std::vector<Material> materials_{1};

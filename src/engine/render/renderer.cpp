@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
+#include "engine/render/cull_grid.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -73,13 +74,6 @@ void frustum_planes(const glm::mat4& m, glm::vec4 (&planes)[6]) {
     }
 }
 
-bool sphere_visible(const glm::vec4 (&planes)[6], const glm::vec3& c, float r) {
-    for (const auto& p : planes) {
-        if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-    }
-    return true;
-}
-
 // Stable and allocation-free (std::stable_sort takes a heap buffer): for the short camera and
 // light lists sorted every frame.
 template <class T, class Less>
@@ -110,6 +104,7 @@ Renderer::Renderer(Window* window) : window_(window), previous_(instance()) {
         l.lights.reserve(64);
     }
     cameras_.reserve(32);
+    instances_.reserve(1024);
     set_quality_level(quality_level_, true);
     if (window_) gl_ready_ = init_gl();
 }
@@ -151,6 +146,11 @@ bool Renderer::init_gl() {
         log::error("renderer: shadow shader: " + error);
         return false;
     }
+    glGenBuffers(1, &instance_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    instance_capacity_ = 256 * sizeof(ForwardInstance);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     return gl::check_errors("renderer start-up");
 }
 
@@ -161,6 +161,8 @@ void Renderer::release_gl() {
         s = nullptr;
     }
     for (auto& m : meshes_) free_mesh(m);
+    if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
+    instance_vbo_ = 0;
     for (auto& [data, m] : custom_meshes_) free_mesh(m);
     custom_meshes_.clear();
     for (auto& [name, t] : textures_) {
@@ -176,7 +178,7 @@ void Renderer::release_gl() {
 
 // --- meshes ----------------------------------------------------------------------------------
 
-void Renderer::upload(GpuMesh& g, const MeshData& data) {
+void Renderer::upload(GpuMesh& g, const MeshData& data) const {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
@@ -194,6 +196,14 @@ void Renderer::upload(GpuMesh& g, const MeshData& data) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    // The instance attributes read the shared instance buffer (never empty); each draw points
+    // them at its own run.
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    for (GLuint a = 0; a < 9; ++a) {
+        glEnableVertexAttribArray(ForwardInstance::kFirstLocation + a);
+        glVertexAttribDivisor(ForwardInstance::kFirstLocation + a, 1);
+    }
+    ForwardInstance::set_attributes(0);
     glBindVertexArray(0);
     g.index_count = static_cast<GLsizei>(data.indices.size());
 }
@@ -311,14 +321,27 @@ void Renderer::render(Engine& engine) {
 
     render_shadows();
 
-    // Whatever no camera covers shows black, not last frame's picture.
+    // Whatever no camera covers shows black, not last frame's picture. When the first camera
+    // on the screen covers all of it and clears it, that clear is the only one needed.
+    const Camera* first_on_screen = nullptr;
+    for (const Camera* c : cameras_) {
+        if (!c->target_texture()) {
+            first_on_screen = c;
+            break;
+        }
+    }
+    const bool covered = first_on_screen && first_on_screen->rect.x <= 0.0f && first_on_screen->rect.y <= 0.0f &&
+                         first_on_screen->rect.x + first_on_screen->rect.z >= 1.0f &&
+                         first_on_screen->rect.y + first_on_screen->rect.w >= 1.0f &&
+                         (first_on_screen->clearFlags == Camera::kClearSkybox ||
+                          first_on_screen->clearFlags == Camera::kClearSolidColor);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screen.x, screen.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (offscreen_) {
+    if (offscreen_ || !covered) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (offscreen_ && !covered) {
         glBindFramebuffer(GL_FRAMEBUFFER, frame_.draw_framebuffer());
         glViewport(0, 0, frame_.size().x, frame_.size().y);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -362,7 +385,7 @@ void Renderer::bound_frames_in_flight() {
     next_in_flight_ = (next_in_flight_ + 1) % in_flight_.size();
 }
 
-void Renderer::bind_target(Camera& camera, glm::ivec4& viewport) {
+glm::ivec2 Renderer::bind_target(Camera& camera, glm::ivec4& viewport) {
     glm::ivec2 size;
     GLuint fbo = 0;
     if (RenderTexture* t = camera.target_texture()) {
@@ -377,6 +400,7 @@ void Renderer::bind_target(Camera& camera, glm::ivec4& viewport) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     viewport = viewport_in(camera.rect, size);
     glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+    return size;
 }
 
 void Renderer::render_camera(Camera& camera) {
@@ -399,20 +423,13 @@ void Renderer::render_camera(Camera& camera) {
     glm::vec4 planes[6];
     frustum_planes(camera.projection_matrix() * camera.world_to_camera_matrix(), planes);
     list.visible.clear();
-    for (MeshRenderer* r : MeshRenderer::all()) {
-        if (!r->is_active_and_enabled()) continue;
-        const SceneObject& o = r->object();
-        if ((camera.cullingMask & layers::bit(o.layer() & 31)) == 0) continue;
-        const MeshData& data = r->mesh_data();
-        const Transform& t = o.transform();
-        const glm::vec3 s = glm::abs(t.lossy_scale());
-        const float radius = data.bounds_radius * std::max({s.x, s.y, s.z});
-        if (!sphere_visible(planes, t.transform_point(data.bounds_center), radius)) {
-            ++stats_.culled;
-            continue;
-        }
-        list.visible.push_back(r);
-    }
+    CullGrid& grid = MeshRenderer::grid();
+    grid.refresh();
+    stats_.tested += grid.query(planes, list.visible);
+    stats_.culled += static_cast<int>(grid.size() - list.visible.size());
+    std::erase_if(list.visible, [&camera](const MeshRenderer* r) {
+        return !r->is_active_and_enabled() || (camera.cullingMask & layers::bit(r->object().layer() & 31)) == 0;
+    });
 
     // Will-render handlers may draw other cameras (mirrors); those use the next list down.
     for (MeshRenderer* r : list.visible) {
@@ -428,32 +445,62 @@ void Renderer::render_camera(Camera& camera) {
     const glm::mat4 proj = camera.projection_matrix();
     const glm::vec3 eye = camera.eye_position();
 
+    // The flip to OpenGL's camera space mirrors the picture, so outward faces wind clockwise.
+    const GLenum front = invert_culling ? GL_CCW : GL_CW;
+    const GLenum back = front == GL_CW ? GL_CCW : GL_CW;
     list.items.clear();
     for (MeshRenderer* r : list.visible) {
         if (r->materials().empty()) continue;
         const GpuMesh* mesh = gpu_mesh(*r);
         if (!mesh) continue;
-        DrawItem item{r, mesh, r->transform().local_to_world(), 0.0f, r->materials().front().color.a < 0.999f};
+        const Material& m = r->materials().front();
+        DrawItem item{};
+        item.mesh = mesh;
+        item.model = r->transform().local_to_world();
+        item.transparent = m.color.a < 0.999f;
         const glm::vec3 d = glm::vec3(item.model[3]) - eye;
         item.distance = glm::dot(d, d);
+        item.color = {m.color.r, m.color.g, m.color.b, m.color.a};
+        item.emission = rgb(m.emission) * m.intensity;
+        // A mirrored object (negative scale) turns its faces inside out.
+        item.front = glm::determinant(glm::mat3(item.model)) < 0.0f ? back : front;
+        item.flags = m.unlit ? ForwardShader::kUnlit : 0;
+        if (RenderTexture* refl = m.reflection_texture(); refl && refl != target && refl->is_created()) {
+            item.reflection = refl->color_texture();
+            item.flags |= ForwardShader::kReflection;
+        }
+        if (!m.texture.empty()) {
+            if (const GpuTexture* tex = texture(m.texture)) {
+                item.texture = tex->id;
+                item.flags |= ForwardShader::kTexture;
+            }
+        }
         list.items.push_back(item);
     }
     const auto first_transparent =
         std::partition(list.items.begin(), list.items.end(), [](const DrawItem& i) { return !i.transparent; });
-    // Opaque: by mesh (fewer binds), then near to far, so the depth test rejects hidden pixels
-    // before they are shaded; and a fixed order whatever order the objects were found in.
+    // Opaque: by mesh and drawing state, so each run of equals is one instanced draw, then near
+    // to far, so the depth test rejects hidden pixels before they are shaded; and a fixed order
+    // whatever order the objects were found in.
     std::sort(list.items.begin(), first_transparent, [](const DrawItem& a, const DrawItem& b) {
-        return a.mesh != b.mesh ? a.mesh < b.mesh : a.distance < b.distance;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (!a.same_state(b)) return a.state_less(b);
+        return a.distance < b.distance;
     });
+    // See-through: far to near; neighbours that share mesh and state still draw together.
     std::sort(first_transparent, list.items.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
     collect_lights(list, eye);
 
     glm::ivec4 viewport;
-    bind_target(camera, viewport);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+    const glm::ivec2 target_size = bind_target(camera, viewport);
+    // A scissored clear is drawn pixel by pixel by some drivers; a whole target clears fast.
+    const bool whole = viewport == glm::ivec4(0, 0, target_size.x, target_size.y);
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+    }
     glDepthMask(GL_TRUE);
     switch (camera.clearFlags) {
         case Camera::kClearSolidColor: {
@@ -498,51 +545,58 @@ void Renderer::render_camera(Camera& camera) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    // The flip to OpenGL's camera space mirrors the picture, so outward faces wind clockwise.
-    const GLenum front = invert_culling ? GL_CCW : GL_CW;
+
+    // Every instance of this view in one upload, in draw order.
+    instances_.clear();
+    for (const DrawItem& item : list.items) {
+        instances_.push_back({item.model, glm::inverseTranspose(glm::mat3(item.model)), item.color, item.emission});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    ForwardInstance::upload(instances_, instance_capacity_);
+    forward_.set_instanced(true);
+
     GLenum current_front = 0;
-    const GpuMesh* bound = nullptr;
     bool blending = false;
-    for (auto it = list.items.begin(); it != list.items.end(); ++it) {
-        const DrawItem& item = *it;
+    const DrawItem* state = nullptr;
+    for (size_t i = 0; i < list.items.size();) {
+        const DrawItem& item = list.items[i];
+        size_t end = i + 1;
+        while (end < list.items.size() && list.items[end].mesh == item.mesh && list.items[end].same_state(item) &&
+               list.items[end].transparent == item.transparent) {
+            ++end;
+        }
         if (item.transparent && !blending) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             blending = true;
         }
-        const glm::mat3 linear(item.model);
-        // A mirrored object (negative scale) turns its faces inside out.
-        const GLenum want = glm::determinant(linear) < 0.0f ? (front == GL_CW ? GL_CCW : GL_CW) : front;
-        if (want != current_front) {
-            glFrontFace(want);
-            current_front = want;
+        if (item.front != current_front) {
+            glFrontFace(item.front);
+            current_front = item.front;
         }
-        const Material& m = item.renderer->materials().front();
-        int flags = m.unlit ? ForwardShader::kUnlit : 0;
-        if (RenderTexture* refl = m.reflection_texture(); refl && refl != target && refl->is_created()) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, refl->color_texture());
-            flags |= ForwardShader::kReflection;
-        }
-        if (!m.texture.empty()) {
-            if (const GpuTexture* tex = texture(m.texture)) {
-                glActiveTexture(GL_TEXTURE1);
-                glBindTexture(GL_TEXTURE_2D, tex->id);
+        if (!state || !state->same_state(item)) {
+            if (item.flags & ForwardShader::kReflection) {
                 glActiveTexture(GL_TEXTURE0);
-                flags |= ForwardShader::kTexture;
+                glBindTexture(GL_TEXTURE_2D, item.reflection);
             }
+            if (item.flags & ForwardShader::kTexture) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, item.texture);
+                glActiveTexture(GL_TEXTURE0);
+            }
+            forward_.set_flags(item.flags);
+            state = &item;
         }
-        const glm::vec3 emission = rgb(m.emission) * m.intensity;
-        forward_.set_object(item.model, glm::inverseTranspose(linear), {m.color.r, m.color.g, m.color.b, m.color.a},
-                            emission, flags);
-        if (item.mesh != bound) {
-            glBindVertexArray(item.mesh->vao);
-            bound = item.mesh;
-        }
-        glDrawElements(GL_TRIANGLES, item.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(item.mesh->vao);
+        ForwardInstance::set_attributes(i * sizeof(ForwardInstance));
+        const auto count = static_cast<GLsizei>(end - i);
+        glDrawElementsInstanced(GL_TRIANGLES, item.mesh->index_count, GL_UNSIGNED_INT, nullptr, count);
         ++stats_.draw_calls;
+        stats_.instances += count;
+        i = end;
     }
+    forward_.set_instanced(false);
     if (blending) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
@@ -642,21 +696,23 @@ void Renderer::render_shadows() {
     glm::vec4 planes[6];
     frustum_planes(shadow_matrix_, planes);
     casters_.clear();
-    for (MeshRenderer* r : MeshRenderer::all()) {
+    std::vector<MeshRenderer*>& found = lists_[0].visible;  // free until the cameras cull
+    found.clear();
+    CullGrid& grid = MeshRenderer::grid();
+    grid.refresh();
+    grid.query(planes, found);
+    for (MeshRenderer* r : found) {
         if (!r->castShadows || !r->is_active_and_enabled() || r->materials().empty()) continue;
         if (r->materials().front().color.a < 0.999f) continue;
-        const SceneObject& o = r->object();
-        const MeshData& data = r->mesh_data();
-        const Transform& t = o.transform();
-        const glm::vec3 sc = glm::abs(t.lossy_scale());
-        if (!sphere_visible(planes, t.transform_point(data.bounds_center),
-                            data.bounds_radius * std::max({sc.x, sc.y, sc.z})))
-            continue;
         const GpuMesh* mesh = gpu_mesh(*r);
         if (!mesh) continue;
-        casters_.push_back({mesh->vao, mesh->index_count, t.local_to_world()});
+        casters_.push_back({mesh->vao, mesh->index_count, r->transform().local_to_world()});
     }
-    shadow_.render(casters_, shadow_matrix_, pipeline_.shadow_resolution);
+    // By mesh: each run is one instanced draw.
+    std::sort(casters_.begin(), casters_.end(),
+              [](const ShadowCaster& a, const ShadowCaster& b) { return a.vao < b.vao; });
+    stats_.shadow_draws =
+        shadow_.render(casters_, shadow_matrix_, pipeline_.shadow_resolution, instance_vbo_, instance_capacity_);
     stats_.shadow_casters = static_cast<int>(casters_.size());
     shadow_sun_ = sun;
 }

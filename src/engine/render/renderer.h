@@ -156,9 +156,12 @@ public:
     // Statistics of the last frame (tests, overlays).
     struct Stats {
         int cameras = 0;
-        int draw_calls = 0;
-        int culled = 0;
+        int draw_calls = 0;      // of the views; an instanced draw counts once
+        int instances = 0;       // objects those draws drew
+        int culled = 0;          // renderers left out by the view volumes, summed over cameras
+        int tested = 0;          // bounding spheres tested: the rest were skipped by whole grid cells
         int shadow_casters = 0;  // drawn into the shadow map
+        int shadow_draws = 0;    // the instanced draws that drew them
         int msaa_samples = 0;    // of the picture actually drawn
         bool graded = false;     // the colour-grading pass ran
     };
@@ -170,11 +173,25 @@ private:
         GLsizei index_count = 0;
     };
     struct DrawItem {
-        MeshRenderer* renderer;
         const GpuMesh* mesh;
         glm::mat4 model;
-        float distance;  // squared, from the eye
+        glm::vec4 color;     // linear
+        glm::vec3 emission;  // linear, times the intensity
+        float distance;      // squared, from the eye
         bool transparent;
+        // Drawing state: what a run of one instanced draw shares besides the mesh.
+        GLenum front;
+        int flags;  // ForwardShader::Flags
+        GLuint texture, reflection;
+        bool same_state(const DrawItem& o) const {
+            return front == o.front && flags == o.flags && texture == o.texture && reflection == o.reflection;
+        }
+        bool state_less(const DrawItem& o) const {
+            if (front != o.front) return front < o.front;
+            if (flags != o.flags) return flags < o.flags;
+            if (texture != o.texture) return texture < o.texture;
+            return reflection < o.reflection;
+        }
     };
     struct DrawList {
         std::vector<MeshRenderer*> visible;
@@ -193,9 +210,10 @@ private:
     bool init_gl();
     void release_gl();
     const GpuMesh* gpu_mesh(const MeshRenderer& r);
-    static void upload(GpuMesh& g, const MeshData& data);
+    void upload(GpuMesh& g, const MeshData& data) const;
     static void free_mesh(GpuMesh& g);
-    void bind_target(Camera& camera, glm::ivec4& viewport);
+    // Binds the camera's target and viewport; returns the target's size.
+    glm::ivec2 bind_target(Camera& camera, glm::ivec4& viewport);
     void draw_sky(Camera& camera, const glm::mat4& view, const glm::mat4& proj);
     void collect_lights(DrawList& list, const glm::vec3& eye);
     void render_shadows();
@@ -209,6 +227,9 @@ private:
     Renderer* previous_ = nullptr;
 
     ForwardShader forward_;
+    GLuint instance_vbo_ = 0;  // the instances of the view being drawn
+    size_t instance_capacity_ = 0;
+    std::vector<ForwardInstance> instances_;
     SkyShader sky_;
     std::array<GpuMesh, 7> meshes_{};
     // Merged meshes, dropped once no renderer holds their data any more.

@@ -13,8 +13,9 @@ namespace {
 
 const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
-uniform mat4 u_mvp;
-void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+layout(location = 3) in mat4 i_model;
+uniform mat4 u_mvp;  // the light's view-projection
+void main() { gl_Position = u_mvp * (i_model * vec4(a_position, 1.0)); }
 )";
 
 const char* kDepthFragment = R"(#version 330 core
@@ -83,7 +84,8 @@ void ShadowMap::ensure_target(int resolution) {
     size_ = resolution;
 }
 
-void ShadowMap::render(const std::vector<ShadowCaster>& casters, const glm::mat4& light_view_proj, int resolution) {
+int ShadowMap::render(const std::vector<ShadowCaster>& casters, const glm::mat4& light_view_proj, int resolution,
+                      GLuint instance_buffer, size_t& capacity) {
     ensure_target(std::clamp(resolution, 64, 8192));
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, size_, size_);
@@ -99,19 +101,26 @@ void ShadowMap::render(const std::vector<ShadowCaster>& casters, const glm::mat4
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     program_.use();
-    GLuint bound = 0;
-    for (const ShadowCaster& c : casters) {
-        const glm::mat4 mvp = light_view_proj * c.model;
-        glUniformMatrix4fv(loc_mvp_, 1, GL_FALSE, glm::value_ptr(mvp));
-        if (c.vao != bound) {
-            glBindVertexArray(c.vao);
-            bound = c.vao;
-        }
-        glDrawElements(GL_TRIANGLES, c.index_count, GL_UNSIGNED_INT, nullptr);
+    glUniformMatrix4fv(loc_mvp_, 1, GL_FALSE, glm::value_ptr(light_view_proj));
+    instances_.clear();
+    for (const ShadowCaster& c : casters) instances_.push_back({c.model, glm::mat3(1.0f), glm::vec4(0), glm::vec3(0)});
+    glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+    ForwardInstance::upload(instances_, capacity);
+    int draws = 0;
+    for (size_t i = 0; i < casters.size();) {
+        size_t end = i + 1;
+        while (end < casters.size() && casters[end].vao == casters[i].vao) ++end;
+        glBindVertexArray(casters[i].vao);
+        ForwardInstance::set_attributes(i * sizeof(ForwardInstance));
+        glDrawElementsInstanced(GL_TRIANGLES, casters[i].index_count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(end - i));
+        ++draws;
+        i = end;
     }
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return draws;
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/forward_shader.h"
 #include "engine/render/gl_util.h"
 
 namespace engine {
@@ -33,9 +34,12 @@ public:
     // side `distance` around `focus`. Pure maths (tests use it without GL).
     static glm::mat4 light_matrix(const glm::vec3& direction, const glm::vec3& focus, float distance);
 
-    // Draws the casters' depth into a map of `resolution` texels a side. Leaves the default
-    // framebuffer bound and the viewport unset.
-    void render(const std::vector<ShadowCaster>& casters, const glm::mat4& light_view_proj, int resolution);
+    // Draws the casters' depth into a map of `resolution` texels a side, each run of casters
+    // on one vertex array as one instanced draw from `instance_buffer` (the renderer's, whose
+    // attributes every mesh's vertex array reads; `capacity` its size in bytes). Leaves the
+    // default framebuffer bound and the viewport unset. Returns the draws issued.
+    int render(const std::vector<ShadowCaster>& casters, const glm::mat4& light_view_proj, int resolution,
+               GLuint instance_buffer, size_t& capacity);
 
     GLuint depth_texture() const { return depth_; }
     int resolution() const { return size_; }
@@ -45,6 +49,7 @@ private:
 
     gl::ShaderProgram program_;
     GLint loc_mvp_ = -1;
+    std::vector<ForwardInstance> instances_;
     GLuint fbo_ = 0, depth_ = 0;
     int size_ = 0;
 };

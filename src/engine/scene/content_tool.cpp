@@ -154,6 +154,11 @@ void print(std::FILE* to, const std::string& text) {
     std::fputc('\n', to);
 }
 
+std::vector<SceneCheck>& scene_checks() {
+    static std::vector<SceneCheck> checks;
+    return checks;
+}
+
 int fail(const std::string& message, int status) {
     std::fprintf(stderr, "parkade content: %s\n", message.c_str());
     return status;
@@ -176,6 +181,12 @@ ContentReport check_content(const std::string& content_dir) {
     for (const std::string& name : scenes) {
         ++report.scenes;
         auto errors = loader.check_scene_file(loader.scene_path(name));
+        if (errors.empty() && !scene_checks().empty()) {
+            std::string load_error;
+            if (auto scene = loader.build_scene(loader.scene_path(name), name, -1, load_error)) {
+                for (SceneCheck check : scene_checks()) check(content_dir, name, *scene, errors);
+            }
+        }
         report.errors.insert(report.errors.end(), errors.begin(), errors.end());
     }
     for (const std::string& name : template_names(content_dir)) {
@@ -190,6 +201,11 @@ ContentReport check_content(const std::string& content_dir) {
     }
     report.errors = std::move(unique);
     return report;
+}
+
+void add_scene_check(SceneCheck check) {
+    auto& checks = scene_checks();
+    if (std::find(checks.begin(), checks.end(), check) == checks.end()) checks.push_back(check);
 }
 
 json registry_schema(const TypeRegistry& registry) {

@@ -20,7 +20,14 @@ struct ContentReport {
 };
 
 // Loads every scene of build.json and builds every template on its own, going on past errors.
+// Every scene that loads also goes through the checks that modules above this one add.
 ContentReport check_content(const std::string& content_dir);
+
+// A check of one loaded scene (`scene` is its build-list name) that appends one-line errors;
+// the navigation module adds one for stale mesh caches. Adding the same check twice keeps one.
+using SceneCheck = void (*)(const std::string& content_dir, const std::string& scene, const Scene& loaded,
+                            std::vector<std::string>& errors);
+void add_scene_check(SceneCheck check);
 
 // Every registered type: fields (name, type, default, unit, range, index list, state) and
 // operations (name, argument kind).

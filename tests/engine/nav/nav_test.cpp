@@ -2,12 +2,18 @@
 // road, with a pavement between them at the near end that would be the short way across.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/engine_types.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_world.h"
+#include "engine/scene/content_tool.h"
+#include "engine/scene/scene_loader.h"
 
 namespace {
 
@@ -138,6 +144,49 @@ TEST_F(NavTest, CacheIsReusedUntilTheGeometryChanges) {
     nav.scene_changed(eng);
     ASSERT_NE(nav.mesh(eng), nullptr);
     EXPECT_FALSE(nav.loaded_from_cache());
+}
+
+TEST(NavCacheCheck, ContentCheckSaysInOneLineWhenASceneCacheIsMissingOrStale) {
+    register_engine_types();
+    const std::string dir = ::testing::TempDir() + "nav_content_check_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/scenes");
+    std::filesystem::create_directories(dir + "/templates");
+    std::ofstream(dir + "/build.json") << R"({"scenes": ["Street", "Plain"]})";
+    std::ofstream(dir + "/scenes/Plain.json") << R"({"objects": [{"name": "Sun"}]})";
+    auto write_street = [&](float length) {
+        std::ofstream(dir + "/scenes/Street.json")
+            << R"({"objects": [{"name": "Road", "components": [{"type": "NavSurface", "size": [2, )" << length
+            << "]}]}]}";
+    };
+    auto errors = [&] { return check_content(dir).errors; };
+
+    write_street(8);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("scenes/Street.nav: the navigation mesh cache is missing"), std::string::npos)
+        << errors()[0];
+
+    // Baked from the scene as it loads: the check is content.
+    SceneLoader loader(dir);
+    std::string error;
+    auto scene = loader.build_scene(loader.scene_path("Street"), "Street", -1, error);
+    ASSERT_TRUE(scene) << error;
+    NavMesh mesh;
+    ASSERT_TRUE(mesh.bake(NavWorld::collect_geometry(*scene), NavBakeSettings{}, error)) << error;
+    ASSERT_TRUE(mesh.save(dir + "/scenes/Street.nav", error)) << error;
+    EXPECT_TRUE(errors().empty()) << errors()[0];
+
+    write_street(9);
+    ASSERT_EQ(errors().size(), 1u);
+    const std::string stale = errors()[0];
+    EXPECT_NE(stale.find("scenes/Street.nav: the navigation mesh cache is stale"), std::string::npos) << stale;
+    EXPECT_EQ(stale.find('\n'), std::string::npos);
+    EXPECT_NE(stale.find("--scene Street"), std::string::npos) << "says how to rebake it";
+
+    std::ofstream(dir + "/scenes/Street.nav") << "not a cache";
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("not a navigation mesh cache"), std::string::npos) << errors()[0];
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(NavTest, SceneWithoutSurfacesLeavesAgentsIdle) {

@@ -38,7 +38,9 @@ TEST_F(Renderer, ALitRedBoxIsRedAtTheCentreAndTheWorldIsTheRightWayRound) {
     const Pixel sky = at(2, 2);
     EXPECT_FALSE(is_red(sky) || is_green(sky) || is_blue(sky));
     EXPECT_GT(sky.r + sky.g + sky.b, 150);
-    EXPECT_EQ(renderer->stats().draw_calls, 3);
+    // One box lit, two unlit: the unlit pair is one instanced draw.
+    EXPECT_EQ(renderer->stats().instances, 3);
+    EXPECT_EQ(renderer->stats().draw_calls, 2);
 }
 
 TEST_F(Renderer, EmissionAndIntensityDecideWhatAnUnlitMarkingShows) {

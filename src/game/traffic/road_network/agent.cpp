@@ -35,7 +35,8 @@ void Agent::Initialize() {
     set_speed(TrafficSystem::GetAgentSpeedFromKPH(maxSpeed));
     TrafficSystem* traffic = TrafficSystem::Instance();
     m_Destination = traffic ? traffic->GetPedestrianDestination() : nullptr;
-    if (a && m_Destination) a->set_destination(m_Destination->transform().position());
+    if (m_Destination) destination_point_ = m_Destination->transform().position();
+    if (a && m_Destination) a->set_destination(destination_point_);
 }
 
 void Agent::Step() {
@@ -56,11 +57,13 @@ void Agent::CheckWaitZone() {
 
 void Agent::TestDestination() {
     if (!m_Destination) return;
-    if (glm::distance(object().transform().position(), m_Destination->transform().position()) >= 1.0f) return;
+    if (glm::distance(object().transform().position(), destination_point_) >= 1.0f) return;
     TrafficSystem* traffic = TrafficSystem::Instance();
     if (!traffic) return;
     m_Destination = traffic->GetPedestrianDestination();
-    if (m_Destination) agent()->set_destination(m_Destination->transform().position());
+    if (!m_Destination) return;
+    destination_point_ = m_Destination->transform().position();
+    agent()->set_destination(destination_point_);
 }
 
 bool Agent::CheckOppositeWAitZone(WaitZone* waitZone) const {
@@ -99,22 +102,59 @@ void Vehicle::RegisterVehicle(NavSection* section, bool isAdd) {
 
 void Vehicle::Step() {
     engine::NavMeshAgent* a = agent();
-    if (a && a->is_on_nav_mesh()) m_Blocked = CheckBlocked();
+    if (a && a->is_on_nav_mesh()) {
+        m_Blocked = CheckBlocked();
+        if (m_Blocked && GoesFirstOutOfALock()) m_Blocked = false;
+    }
     AgentStep(false);
+}
+
+bool Vehicle::GoesFirstOutOfALock() const {
+    // Two vehicles whose rays see each other (one turning across the other's nose in a
+    // junction) would both stand for ever. The one already in a junction goes first, else the
+    // older one; it pushes past and the other's ray clears.
+    const Vehicle* other = blocker_.get();
+    if (!other || other == this || !other->m_Blocked || other->blocker_.get() != this) return false;
+    const bool mine = dynamic_cast<const Traffic::Junction*>(m_CurrentNavSection.get()) != nullptr;
+    const bool theirs = dynamic_cast<const Traffic::Junction*>(other->m_CurrentNavSection.get()) != nullptr;
+    if (mine != theirs) return mine;
+    return object().id().index < other->object().id().index;
 }
 
 bool Vehicle::CheckBlocked() {
     engine::PhysicsWorld* physics = engine().physics();
     if (!physics || !front) return false;
+    // The rule: the first of the three probes whose unlimited ray hits anything decides, by the
+    // distance from `front` to that hit and the hit object's tag. Long rays cross the whole
+    // scene, so each probe first casts only as far as a blocking hit could lie; the unlimited
+    // casts are needed only to confirm that the earlier probes hit nothing at all, which is
+    // asked only when a later probe finds a blocking object.
     const glm::vec3 d = object().transform().forward();
+    const glm::vec3 from = front->transform().position();
+    const engine::SceneObject* probes[3] = {front.get(), front2.get(), front3.get()};
+    glm::vec3 origins[3] = {from, from, from};
     engine::RaycastHit hit;
-    bool found = physics->raycast(front->transform().position(), d, hit);
-    if (!found && front2) found = physics->raycast(front2->transform().position(), d, hit);
-    if (!found && front3) found = physics->raycast(front3->transform().position(), d, hit);
-    if (!found || !hit.object) return false;
-    const float distance = glm::distance(front->transform().position(), hit.point);
-    const std::string& tag = hit.object->tag();
-    return distance < m_BlockedDistance && (tag == "Gib" || tag == "Unit" || tag == "Player");
+    blocker_.reset();
+    for (int i = 0; i < 3; ++i) {
+        if (!probes[i]) continue;
+        if (i > 0) origins[i] = probes[i]->transform().position();
+        // A hit farther than this from the probe lies at least m_BlockedDistance from `front`.
+        const float reach = m_BlockedDistance + glm::distance(origins[i], from);
+        if (!physics->raycast(origins[i], d, hit, reach)) continue;
+        if (!hit.object) return false;
+        const std::string& tag = hit.object->tag();
+        const bool blocks =
+            glm::distance(from, hit.point) < m_BlockedDistance && (tag == "Gib" || tag == "Unit" || tag == "Player");
+        // This probe's first hit decides only if every earlier probe hits nothing at all.
+        if (!blocks) return false;
+        engine::SceneObject* by = hit.object;
+        for (int k = 0; k < i; ++k) {
+            if (probes[k] && physics->raycast(origins[k], d, hit)) return false;
+        }
+        blocker_ = by->get_component<Vehicle>();
+        return true;
+    }
+    return false;
 }
 
 void Vehicle::OnTriggerEntered(engine::Collider& other) {

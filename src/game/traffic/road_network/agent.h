@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -70,6 +71,11 @@ protected:
     // destinations and skip the far side of the crossing they waited at.
     void AgentStep(bool pedestrian);
     void AgentTriggerEntered(engine::Collider& other, bool pedestrian);
+
+private:
+    // Where m_Destination stood when it was chosen: spawn points never move, and reading a
+    // nested object's world position every frame is what a crowd of pedestrians would pay for.
+    glm::vec3 destination_point_{0.0f};
 };
 
 class Vehicle : public Agent {
@@ -100,6 +106,12 @@ public:
 
 protected:
     void VehicleTriggerEntered(engine::Collider& other);
+
+private:
+    // Whether this vehicle drives on although blocked, because the vehicle blocking it is
+    // blocked by this one.
+    bool GoesFirstOutOfALock() const;
+    engine::Handle<Vehicle> blocker_;  // the vehicle the last blocking test stopped for, if any
 };
 
 namespace Traffic {
