@@ -107,7 +107,7 @@ TEST_P(AudioSourceTest, UnknownClipPlaysNothingAndOneShotsLeaveIsPlayingAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DummyDriverAndNoModule, AudioSourceTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "DummyDriver" : "NoAudioModule"; });
+                         [](const auto& suite_param) { return suite_param.param ? "DummyDriver" : "NoAudioModule"; });
 
 TEST(AudioSpatial, SpatialSourcesFadeWithDistanceFromTheListener) {
     Engine eng{EngineOptions{.fixed_dt = 0.02f}};

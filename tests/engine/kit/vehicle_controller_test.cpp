@@ -167,6 +167,30 @@ TEST_F(DrivingTest, ReleasedThrottleCoastsToAStopWithinAFewMetres) {
     EXPECT_GT(metres[1], metres[0] * 2.0f);
 }
 
+TEST_F(DrivingTest, ReleasedBrakeAtAStandstillLeavesTheCarWhereItStopped) {
+    // Braked to a stop from a crawl or from town speed (the body still pitching), or held at
+    // standstill: once the brake is released with no throttle, nothing may push the car along.
+    const float approach_kmh[] = {0, 8, 30};
+    for (size_t i = 0; i < std::size(approach_kmh); ++i) {
+        SCOPED_TRACE(approach_kmh[i]);
+        car.root->destroy();
+        eng.run_frame();
+        car = build_test_car(eng, {static_cast<float>(i) * 10.0f, 0.55f, 0});
+        settle();
+        drive_while(1, 0, false, 500, [&] { return car.controller->speed_kmh() < approach_kmh[i]; });
+        drive_while(0, 0, true, 500, [&] { return car.controller->speed_kmh() > 0.3f; });
+        for (int f = 0; f < 10; ++f) frame(0, 0, true);
+        const glm::vec3 stopped = pos();
+        float max_speed = 0.0f;
+        for (int f = 0; f < 200; ++f) {
+            frame(0, 0, false);
+            max_speed = std::max(max_speed, car.controller->speed_kmh());
+        }
+        EXPECT_LT(glm::length(pos() - stopped), 0.05f);
+        EXPECT_LT(max_speed, 0.5f);
+    }
+}
+
 TEST_F(DrivingTest, HandbrakeStopInAStraightLineDoesNotSpin) {
     // A slight yaw at the moment the rear locks is what turns a locked-rear stop into a spin;
     // the stability assist takes it out, and without the assist the car swaps ends.
@@ -190,7 +214,9 @@ TEST_F(DrivingTest, HandbrakeStopInAStraightLineDoesNotSpin) {
         float turned = std::abs(yaw_degrees(*car.root) - yaw0);
         if (turned > 180.0f) turned = 360.0f - turned;
         EXPECT_EQ(turned > 45.0f, cases[i].spins) << turned << " degrees";
-        if (!cases[i].spins) EXPECT_LT(glm::length(pos() - from), 35.0f) << "a locked rear stops from 60 km/h";
+        if (!cases[i].spins) {
+            EXPECT_LT(glm::length(pos() - from), 35.0f) << "a locked rear stops from 60 km/h";
+        }
     }
 }
 

@@ -129,7 +129,9 @@ TEST(PrefsCommand, AStoreThatCannotBeWrittenAnswersReadsAndRefusesWrites) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), step.out);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(err.starts_with(step.err_prefix)) << err;
-        if (step.status != 0) EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
+        if (step.status != 0) {
+            EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
+        }
     }
     EXPECT_EQ(prefs_test::read_bytes(db), bytes);
 }

@@ -382,14 +382,18 @@ TEST(PrefStore, BadStoresKeepThePlayersDataAndSayWhy) {
         std::filesystem::permissions(dir.file(""), std::filesystem::perms::owner_all);
         if (c.outcome == Outcome::SetAside) {
             EXPECT_EQ(prefs_test::read_bytes(file + ".corrupt-1"), old_bytes);
-            if (!old_journal.empty()) EXPECT_EQ(prefs_test::read_bytes(file + ".corrupt-1-wal"), old_journal);
+            if (!old_journal.empty()) {
+                EXPECT_EQ(prefs_test::read_bytes(file + ".corrupt-1-wal"), old_journal);
+            }
             EXPECT_EQ(PrefStore(file).get_int("Coins"), 7);
         } else {
             EXPECT_FALSE(std::filesystem::exists(file + ".corrupt-1"));
             if (is_file) {
                 EXPECT_EQ(prefs_test::read_bytes(file), old_bytes);
                 std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-                if (c.outcome == Outcome::ReadOnlyCopy) EXPECT_EQ(PrefStore(file).get_int("Coins"), 5);
+                if (c.outcome == Outcome::ReadOnlyCopy) {
+                    EXPECT_EQ(PrefStore(file).get_int("Coins"), 5);
+                }
             } else {
                 EXPECT_TRUE(std::filesystem::is_directory(file));
             }
