@@ -617,6 +617,7 @@ void PhysicsWorld::collect_pairs() {
                                 static_cast<uint32_t>(into.size())});
         }
     }
+    const size_t raw_peak = std::max({overlaps_next_.size(), contacts_next_.size(), near_.size()});
     // In place: pairs order by key, then by when they were found, so each pair keeps its
     // first point, without a stable sort's heap buffer.
     auto dedupe = [](std::vector<Pair>& v) {
@@ -661,6 +662,13 @@ void PhysicsWorld::collect_pairs() {
     if (contacts_next_.size() > touching) std::sort(contacts_next_.begin(), contacts_next_.end());
     overlaps_.swap(overlaps_next_);
     contacts_.swap(contacts_next_);
+    // At least twice the busiest frame so far, so a crowd that grows a little later (traffic
+    // bunching at a light) finds the lists big enough instead of growing them mid-game.
+    const size_t peak = std::max({raw_peak, contacts_.size(), events_.size()});
+    for (std::vector<Pair>* v : {&overlaps_, &overlaps_next_, &contacts_, &contacts_next_, &near_}) {
+        if (v->capacity() < 2 * peak) v->reserve(4 * peak);
+    }
+    if (events_.capacity() < 2 * peak) events_.reserve(4 * peak);
 }
 
 btCollisionObject* PhysicsWorld::bullet_object(const Collider& c) {

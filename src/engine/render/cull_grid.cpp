@@ -14,6 +14,8 @@ namespace {
 constexpr float kHuge = std::numeric_limits<float>::max();
 // Cell coordinates beyond this go to the large list (far-off or broken positions).
 constexpr float kMaxCellCoord = 1 << 20;
+// Room each cell's list starts with (renderers of a few cars and buildings).
+constexpr size_t kCellReserve = 64;
 
 bool sphere_inside(const glm::vec4 (&planes)[6], const glm::vec3& c, float r) {
     for (const auto& p : planes) {
@@ -78,13 +80,19 @@ void CullGrid::place(int index) {
         const auto iz = static_cast<uint32_t>(static_cast<int32_t>(fz));
         const uint64_t key = (static_cast<uint64_t>(ix) << 32) | iz;
         auto [it, added] = cell_of_key_.try_emplace(key, static_cast<int>(cells_.size()));
-        if (added) cells_.push_back({glm::vec3(kHuge), glm::vec3(-kHuge), {}});
+        if (added) {
+            cells_.push_back({glm::vec3(kHuge), glm::vec3(-kHuge), {}});
+            cells_.back().entries.reserve(kCellReserve);
+        }
         e.cell = it->second;
         Cell& c = cells_[static_cast<size_t>(e.cell)];
         c.lo = glm::min(c.lo, e.center - glm::vec3(e.radius));
         c.hi = glm::max(c.hi, e.center + glm::vec3(e.radius));
     }
     std::vector<int>& list = list_of(e.cell);
+    // Lamps and brake lights switch on and off all game and cars drive from cell to cell, so
+    // a full list grows by more than doubling: steady frames then rarely allocate.
+    if (list.size() == list.capacity()) list.reserve(2 * list.size() + kCellReserve);
     e.slot = static_cast<int>(list.size());
     list.push_back(index);
 }
