@@ -47,6 +47,7 @@
 #include "game/traffic/waypoint/traffic_system.h"
 #include "game/traffic/waypoint/vehicle_ai.h"
 #include "game/traffic/waypoint/wheel_drive.h"
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -55,9 +56,6 @@ using namespace TrafficSimulation;
 constexpr int kCars = 200;
 constexpr int kAgents = 500;
 constexpr int kFollowers = 100;
-
-// Heap allocations of the benchmark thread (operator new is replaced for this binary).
-thread_local std::size_t t_news = 0;
 
 struct CityLoad {
     std::unique_ptr<engine::Runtime> run;
@@ -301,17 +299,16 @@ template <class Frame>
 void time_frames(benchmark::State& state, Frame&& frame, double (*now)() = thread_cpu_us) {
     std::vector<double> us;
     us.reserve(1 << 16);
-    std::size_t news = 0, frames = 0;
+    std::size_t frames = 0;
+    const test_support::AllocationCounter count;
     for (auto _ : state) {
-        const std::size_t before = t_news;
         const double t0 = now();
         frame();
         const double t1 = now();
-        news += t_news - before;
         ++frames;
         if (us.size() < us.capacity()) us.push_back(t1 - t0);
     }
-    report(state, us, news, frames);
+    report(state, us, count.allocations(), frames);
 }
 
 void BM_City_Frame(benchmark::State& state) {
@@ -475,48 +472,6 @@ void BM_City_ShippedFrameHeadless(benchmark::State& state) {
 }
 
 }  // namespace
-
-// Counting allocator, left out of sanitizer builds (the sanitizer owns operator new there).
-#if !defined(__SANITIZE_ADDRESS__)
-#if defined(__GNUC__) && !defined(__clang__)
-// These are the replacements themselves: free() is the right partner of their malloc().
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t n) {
-    ++t_news;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    ++t_news;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void* operator new(std::size_t n, std::align_val_t al) {
-    ++t_news;
-    const auto a = static_cast<std::size_t>(al);
-    if (void* p = std::aligned_alloc(a, (n + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-#endif
 
 // A fixed count of frames: each run builds (and bakes) the loaded city once.
 BENCHMARK(BM_City_Frame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
