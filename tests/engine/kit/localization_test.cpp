@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/core/log.h"
 #include "engine/kit/localization.h"
 
@@ -15,7 +17,8 @@ using engine::Localization;
 class LocalizationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / "parkade-localization-test";
+        // One folder per process: CTest runs these tests side by side.
+        dir = std::filesystem::temp_directory_path() / ("parkade-localization-test-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "localization");
         write("en", R"({"HELLO": "Hello", "PLAY": "Play"})");
         write("tr", R"({"HELLO": "Merhaba"})");
