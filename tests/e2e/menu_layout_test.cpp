@@ -4,6 +4,7 @@
 // and every label fits its box. Laid out at 4:3, 16:9, 21:9 and portrait.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,7 +50,7 @@ bool is_control(const SceneObject& o) {
 }
 
 struct Screen {
-    const char* name;
+    std::string name;
     const char* scene;
     std::vector<std::string> taps;  // buttons pressed, in order, to open the panel
     std::string modal;              // the panel that dims the screen, or none
@@ -165,8 +166,8 @@ std::vector<Screen> screens() {
     for (const std::string pack : {"Baslangic", "2", "3", "4", "5", "Zaman", "z", "Classic"}) {
         const std::string ls = "UI/Packs/LS" + pack;
         const std::string button = "UI/Packs/Choose/Pack" + pack;
-        out.push_back({"level select", "Garage", {"UI/Controls/MainMenu/Levels", button}, ls});
-        out.push_back({"play this level?",
+        out.push_back({"level select " + pack, "Garage", {"UI/Controls/MainMenu/Levels", button}, ls});
+        out.push_back({"play this level? " + pack,
                        "Garage",
                        {"UI/Controls/MainMenu/Levels", button, ls + "/Levels/Level0"},
                        ls + "/Confirm"});
@@ -174,19 +175,32 @@ std::vector<Screen> screens() {
     return out;
 }
 
-TEST(MenuLayoutEndToEnd, EveryScreenAndPanelFitsEveryWindowShapeAndTakesItsOwnPresses) {
-    for (const Screen& s : screens()) {
-        SCOPED_TRACE(s.name);
-        GameRun run(e2e::temp_prefs("menu_layout"));
-        run.input.quit_at_end = false;
-        game::seed_first_run(run.prefs, 10000, 0);
-        ASSERT_TRUE(run.start(s.scene));
-        run.runtime->ads().simulation().load_delay = 0.02f;
-        run.run(5);
-        for (const std::string& tap : s.taps) open(run, tap);
-        for (glm::vec2 size : kShapes) check_screen(run, s, size);
+// "play this level? z" -> "play_this_level_z": one CTest case per screen, run side by side.
+std::string case_name(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+        if (c == ' ') out += '_';
     }
+    return out;
 }
+
+class EveryScreen : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(EveryScreen, FitsEveryWindowShapeAndTakesItsOwnPresses) {
+    const Screen& s = GetParam();
+    GameRun run(e2e::temp_prefs("menu_layout_" + case_name(s.name)));
+    run.input.quit_at_end = false;
+    game::seed_first_run(run.prefs, 10000, 0);
+    ASSERT_TRUE(run.start(s.scene));
+    run.runtime->ads().simulation().load_delay = 0.02f;
+    run.run(5);
+    for (const std::string& tap : s.taps) open(run, tap);
+    for (glm::vec2 size : kShapes) check_screen(run, s, size);
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuLayout, EveryScreen, ::testing::ValuesIn(screens()),
+                         [](const ::testing::TestParamInfo<Screen>& i) { return case_name(i.param.name); });
 
 TEST(MenuLayoutEndToEnd, EachPacksBackButtonClosesItsOwnLevelSelect) {
     GameRun run(e2e::temp_prefs("menu_pack_back"));
