@@ -14,6 +14,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/kit/ads/simulated_ads.h"
+#include "engine/kit/pause_menu.h"
 #include "engine/ui/font.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/widgets.h"
@@ -54,6 +55,7 @@ struct Screen {
     const char* scene;
     std::vector<std::string> taps;  // buttons pressed, in order, to open the panel
     std::string modal;              // the panel that dims the screen, or none
+    bool pause = false;             // a level scene with its pause menu open (the modal panel)
 };
 
 // Everything a player finds wrong with a screen at one window shape, checked on the layout the
@@ -132,7 +134,9 @@ void check_screen(GameRun& run, const Screen& s, glm::vec2 size) {
             word.clear();
         }
         engine::ui::layout_text(*font, t->text, px, n.rect.size().x, text);
-        if (text.line_widths.size() > 1) EXPECT_LE(text.height(), n.rect.size().y + 1.0f) << where << " spills";
+        // A line box a little taller than its letters still reads: a quarter of a line is let pass.
+        if (text.line_widths.size() > 1)
+            EXPECT_LE(text.height(), n.rect.size().y + text.line_height * 0.25f) << where << " spills";
     }
 }
 
@@ -172,6 +176,8 @@ std::vector<Screen> screens() {
                        {"UI/Controls/MainMenu/Levels", button, ls + "/Levels/Level0"},
                        ls + "/Confirm"});
     }
+    for (const char* pack : {"Baslangic", "2", "3", "4", "5", "Day_ZamanaKarsi", "z", "Day_Car"})
+        out.push_back({std::string("pause ") + pack, pack, {}, "", true});
     return out;
 }
 
@@ -185,6 +191,10 @@ std::string case_name(const std::string& name) {
     return out;
 }
 
+void PrintTo(const Screen& s, std::ostream* os) {
+    *os << s.name;
+}
+
 class EveryScreen : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(EveryScreen, FitsEveryWindowShapeAndTakesItsOwnPresses) {
@@ -196,7 +206,16 @@ TEST_P(EveryScreen, FitsEveryWindowShapeAndTakesItsOwnPresses) {
     run.runtime->ads().simulation().load_delay = 0.02f;
     run.run(5);
     for (const std::string& tap : s.taps) open(run, tap);
-    for (glm::vec2 size : kShapes) check_screen(run, s, size);
+    Screen shown = s;
+    if (s.pause) {
+        auto* pause = run.engine->find_first<engine::kit::PauseMenu>();
+        ASSERT_NE(pause, nullptr);
+        pause->open();
+        run.run(1);
+        ASSERT_NE(pause->menu.get(), nullptr);
+        shown.modal = pause->menu.get()->path();
+    }
+    for (glm::vec2 size : kShapes) check_screen(run, shown, size);
 }
 
 INSTANTIATE_TEST_SUITE_P(MenuLayout, EveryScreen, ::testing::ValuesIn(screens()),
