@@ -276,4 +276,34 @@ TEST(MenuLayoutEndToEnd, NoSliderInTheContentIsCoveredByAnImageOfItsOwn) {
     EXPECT_GE(sliders, 3) << "the volume, loading and experience sliders";
 }
 
+// CUSTOMIZE and UPGRADE act only on a car the player owns: on any other they are covered
+// (dimmed, with a lock) until the car is bought, so a press never silently does nothing.
+TEST(MenuLayoutEndToEnd, CustomizeAndUpgradeAreCoveredUntilTheCarOnDisplayIsOwned) {
+    GameRun run(e2e::temp_prefs("menu_unowned_car"));
+    run.input.quit_at_end = false;
+    game::seed_first_run(run.prefs, 10000, 0);
+    ASSERT_TRUE(run.start("Garage"));
+    run.run(3);
+    auto pressable = [&](const char* path) {
+        engine::ui::Layout layout;
+        layout.build(*run.engine, {1280, 720});
+        const SceneObject* button = run.engine->find(path);
+        const int node = layout.find(button);
+        if (node < 0) return false;
+        const int top = layout.hit(layout.nodes()[static_cast<size_t>(node)].rect.centre());
+        return top >= 0 && inside(layout.nodes()[static_cast<size_t>(top)].object, button);
+    };
+    const char* customize = "UI/Controls/MainMenu/Customize";
+    const char* upgrade = "UI/Controls/MainMenu/Upgrade";
+    EXPECT_TRUE(pressable(customize));
+    EXPECT_TRUE(pressable(upgrade));
+    open(run, "UI/Controls/SelectButtons/Next");  // car 1, not owned
+    EXPECT_FALSE(pressable(customize));
+    EXPECT_FALSE(pressable(upgrade));
+    open(run, "UI/Controls/SelectButtons/Buy");
+    ASSERT_EQ(run.prefs.get_int("Car1"), 3);
+    EXPECT_TRUE(pressable(customize));
+    EXPECT_TRUE(pressable(upgrade));
+}
+
 }  // namespace
