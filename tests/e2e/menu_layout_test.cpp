@@ -53,7 +53,8 @@ bool is_control(const SceneObject& o) {
 struct Screen {
     std::string name;
     const char* scene;
-    std::vector<std::string> taps;  // buttons pressed, in order, to open the panel
+    std::vector<std::string> taps;  // buttons pressed, in order, to open the panel ("key NAME":
+                                    // the panel a key shows, set shown)
     std::string modal;              // the panel that dims the screen, or none
     bool pause = false;             // a level scene with its pause menu open (the modal panel)
 };
@@ -154,6 +155,8 @@ std::vector<Screen> screens() {
     std::vector<Screen> out = {
         {"main menu", "anamenu", {}, ""},
         {"statistics", "anamenu", {"UI/Stats"}, "UI/Statistics"},
+        // Escape's exit dialog over the statistics: the dialog comes first.
+        {"exit over statistics", "anamenu", {"UI/Stats", "key UI/ExitMenu"}, "UI/ExitMenu"},
         {"shop", "Shop", {}, ""},
         {"settings", "Settings", {}, ""},
         {"garage", "Garage", {}, ""},
@@ -205,7 +208,14 @@ TEST_P(EveryScreen, FitsEveryWindowShapeAndTakesItsOwnPresses) {
     ASSERT_TRUE(run.start(s.scene));
     run.runtime->ads().simulation().load_delay = 0.02f;
     run.run(5);
-    for (const std::string& tap : s.taps) open(run, tap);
+    for (const std::string& tap : s.taps) {
+        if (tap.rfind("key ", 0) == 0) {
+            run.engine->find(tap.substr(4))->set_active(true);
+            run.run(1);
+        } else {
+            open(run, tap);
+        }
+    }
     Screen shown = s;
     if (s.pause) {
         auto* pause = run.engine->find_first<engine::kit::PauseMenu>();

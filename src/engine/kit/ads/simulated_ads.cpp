@@ -456,7 +456,10 @@ void SimulatedAds::render(Engine& engine) {
         if (card) {
             line = "Close it to go on";
         } else if (overlay_.finished) {
-            line = rewarded ? "Video finished: close it to collect" : "Video finished: close it to go on";
+            // The ad-unit network pays as the video ends, the placement network when it closes.
+            line = !rewarded                                 ? "Video finished: close it to go on"
+                   : overlay_.kind == Overlay::RewardedVideo ? "Reward earned: close it to go on"
+                                                             : "Video finished: close it to collect";
         } else {
             const int left = static_cast<int>(std::ceil(std::max(length - overlay_.elapsed, 0.0f)));
             line = (rewarded ? "Reward in " : "Ends in ") + std::to_string(left) + " s";
