@@ -20,6 +20,11 @@ void ChoiceMarks::Refresh() {
         const bool chosen = i < values.size() && values[i] == saved;
         img->color = chosen ? chosenColor : otherColor;
     }
+    if (engine::Text* t = caption.get()) {
+        t->text = otherCaption;
+        for (size_t i = 0; i < values.size() && i < captions.size(); ++i)
+            if (values[i] == saved) t->text = captions[i];
+    }
 }
 
 void register_choice_marks(engine::TypeRegistry& reg) {
@@ -29,6 +34,9 @@ void register_choice_marks(engine::TypeRegistry& reg) {
         .field("marks", &ChoiceMarks::marks)
         .field("chosenColor", &ChoiceMarks::chosenColor)
         .field("otherColor", &ChoiceMarks::otherColor)
+        .field("caption", &ChoiceMarks::caption)
+        .field("captions", &ChoiceMarks::captions)
+        .field("otherCaption", &ChoiceMarks::otherCaption)
         .op("Refresh", &ChoiceMarks::Refresh);
 }
 
