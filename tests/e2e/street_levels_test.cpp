@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,53 +100,65 @@ TEST(StreetLevels, TheirTrafficNeitherRunsNorLoadsWhileAnotherLevelIsPlayed) {
     EXPECT_EQ(s.run->engine->nav()->mesh(), nullptr) << "no navigation mesh is loaded";
 }
 
-TEST(StreetLevels, TrafficStopsBehindThePlayersCarStandingInItsLane) {
-    // The player's car stands in a lane (block coordinates, facing the way the lane goes);
-    // within 40 s a queue of each kind that drives there forms behind it and nothing hits it.
-    struct Case {
-        const char* what;
-        int level;
-        glm::vec2 at;
-        float yaw;
-        const char* kind;  // the kind that must queue
-    };
-    const Case cases[] = {
-        {"waypoint cars behind, northbound", 8, {1.75f, -50}, 0, "waypoint car"},
-        {"a bus behind, northbound", 9, {1.75f, -38}, 0, "scripted follower"},
-        {"road-network cars behind, southbound", 8, {-1.75f, 10}, 180, "road-network car"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        StreetRun s(std::string("queue_") + std::to_string(&c - cases), c.level);
-        ASSERT_TRUE(s.started);
-        s.frames(2);
-        const glm::vec3 at = street_origin(c.level) + glm::vec3(c.at.x, 0, c.at.y);
-        s.park_car_at(at, c.yaw);
-        const glm::vec3 back = glm::vec3(-std::sin(glm::radians(c.yaw)), 0, -std::cos(glm::radians(c.yaw)));
-        bool queued = false;
-        for (int second = 0; second < 40 && !queued; ++second) {
-            std::vector<std::pair<engine::SceneObject*, glm::vec3>> before;
-            for (auto& [kind, o] : traffic(*s.run->engine)) {
-                if (kind == c.kind) before.emplace_back(o, o->transform().position());
-            }
-            s.frames(50);
-            for (auto& [o, was] : before) {
-                const glm::vec3 now = o->transform().position();
-                const glm::vec3 d = now - at;
-                const float behind = glm::dot(d, back);
-                const float aside = glm::length(d - back * behind);
-                if (behind > 2.0f && behind < 20.0f && aside < 1.5f && glm::distance(now, was) < 0.05f) queued = true;
-            }
-        }
-        EXPECT_TRUE(queued) << "no " << c.kind << " stood in a queue behind the car";
-        // Twenty seconds more: long enough for any timed release in the queue to run out.
-        s.frames(1000);
-        ASSERT_NE(s.manager(), nullptr);
-        EXPECT_EQ(s.manager()->CollisionCount, 0) << "the queue never touched the car";
-        EXPECT_LT(glm::distance(s.car()->transform().position(), at + glm::vec3(0, 0.6f, 0)), 0.5f)
-            << "the car was not pushed";
-    }
+// The player's car stands in a lane (block coordinates, facing the way the lane goes), or half
+// in it beside the parked cars; within 40 s a queue of the kind that drives there forms behind
+// it, and in 20 s more nothing touches or pushes it.
+struct QueueCase {
+    const char* name;
+    int level;
+    glm::vec2 at;
+    float yaw;
+    const char* kind;  // the kind that must queue
+};
+
+void PrintTo(const QueueCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class Queue : public ::testing::TestWithParam<QueueCase> {};
+
+TEST_P(Queue, TrafficStopsBehindThePlayersCarAndNeverTouchesIt) {
+    const QueueCase& c = GetParam();
+    StreetRun s(std::string("queue_") + c.name, c.level);
+    ASSERT_TRUE(s.started);
+    s.frames(2);
+    const glm::vec3 at = street_origin(c.level) + glm::vec3(c.at.x, 0, c.at.y);
+    s.park_car_at(at, c.yaw);
+    const glm::vec3 back = glm::vec3(-std::sin(glm::radians(c.yaw)), 0, -std::cos(glm::radians(c.yaw)));
+    bool queued = false;
+    for (int second = 0; second < 40 && !queued; ++second) {
+        std::vector<std::pair<engine::SceneObject*, glm::vec3>> before;
+        for (auto& [kind, o] : traffic(*s.run->engine)) {
+            if (kind == c.kind) before.emplace_back(o, o->transform().position());
+        }
+        s.frames(50);
+        for (auto& [o, was] : before) {
+            const glm::vec3 now = o->transform().position();
+            const glm::vec3 d = now - at;
+            const float behind = glm::dot(d, back);
+            const float aside = glm::length(d - back * behind);
+            if (behind > 2.0f && behind < 20.0f && aside < 2.0f && glm::distance(now, was) < 0.05f) queued = true;
+        }
+    }
+    EXPECT_TRUE(queued) << "no " << c.kind << " stood in a queue behind the car";
+    s.frames(1000);
+    ASSERT_NE(s.manager(), nullptr);
+    EXPECT_EQ(s.manager()->CollisionCount, 0) << "the queue never touched the car";
+    EXPECT_LT(glm::distance(s.car()->transform().position(), at + glm::vec3(0, 0.6f, 0)), 0.5f)
+        << "the car was not pushed";
+}
+
+// clang-format off
+const QueueCase kQueues[] = {
+    {"WaypointCarsNorthbound", 8, {1.75f, -50}, 0, "waypoint car"},
+    {"BusNorthbound", 9, {1.75f, -38}, 0, "scripted follower"},
+    {"BusHalfInTheLane", 9, {3.2f, -24}, 0, "scripted follower"},
+    {"RoadNetworkCarsSouthbound", 8, {-1.75f, 10}, 180, "road-network car"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(StreetLevels, Queue, ::testing::ValuesIn(kQueues),
+                         [](const ::testing::TestParamInfo<QueueCase>& i) { return std::string(i.param.name); });
 
 TEST(StreetLevels, TouchingAnyKindOfTrafficCountsAHit) {
     const char* kinds[] = {"waypoint car", "scripted follower", "road-network car", "pedestrian"};
