@@ -15,13 +15,15 @@ namespace {
 
 const AdSettings* g_current = nullptr;
 
-// Sizes in density-independent pixels of a 720-pixel-high reference screen.
+// Sizes in density-independent pixels of a reference screen whose short side is 720 pixels.
 constexpr glm::vec2 kStandardBanner{320.0f, 50.0f};
 constexpr float kButton = 56.0f;
 constexpr float kMargin = 24.0f;
 
+// Pixels per dp. A phone's density does not change when it turns, so this follows the short
+// side: scaled by the height alone, a portrait banner took four fifths of the width.
 float dp(glm::vec2 screen) {
-    return std::max(screen.y / 720.0f, 0.25f);
+    return std::max(std::min(screen.x, screen.y) / 720.0f, 0.25f);
 }
 
 template <class T>
@@ -459,7 +461,10 @@ void SimulatedAds::render(Engine& engine) {
         if (card) {
             line = "Close it to go on";
         } else if (overlay_.finished) {
-            line = rewarded ? "Video finished: close it to collect" : "Video finished: close it to go on";
+            // The ad-unit network pays as the video ends, the placement network when it closes.
+            line = !rewarded                                 ? "Video finished: close it to go on"
+                   : overlay_.kind == Overlay::RewardedVideo ? "Reward earned: close it to go on"
+                                                             : "Video finished: close it to collect";
         } else {
             const int left = static_cast<int>(std::ceil(std::max(length - overlay_.elapsed, 0.0f)));
             line = (rewarded ? "Reward in " : "Ends in ") + std::to_string(left) + " s";
