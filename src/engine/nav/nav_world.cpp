@@ -66,7 +66,7 @@ std::string NavWorld::cache_path(const Engine& eng) const {
 
 NavGeometry NavWorld::collect_geometry(const Scene& scene) {
     std::vector<NavSurface*> surfaces;
-    for (const auto& r : scene.roots()) r->get_components_in_children<NavSurface>(surfaces);
+    for (const auto& r : scene.roots()) r->get_components_in_children<NavSurface>(surfaces, true);
     NavGeometry g;
     for (NavSurface* s : surfaces) s->append_to(g);
     return g;

@@ -6,6 +6,8 @@
 // and chooses which of W, S, A, D and R to hold for the next frame: steering and speed are
 // closed loops, so a retuned car still follows the route. Before a point in the other gear it
 // stops at the point before and presses R. At the last point it holds the brake until the level ends.
+// A `RouteWait` below the route object makes the car stop at one point and wait for a gap in
+// the traffic there.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -15,6 +17,8 @@
 #include "engine/input/keys.h"
 
 namespace engine {
+class Rigidbody;
+class SceneObject;
 class TypeRegistry;
 class FrameInput;
 struct InputFrame;
@@ -54,13 +58,35 @@ private:
     void drive_frame(engine::InputFrame& f);
     void steer_towards(float angle);
 
+    // Whether every RouteWait of point `index` has seen its box clear long enough.
+    bool gap_clear(size_t index, engine::SceneObject& car);
+    bool waits_at(size_t index) const;
+
     engine::FrameInput* input_ = nullptr;
     engine::KeySet want_;
     engine::KeySet held_;
     size_t next_ = 0;
     bool arrived_ = false;
     int gear_wait_ = 0;
-    bool demo_ = false;  // driving a "SHOW ME" run  // frames left after an R press before the gear is read again
+    bool demo_ = false;       // driving a "SHOW ME" run  // frames left after an R press before the gear is read again
+    float clear_for_ = 0.0f;  // seconds the boxes of the point being waited at have been clear
+};
+
+// A gap the autopilot waits for, as a driver looks before pulling out: the car stops at route
+// point `point` of the Autopilot on its parent and goes on only once no moving body (another
+// car, a bus, a pedestrian: anything with a rigid body but the player's car) has been inside
+// the box `size` around this object, turned with it, for `clearFor` seconds.
+class RouteWait : public engine::Component {
+public:
+    /// Index of the route point to wait at. [Limit: >= 0] [Default: 0]
+    int point = 0;
+    /// The box that must be clear, centred on this object. [Units: m] [Default: (4, 3, 30)]
+    glm::vec3 size{4.0f, 3.0f, 30.0f};
+    /// How long the box must stay clear. [Units: s] [Limit: >= 0] [Default: 0.5]
+    float clearFor = 0.5f;
+
+    // Whether a body other than `ignore` is in the box now.
+    bool occupied(const engine::Rigidbody* ignore) const;
 };
 
 // "SHOW ME" button: the level again from its start, driven by its autopilot, nothing saved.
