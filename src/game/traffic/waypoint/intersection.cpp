@@ -46,7 +46,6 @@ void Intersection::start() {
     vehiclesQueue.reserve(16);
     vehiclesInIntersection.reserve(16);
     scratch_.reserve(16);
-    held_.reserve(16);
     if (intersectionType != IntersectionType::TRAFFIC_LIGHT) return;
     if (lightsNbr1.empty() || lightsNbr2.empty()) {
         engine::log::warning("Traffic: light crossing '" + object().name() + "' has a light group with no lanes");
@@ -61,91 +60,31 @@ void Intersection::update() {
 
 void Intersection::break_stall() {
     const double now = engine().time().time;
-    if (intersectionType != IntersectionType::STOP || vehiclesInIntersection.empty() ||
-        (vehiclesQueue.empty() && vehiclesInIntersection.size() < 2)) {
+    if (intersectionType != IntersectionType::STOP || vehiclesQueue.empty() || vehiclesInIntersection.empty()) {
         last_change_ = now;
         return;
     }
     if (now - last_change_ < kStallAfter) return;
     last_change_ = now;
     const glm::vec3 middle = transform().position();
-    auto nearest_of = [&middle](const std::vector<engine::ObjectRef>& cars, auto&& pick) {
-        engine::SceneObject* nearest = nullptr;
-        float best = 0.0f;
-        for (const auto& c : cars) {
-            engine::SceneObject* car = c.get();
-            if (!car || driver(car) == nullptr || !pick(car)) continue;
-            const float d = glm::distance(car->transform().position(), middle);
-            if (!nearest || d < best) {
-                nearest = car;
-                best = d;
-            }
+    engine::SceneObject* nearest = nullptr;
+    float best = 0.0f;
+    for (const auto& c : vehiclesQueue) {
+        engine::SceneObject* car = c.get();
+        if (!car || driver(car) == nullptr || driver(car)->vehicleStatus != Status::STOP) continue;
+        const float d = glm::distance(car->transform().position(), middle);
+        if (!nearest || d < best) {
+            nearest = car;
+            best = d;
         }
-        return nearest;
-    };
-    auto moving = [](engine::SceneObject* car) { return driver(car)->vehicleStatus != Status::STOP; };
-    int going = 0;
-    for (const auto* cars : {&vehiclesInIntersection, &vehiclesQueue}) {
-        for (const auto& c : *cars) going += c.get() && driver(c.get()) && moving(c.get());
     }
+    if (!nearest) return;
     // Formatted on the stack: a stall is part of a busy game, and its frame allocates nothing.
     char line[512];
-    if (going >= 2 || !held_.empty()) {
-        // Cars in the crossing stand in each other's way (a priority car came in while a turning
-        // car was inside): one goes and the others wait until a car leaves. The car nearest the
-        // middle goes first; if that does not free the crossing, it waits and the others go.
-        engine::SceneObject* keep = nullptr;
-        if (held_.empty()) {
-            keep = nearest_of(vehiclesInIntersection, moving);
-            if (!keep) keep = nearest_of(vehiclesQueue, moving);
-        } else {
-            keep = held_keep_.get();
-            release_held();
-            engine::SceneObject* was_kept = keep;
-            if (was_kept) hold(was_kept);
-            held_keep_ = engine::ObjectRef();
-            if (!held_.empty()) {
-                std::snprintf(line, sizeof line,
-                              "Traffic: crossing '%s' has not moved for %d s; '%s' waits for the others",
-                              object().name().c_str(), static_cast<int>(kStallAfter), was_kept->name().c_str());
-                engine::log::warning(line);
-            }
-            return;
-        }
-        if (!keep) return;
-        for (const auto* cars : {&vehiclesInIntersection, &vehiclesQueue}) {
-            for (const auto& c : *cars) {
-                engine::SceneObject* car = c.get();
-                if (car && car != keep && driver(car) && moving(car)) hold(car);
-            }
-        }
-        held_keep_ = engine::ObjectRef(keep);
-        std::snprintf(line, sizeof line, "Traffic: crossing '%s' has not moved for %d s; '%s' in it goes first",
-                      object().name().c_str(), static_cast<int>(kStallAfter), keep->name().c_str());
-        engine::log::warning(line);
-        return;
-    }
-    engine::SceneObject* nearest =
-        nearest_of(vehiclesQueue, [](engine::SceneObject* car) { return driver(car)->vehicleStatus == Status::STOP; });
-    if (!nearest) return;
     std::snprintf(line, sizeof line, "Traffic: crossing '%s' has not moved for %d s; '%s' waiting in it goes on",
                   object().name().c_str(), static_cast<int>(kStallAfter), nearest->name().c_str());
     engine::log::warning(line);
     set_status(nearest, Status::GO);
-}
-
-void Intersection::hold(engine::SceneObject* car) {
-    held_.push_back({engine::ObjectRef(car), static_cast<int>(driver(car)->vehicleStatus)});
-    set_status(car, Status::STOP);
-}
-
-void Intersection::release_held() {
-    for (const Held& h : held_) {
-        if (engine::SceneObject* car = h.car.get(); car && IsAlreadyInIntersection(car))
-            set_status(car, static_cast<Status>(h.status));
-    }
-    held_.clear();
-    held_keep_ = engine::ObjectRef();
 }
 
 void Intersection::forget_destroyed_cars() {
@@ -198,7 +137,6 @@ void Intersection::ExitStop(engine::SceneObject* _vehicle) {
     set_status(_vehicle, Status::GO);
     remove(vehiclesInIntersection, _vehicle);
     remove(vehiclesQueue, _vehicle);
-    release_held();
     forget_destroyed_cars();
     if (!vehiclesQueue.empty() && vehiclesInIntersection.empty()) set_status(vehiclesQueue.front().get(), Status::GO);
 }

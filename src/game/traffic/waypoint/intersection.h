@@ -72,9 +72,7 @@ public:
     // A priority crossing with cars inside and cars waiting where no car has come or gone for
     // this long is locked: an admitted car waits for a waiting one that stands in its way (a
     // waiting car stops where it enters the volume, which may be in the admitted cars' path).
-    // The waiting car nearest the middle is let go, as if it were first. Cars inside that stand
-    // in each other's way (a priority car came in while a turning car was inside) take turns
-    // instead: one goes, the others are held until a car leaves. [Units: s]
+    // The waiting car nearest the middle is let go, as if it were first. [Units: s]
     static constexpr double kStallAfter = 8.0;
 
 private:
@@ -82,16 +80,6 @@ private:
     // all gone then releases the head of its queue, as a departure would.
     void forget_destroyed_cars();
     void break_stall();
-    // A car held by a stall of cars in each other's way, and the status it gets back when a car
-    // leaves the crossing.
-    struct Held {
-        engine::ObjectRef car;
-        int status;
-    };
-    void hold(engine::SceneObject* car);
-    void release_held();
-    std::vector<Held> held_;
-    engine::ObjectRef held_keep_;             // the car that went first when the others were held
     double last_change_ = 0.0;                // game time of the last arrival or departure
     std::vector<engine::ObjectRef> scratch_;  // MoveVehiclesQueue's copy, kept to reuse its storage
 };

@@ -185,35 +185,4 @@ TEST(Intersection, APriorityCrossingThatStopsMovingLetsTheWaitingCarInTheMiddleG
     EXPECT_EQ(Crossing::status(far), Status::GO) << "then the queue goes on as before";
 }
 
-// A priority car may come in while a turning car is inside, and the two can stand in each
-// other's way with nobody waiting. After 8 s without an arrival or departure the car nearest the
-// middle goes and the other is held; if that does not free the crossing either, they swap; a
-// departure gives the held car its status back.
-TEST(Intersection, CarsInsideInEachOthersWayTakeTurnsAfterAStall) {
-    Crossing c(IntersectionType::STOP);
-    c.x->prioritySegments.emplace_back(c.ts->segment(3));
-    c.run_until(1.0);
-    engine::SceneObject *turner = c.car(0), *priority = c.car(3), *later = c.car(1);
-    turner->transform().set_position({-4, 0, -2});
-    priority->transform().set_position({1, 0, 1});
-    c.enter(turner);
-    c.enter(priority);
-    ASSERT_EQ(c.x->vehiclesInIntersection.size(), 2u);
-    c.run_until(8.5);
-    EXPECT_EQ(Crossing::status(turner), Status::SLOW_DOWN) << "not stalled yet";
-    c.run_until(9.5);
-    EXPECT_EQ(Crossing::status(priority), Status::SLOW_DOWN) << "the car in the middle goes first";
-    EXPECT_EQ(Crossing::status(turner), Status::STOP);
-    c.run_until(17.5);
-    EXPECT_EQ(Crossing::status(priority), Status::STOP) << "still stalled: the other one goes";
-    EXPECT_EQ(Crossing::status(turner), Status::SLOW_DOWN);
-    c.enter(later);
-    EXPECT_EQ(Crossing::status(later), Status::STOP);
-    c.leave(turner);
-    EXPECT_EQ(Crossing::status(priority), Status::SLOW_DOWN) << "a departure lets the held car go on";
-    EXPECT_EQ(Crossing::status(later), Status::STOP) << "the queue still waits for the car inside";
-    c.leave(priority);
-    EXPECT_EQ(Crossing::status(later), Status::GO);
-}
-
 }  // namespace
