@@ -3,8 +3,11 @@
 // The route is a list of points [x, z, gear] in the coordinates of the object holding this
 // component (gear 0 forward, 1 reverse); the last point is where the car stops. Each frame the
 // autopilot looks only at what a driver sees (the car's pose, its speed and the gear shown)
-// and chooses which of W, S, A, D and R to hold for the next frame: steering and speed are
-// closed loops, so a retuned car still follows the route. Before a point in the other gear it
+// and chooses which of S and R to hold and where to push the game controller's stick for the
+// next frame (steering and throttle; keys where the stick is too coarse): steering and speed
+// are closed loops, so a retuned car still follows the route. While it drives, a frame counts
+// at most 0.04 s of game time, so at a low frame rate a shown run plays slower instead of
+// driving worse. Before a point in the other gear it
 // stops at the point before and presses R. At the last point it holds the brake until the level ends.
 #pragma once
 
@@ -53,14 +56,19 @@ private:
     void release();
     void drive_frame(engine::InputFrame& f);
     void steer_towards(float angle);
+    // -1 (A), 0 or 1 (D) for a frame of `dt` seconds, towards `steer_wanted_`.
+    float steer_stick(float dt, engine::KeySet& keys) const;
 
     engine::FrameInput* input_ = nullptr;
     engine::KeySet want_;
     engine::KeySet held_;
     size_t next_ = 0;
     bool arrived_ = false;
-    int gear_wait_ = 0;
-    bool demo_ = false;  // driving a "SHOW ME" run  // frames left after an R press before the gear is read again
+    int gear_wait_ = 0;            // frames left after an R press before the gear is read again
+    bool demo_ = false;            // driving a "SHOW ME" run
+    float steer_wanted_ = 0.0f;    // "Horizontal" axis value the steering keys aim for
+    bool steering_ = false;        // this frame steers (the keys are chosen when it starts)
+    float longest_frame_ = 0.25f;  // the engine's own cap on a frame's game time, while we drive
 };
 
 // "SHOW ME" button: the level again from its start, driven by its autopilot, nothing saved.
