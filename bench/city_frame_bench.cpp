@@ -429,7 +429,8 @@ void BM_City_FrameBare(benchmark::State& state) {
 
 // The shipped City rendered offscreen at 1280x720 from the chase camera, frame by frame (range
 // 1: view-volume culling on, 0: off), and the same scene headless: the difference is what
-// rendering costs. draw_calls and culled are those of the last frame; the rendered frames are
+// rendering costs. draw_calls (an instanced draw counts once), instances (the objects they
+// drew) and culled are those of the last frame; the rendered frames are
 // timed on the wall clock (the driver rasterises on a thread of its own).
 void city_shipped(benchmark::State& state, bool render) {
     engine::log::set_level(engine::LogLevel::Error);
@@ -459,6 +460,7 @@ void city_shipped(benchmark::State& state, bool render) {
         state, [&] { run->run_frame(); }, render ? wall_us : thread_cpu_us);
     if (render) {
         state.counters["draw_calls"] = run->renderer().stats().draw_calls;
+        state.counters["instances"] = run->renderer().stats().instances;
         state.counters["culled"] = run->renderer().stats().culled;
     }
     engine::Renderer::frustum_culling = true;

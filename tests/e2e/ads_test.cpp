@@ -171,4 +171,19 @@ TEST(AdsEndToEnd, CityBannersKeepClearOfTheDrivingControlsOnEveryScreenShape) {
     }
 }
 
+// The city's banner is the placement network's one banner of the whole game: it stayed up when
+// the player left the City for the garage, over the garage's SHOP button. The garage hides it.
+TEST(AdsEndToEnd, TheCityBannerGoesWhenThePlayerLeavesForTheGarage) {
+    GameRun run(e2e::temp_prefs("ads-city-garage"));
+    run.input.quit_at_end = false;
+    ASSERT_TRUE(run.start("City"));
+    run.runtime->ads().simulation().load_delay = 0.2f;
+    run.run(30);
+    const glm::vec2 screen(1680, 720);
+    ASSERT_EQ(run.runtime->ads().shown_banners(screen).size(), 1u);
+    ASSERT_TRUE(run.engine->load_scene("Garage"));
+    run.run(30);
+    EXPECT_TRUE(run.runtime->ads().shown_banners(screen).empty());
+}
+
 }  // namespace

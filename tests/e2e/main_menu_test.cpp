@@ -82,4 +82,32 @@ TEST(MainMenuEndToEnd, StatsShowsTheLifetimeCountersAndBackReturnsToTheMenu) {
     EXPECT_FALSE(screen->active_self());
 }
 
+// SOUND says whether the game is muted, at once and after a restart: silence alone does not
+// tell the player what the button did.
+TEST(MainMenuEndToEnd, SoundNamesTheMuteStateAndKeepsItAcrossARestart) {
+    const auto path = e2e::temp_prefs("main_menu_mute");
+    {
+        engine::PrefStore store(path);
+        store.set_int("FirstRun", 3);
+    }
+    {
+        GameRun run(path);
+        run.input.quit_at_end = false;
+        ASSERT_TRUE(run.start("anamenu"));
+        run.run(3);
+        EXPECT_EQ(label(run, "UI/Mute/Label"), "SOUND");
+        run.engine->find("UI/Mute")->get_component<engine::Button>()->click();
+        EXPECT_EQ(label(run, "UI/Mute/Label"), "SOUND OFF");
+        EXPECT_EQ(run.prefs.get_int("MUTED"), 1);
+    }
+    GameRun run(path);
+    run.input.quit_at_end = false;
+    ASSERT_TRUE(run.start("anamenu"));
+    run.run(3);
+    EXPECT_EQ(label(run, "UI/Mute/Label"), "SOUND OFF");
+    run.engine->find("UI/Mute")->get_component<engine::Button>()->click();
+    EXPECT_EQ(label(run, "UI/Mute/Label"), "SOUND");
+    EXPECT_EQ(run.prefs.get_int("MUTED"), 0);
+}
+
 }  // namespace

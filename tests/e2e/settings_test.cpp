@@ -32,6 +32,14 @@ bool has_overlay(GameRun& run) {
     return cam && cam->get_component<game::FPS>() != nullptr;
 }
 
+// Exactly `chosen` of the steering buttons shows itself picked.
+bool steering_marked(GameRun& run, const std::string& chosen) {
+    const engine::Color picked = widget<engine::Image>(run, chosen)->color;
+    int alike = 0;
+    for (const char* b : {"UI/Wheel", "UI/Arrows", "UI/Tilt"}) alike += widget<engine::Image>(run, b)->color == picked;
+    return alike == 1;
+}
+
 TEST(SettingsEndToEnd, TheMenuOpensSettingsAndEveryChoiceIsThereAfterARestart) {
     const auto path = e2e::temp_prefs("settings");
     engine::log::Capture cap;
@@ -55,6 +63,9 @@ TEST(SettingsEndToEnd, TheMenuOpensSettingsAndEveryChoiceIsThereAfterARestart) {
         widget<engine::Dropdown>(run, "UI/TexturesRow/Textures")->set_value(2);
         widget<engine::Dropdown>(run, "UI/QualityRow/Quality")->set_value(4);
         widget<engine::Slider>(run, "UI/Volume")->set_value(-12.0f);
+        EXPECT_TRUE(steering_marked(run, "UI/Wheel"));  // no choice saved yet: the wheel
+        widget<engine::Button>(run, "UI/Arrows")->click();
+        EXPECT_TRUE(steering_marked(run, "UI/Arrows")) << "the press shows at once";
         run.run(2);
         EXPECT_TRUE(has_overlay(run));
         EXPECT_EQ(run.renderer->texture_limit(), 2);
@@ -72,6 +83,8 @@ TEST(SettingsEndToEnd, TheMenuOpensSettingsAndEveryChoiceIsThereAfterARestart) {
     EXPECT_EQ(widget<engine::Dropdown>(run, "UI/TexturesRow/Textures")->value, 2);
     EXPECT_EQ(widget<engine::Dropdown>(run, "UI/QualityRow/Quality")->value, 4);
     EXPECT_FLOAT_EQ(widget<engine::Slider>(run, "UI/Volume")->value, -12.0f);
+    EXPECT_EQ(run.prefs.get_int("ControlType"), 1);
+    EXPECT_TRUE(steering_marked(run, "UI/Arrows"));
     EXPECT_TRUE(has_overlay(run));
     EXPECT_EQ(run.renderer->texture_limit(), 2);
     EXPECT_EQ(run.renderer->vsync_count(), 1);

@@ -16,7 +16,7 @@ public:
     static constexpr std::size_t kMaxSize = 1024;  // larger blocks go to the global heap
     static constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 
-    SmallObjectPool() = default;
+    SmallObjectPool() { chunks_.reserve(256); }  // the list of chunks grows in no game frame
     ~SmallObjectPool();
     SmallObjectPool(const SmallObjectPool&) = delete;
     SmallObjectPool& operator=(const SmallObjectPool&) = delete;

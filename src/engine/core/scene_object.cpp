@@ -122,6 +122,7 @@ std::unique_ptr<SceneObject> SceneObject::detach_child(SceneObject* child) {
     std::unique_ptr<SceneObject> out = std::move(*it);
     children_.erase(it);
     out->parent_ = nullptr;
+    out->transform_.mark_moved();  // its world pose no longer follows this object
     return out;
 }
 

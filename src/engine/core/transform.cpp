@@ -99,12 +99,24 @@ glm::mat4 Transform::local_to_world() const {
 
 // Points go through the chain one level at a time (translate, rotate, scale of each level):
 // the same result as the product of the levels' matrices, at a fraction of the arithmetic.
+bool Transform::unchanged_since(uint64_t reading) const {
+    if (reading == 0 || stamp_ > reading) return false;
+    for (const SceneObject* p = owner_.parent(); p; p = p->parent()) {
+        if (p->transform().stamp_ > reading) return false;
+    }
+    return true;
+}
+
 glm::vec3 Transform::position() const {
+    if (!owner_.parent()) return position_;
+    if (unchanged_since(position_at_)) return world_position_;
     glm::vec3 v = position_;
     for (SceneObject* p = owner_.parent(); p; p = p->parent()) {
         const Transform& t = p->transform();
         v = t.position_ + t.rotation_ * (t.scale_ * v);
     }
+    world_position_ = v;
+    position_at_ = clock_;
     return v;
 }
 
@@ -117,8 +129,12 @@ bool Transform::to_local(const glm::vec3& world, glm::vec3& out) const {
 }
 
 glm::quat Transform::rotation() const {
+    if (!owner_.parent()) return rotation_;
+    if (unchanged_since(rotation_at_)) return world_rotation_;
     glm::quat q = rotation_;
     for (SceneObject* p = owner_.parent(); p; p = p->parent()) q = p->transform().rotation_ * q;
+    world_rotation_ = q;
+    rotation_at_ = clock_;
     return q;
 }
 

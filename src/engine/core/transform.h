@@ -4,6 +4,7 @@
 // Euler angles are in degrees, applied Z first, then X, then Y.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -81,10 +82,24 @@ public:
     static const std::vector<Transform*>& moved();
     static void clear_moved();
     void mark_moved() {
+        stamp_ = ++clock_;
         if (moved_slot_ < 0) list_moved();
     }
 
 private:
+    // World pose cache --------------------------------------------------------------------
+    // A child's world position and rotation are kept from the last time they were worked out,
+    // with the clock reading then; they hold while neither this transform nor any above it
+    // has changed since (each change stamps its transform with the next reading). Worked out
+    // the same way every time, so a kept value has the very bits of a fresh one.
+    bool unchanged_since(uint64_t reading) const;
+    static inline uint64_t clock_ = 0;
+    uint64_t stamp_ = 0;                // clock reading at this transform's last change
+    mutable uint64_t position_at_ = 0;  // 0: nothing kept
+    mutable uint64_t rotation_at_ = 0;
+    mutable glm::vec3 world_position_{0.0f};
+    mutable glm::quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+
     // `world` in this transform's own frame; false when a scale on the way is zero.
     bool to_local(const glm::vec3& world, glm::vec3& out) const;
     void list_moved();

@@ -69,11 +69,16 @@ void Collider::on_disable() {
 void Collider::ensure_shape() {
     if (shape_ && !shape_dirty_) return;
     built_scale_ = usable_scale(transform().lossy_scale());
+    glm::vec4 key;
+    const bool keyed = shape_key(built_scale_, key);
+    shape_dirty_ = false;
+    if (shape_ && keyed && keyed_ && key == built_key_) return;  // shown again unchanged
     auto fresh = make_shape(built_scale_);
+    keyed_ = keyed && fresh;
+    built_key_ = key;
     if (!fresh) fresh = std::make_unique<btSphereShape>(0.01f);
     if (object_) object_->setCollisionShape(fresh.get());
     shape_ = std::move(fresh);
-    shape_dirty_ = false;
 }
 
 void Collider::release_bullet() {
@@ -82,10 +87,16 @@ void Collider::release_bullet() {
 
 // Shapes ----------------------------------------------------------------------------------------
 
-std::unique_ptr<btCollisionShape> BoxCollider::make_shape(const glm::vec3& scale) {
+bool BoxCollider::shape_key(const glm::vec3& scale, glm::vec4& out) const {
     const glm::vec3 half = glm::abs(size) * scale * 0.5f;
-    return std::make_unique<btBoxShape>(
-        btVector3(std::max(half.x, 1e-3f), std::max(half.y, 1e-3f), std::max(half.z, 1e-3f)));
+    out = glm::vec4(std::max(half.x, 1e-3f), std::max(half.y, 1e-3f), std::max(half.z, 1e-3f), 0.0f);
+    return true;
+}
+
+std::unique_ptr<btCollisionShape> BoxCollider::make_shape(const glm::vec3& scale) {
+    glm::vec4 half;
+    shape_key(scale, half);
+    return std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z));
 }
 
 float BoxCollider::volume(const glm::vec3& scale) const {
@@ -93,9 +104,15 @@ float BoxCollider::volume(const glm::vec3& scale) const {
     return s.x * s.y * s.z;
 }
 
+bool SphereCollider::shape_key(const glm::vec3& scale, glm::vec4& out) const {
+    out = glm::vec4(positive(radius, 0.5f) * std::max(scale.x, std::max(scale.y, scale.z)), 0.0f, 0.0f, 0.0f);
+    return true;
+}
+
 std::unique_ptr<btCollisionShape> SphereCollider::make_shape(const glm::vec3& scale) {
-    const float s = std::max(scale.x, std::max(scale.y, scale.z));
-    return std::make_unique<btSphereShape>(positive(radius, 0.5f) * s);
+    glm::vec4 r;
+    shape_key(scale, r);
+    return std::make_unique<btSphereShape>(r.x);
 }
 
 float SphereCollider::volume(const glm::vec3& scale) const {

@@ -43,6 +43,9 @@ public:
     // Physics internals -----------------------------------------------------------------------
     // The shape in the object's local frame (scaled by the object's scale), centred on `center`.
     virtual std::unique_ptr<btCollisionShape> make_shape(const glm::vec3& scale) = 0;
+    // The numbers make_shape builds a simple shape from: a collider shown again with the same
+    // ones keeps its shape instead of building a new one. False: always build anew.
+    virtual bool shape_key(const glm::vec3& /*scale*/, glm::vec4& /*out*/) const { return false; }
     // Volume for the automatic centre of mass. [Units: m³]
     virtual float volume(const glm::vec3& scale) const = 0;
     btCollisionShape* shape() const { return shape_.get(); }
@@ -71,6 +74,8 @@ private:
     glm::vec3 synced_position_{0.0f};
     glm::quat synced_rotation_{1, 0, 0, 0};
     glm::vec3 built_scale_{1.0f};
+    bool keyed_ = false;  // shape_ was built from built_key_
+    glm::vec4 built_key_{0.0f};
 };
 
 class BoxCollider final : public Collider {
@@ -78,6 +83,7 @@ public:
     /// Edge lengths. [Units: m] [Limit: > 0] [Default: (1, 1, 1)]
     glm::vec3 size{1.0f};
     std::unique_ptr<btCollisionShape> make_shape(const glm::vec3& scale) override;
+    bool shape_key(const glm::vec3& scale, glm::vec4& out) const override;
     float volume(const glm::vec3& scale) const override;
 };
 
@@ -86,6 +92,7 @@ public:
     /// Radius. [Units: m] [Limit: > 0] [Default: 0.5]
     float radius = 0.5f;
     std::unique_ptr<btCollisionShape> make_shape(const glm::vec3& scale) override;
+    bool shape_key(const glm::vec3& scale, glm::vec4& out) const override;
     float volume(const glm::vec3& scale) const override;
 };
 

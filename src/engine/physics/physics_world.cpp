@@ -460,6 +460,16 @@ void PhysicsWorld::rebuild_structure() {
     }
     for (Rigidbody* b : bodies_) b->wheel_count_ = 0;
     for (WheelCollider* w : wheels_) w->resolve_body(*this);
+    // Room for two pairs per collider from the start: a world that fills up as it loads (the
+    // city's traffic) then seldom grows its pair lists in a frame when the cars bunch later.
+    reserve_pairs(2 * colliders_.size());
+}
+
+void PhysicsWorld::reserve_pairs(size_t n) {
+    for (std::vector<Pair>* v : {&overlaps_, &overlaps_next_, &contacts_, &contacts_next_, &near_}) {
+        if (v->capacity() < n) v->reserve(2 * n);
+    }
+    if (events_.capacity() < n) events_.reserve(2 * n);
 }
 
 void PhysicsWorld::refresh_layers() {
@@ -598,6 +608,11 @@ void PhysicsWorld::collect_pairs() {
         const PhysicsProxy* p1 = proxy_of(m->getBody1());
         if (!p0 || !p1) continue;
         const bool trigger = p0->trigger || p1->trigger;
+        // A manifold's points mostly belong to one pair of colliders, and only a pair's first
+        // point is kept: the later ones of a run never reach the lists.
+        const Collider* last_a = nullptr;
+        const Collider* last_b = nullptr;
+        const std::vector<Pair>* last_into = nullptr;
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             const float d = pt.getDistance();
@@ -613,6 +628,10 @@ void PhysicsWorld::collect_pairs() {
             }
             // Solid pairs in the margin but not touching keep a contact going; they start none.
             std::vector<Pair>& into = trigger ? overlaps_next_ : d <= kContactSlop ? contacts_next_ : near_;
+            if (a == last_a && b == last_b && &into == last_into) continue;
+            last_a = a;
+            last_b = b;
+            last_into = &into;
             into.push_back(Pair{pair_key(a, b), a, b, bt::to_glm(pt.getPositionWorldOnB()), normal,
                                 static_cast<uint32_t>(into.size())});
         }
@@ -664,11 +683,7 @@ void PhysicsWorld::collect_pairs() {
     contacts_.swap(contacts_next_);
     // At least twice the busiest frame so far, so a crowd that grows a little later (traffic
     // bunching at a light) finds the lists big enough instead of growing them mid-game.
-    const size_t peak = std::max({raw_peak, contacts_.size(), events_.size()});
-    for (std::vector<Pair>* v : {&overlaps_, &overlaps_next_, &contacts_, &contacts_next_, &near_}) {
-        if (v->capacity() < 2 * peak) v->reserve(4 * peak);
-    }
-    if (events_.capacity() < 2 * peak) events_.reserve(4 * peak);
+    reserve_pairs(2 * std::max({raw_peak, contacts_.size(), events_.size()}));
 }
 
 btCollisionObject* PhysicsWorld::bullet_object(const Collider& c) {

@@ -155,6 +155,8 @@ private:
     };
 
     void rebuild_structure();
+    // Every pair and event list holds at least n (and gets 2n when it has less).
+    void reserve_pairs(size_t n);
     void refresh_layers();
     void sync_poses_before(float dt);
     void write_poses_after();

@@ -1,5 +1,6 @@
 #include "engine/core/type_registry.h"
 #include "game/game_types.h"
+#include "game/settings/choice_marks.h"
 #include "game/settings/display_utilities.h"
 #include "game/settings/fps.h"
 #include "game/settings/mesh_combiner.h"
@@ -18,6 +19,7 @@ void register_settings_types(engine::TypeRegistry& reg) {
     register_display_utilities(reg);
     register_mesh_combiners(reg);
     register_mirror_reflection(reg);
+    register_choice_marks(reg);
 }
 
 }  // namespace game

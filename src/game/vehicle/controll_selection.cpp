@@ -9,7 +9,10 @@ namespace game {
 
 void ControllSelection::SelectControl(int id) {
     // Any value is kept as given: the driving scene decides what it means.
-    if (engine().has_prefs()) engine().prefs().set_int(kControlTypeKey, id);
+    if (!engine().has_prefs()) return;
+    engine::PrefScope scope(engine().prefs());
+    engine().prefs().set_int(kControlTypeKey, id);
+    scope.commit();
 }
 
 void ControllSelection::SetFalse(engine::SceneObject* target) {

@@ -53,9 +53,7 @@ void SkidMarks::update() {
 
 void SkidMarks::begin_skid(const glm::vec3& at, const glm::quat& rotation, engine::SceneObject* ground) {
     if (engine::AudioSource* sound = skidSound.get(); sound && !sound->is_playing()) sound->play();
-    // The oldest trail of this wheel makes room when all slots are taken.
-    if (engine::SceneObject* oldest = trails_[next_trail_].get()) oldest->destroy();
-    engine::SceneObject* trail = spawn(skidMarkPrefab, at, rotation);
+    engine::SceneObject* trail = next_trail(at, rotation);
     if (trail) trail->set_name("skid");
     skid = engine::ObjectRef(trail);
     trails_[next_trail_] = skid;
@@ -64,6 +62,36 @@ void SkidMarks::begin_skid(const glm::vec3& at, const glm::quat& rotation, engin
         if (engine::SceneObject* fx = spawn(roadFX, at, rotation)) road = engine::ObjectRef(fx);
     }
     skiding = true;
+}
+
+engine::SceneObject* SkidMarks::next_trail(const glm::vec3& at, const glm::quat& rotation) {
+    engine::SceneObject* trail = trails_[next_trail_].get();
+    SkidTrail* kept = trail ? trail->get_component<SkidTrail>() : nullptr;
+    if (!kept) {
+        // A slot still empty (or holding something that is not a trail): a copy of the template.
+        if (trail) trail->destroy();
+        trail = spawn(skidMarkPrefab, at, rotation);
+        if (SkidTrail* fresh = trail ? trail->get_component<SkidTrail>() : nullptr) fresh->KeepFor(this);
+        return trail;
+    }
+    // The slot's trail, faded out and hidden or (every slot taken) the oldest one still on the
+    // ground, laid again from the wheel.
+    engine::WheelCollider* wheel = CorrespondingCollider.get();
+    trail->set_parent(wheel ? &wheel->object() : &object(), false);
+    trail->transform().set_position(at);
+    trail->transform().set_rotation(rotation);
+    trail->set_active(true);
+    kept->Restart();
+    return trail;
+}
+
+void SkidMarks::on_destroy() {
+    for (engine::ObjectRef& ref : trails_) {
+        engine::SceneObject* trail = ref.get();
+        if (!trail) continue;
+        const SkidTrail* t = trail->get_component<SkidTrail>();
+        if (t && t->faded()) trail->destroy();
+    }
 }
 
 engine::SceneObject* SkidMarks::spawn(const std::string& templ, const glm::vec3& at, const glm::quat& rotation) {
@@ -76,8 +104,32 @@ engine::SceneObject* SkidMarks::spawn(const std::string& templ, const glm::vec3&
 
 void SkidTrail::awake() {
     points_.reserve(kMaxPoints);
-    if (engine::MeshRenderer* r = ribbon()) rebuild_ribbon(*r);  // nothing drawn before the first point
-    start_routine(Fade());
+    if (engine::MeshRenderer* r = ribbon()) {
+        color_ = r->material().color;
+        rebuild_ribbon(*r);  // nothing drawn before the first point
+    }
+    fade_ = start_routine(Fade());
+}
+
+void SkidTrail::KeepFor(SkidMarks* keeper) {
+    keeper_ = engine::Handle<SkidMarks>(keeper);
+}
+
+void SkidTrail::Restart() {
+    stop_routine(fade_);
+    faded_ = false;
+    points_.clear();
+    if (engine::MeshRenderer* r = ribbon()) {
+        r->material().color = color_;
+        // Nothing drawn until the first point: one empty mesh serves every trail.
+        static const std::shared_ptr<const engine::MeshData> none = [] {
+            auto m = std::make_shared<engine::MeshData>();
+            m->compute_bounds();
+            return m;
+        }();
+        r->set_custom_mesh(none);
+    }
+    fade_ = start_routine(Fade());
 }
 
 engine::MeshRenderer* SkidTrail::ribbon() const {
@@ -97,7 +149,13 @@ engine::Routine SkidTrail::Fade() {
         if ((r = ribbon())) r->material().color = engine::Color{start.r, start.g, start.b, start.a * (1.0f - f)};
         co_await engine::wait_next_frame();
     }
-    object().destroy();
+    if (!keeper_) {
+        object().destroy();
+        co_return;
+    }
+    // Faded out: hidden until the wheel lays it again.
+    faded_ = true;
+    object().set_active(false);
 }
 
 void SkidTrail::late_update() {

@@ -1,10 +1,12 @@
 // Skid marks: a wheel that slides sideways lays a dark trail on the ground and plays the skid
 // sound; the trail stays a while after the slide, fades out and is removed.
 //
-// Bounds: each wheel keeps at most kTrailsPerWheel trails alive (starting one more removes its
+// Bounds: each wheel keeps at most kTrailsPerWheel trails (starting one more takes over its
 // oldest), and each trail holds at most SkidTrail::kMaxPoints points, so any amount of
 // handbrake turning costs at most kTrailsPerWheel draw calls and a fixed amount of memory
-// per wheel.
+// per wheel. A wheel builds its trails from the template only the first kTrailsPerWheel
+// times: a trail that has faded out is hidden and laid again by the wheel's next skid, so a
+// skid starting costs no template build once the wheel has its set.
 #pragma once
 
 #include <array>
@@ -57,9 +59,14 @@ public:
     std::string roadFX;
 
     void update() override;
+    // Hidden trails waiting for the next skid go with the wheel; trails still on the ground
+    // fade out and go by themselves.
+    void on_destroy() override;
 
 private:
     void begin_skid(const glm::vec3& at, const glm::quat& rotation, engine::SceneObject* ground);
+    // The trail of the next slot: the slot's own one laid again, or a new copy of the template.
+    engine::SceneObject* next_trail(const glm::vec3& at, const glm::quat& rotation);
     engine::SceneObject* spawn(const std::string& templ, const glm::vec3& at, const glm::quat& rotation);
 
     std::array<engine::ObjectRef, kTrailsPerWheel> trails_;
@@ -84,12 +91,23 @@ public:
 
     std::size_t point_count() const { return points_.size(); }
 
+    // Kept by a wheel: once faded out the trail hides instead of going, and the wheel lays it
+    // again with Restart (already shown, at the wheel). Without a keeper, or once the keeper is
+    // gone, a faded trail is destroyed.
+    void KeepFor(SkidMarks* keeper);
+    void Restart();
+    bool faded() const { return faded_; }
+
 private:
     engine::Routine Fade();
     engine::MeshRenderer* ribbon() const;
     void rebuild_ribbon(engine::MeshRenderer& r);
 
     std::vector<glm::vec3> points_;
+    engine::Handle<SkidMarks> keeper_;
+    engine::Color color_{};  // the ribbon's colour as built, restored when laid again
+    engine::RoutineHandle fade_{};
+    bool faded_ = false;
 };
 
 void register_skid_types(engine::TypeRegistry& reg);

@@ -192,6 +192,44 @@ TEST_F(PhysicsEventsTest, BodyLeavingSimulationInsideTriggerGetsExit) {
     }
 }
 
+// Showing a trigger again keeps the shape it had (no rebuild, no allocation) only while the
+// numbers it was built from still hold.
+TEST_F(PhysicsEventsTest, TriggerShownAgainKeepsItsShapeUnlessItChangedWhileHidden) {
+    struct Case {
+        const char* name;
+        glm::vec3 size;
+        glm::vec3 scale;
+        bool same_shape;
+        bool enters;  // the car beside the bay is inside it once the bay is big enough
+    };
+    const Case cases[] = {
+        {"unchanged", {2, 2, 2}, {1, 1, 1}, true, false},
+        {"resized", {6, 6, 6}, {1, 1, 1}, false, true},
+        {"rescaled", {2, 2, 2}, {3, 3, 3}, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SceneObject* bay = trigger_box("Bay", {0, 0, 0}, {2, 2, 2});
+        SceneObject* car = body_with_marker({2.5f, 0, 0});
+        frames(2);
+        auto* box = bay->get_component<BoxCollider>();
+        const btCollisionShape* built = box->shape();
+        ASSERT_NE(built, nullptr);
+        bay->set_active(false);
+        frames(1);
+        box->size = k.size;
+        bay->transform().set_local_scale(k.scale);
+        bay->set_active(true);
+        frames(2);
+        EXPECT_EQ(box->shape() == built, k.same_shape);
+        EXPECT_EQ(count("Bay enter Car"), k.enters ? 1 : 0);
+        bay->destroy();
+        car->destroy();
+        frames(1);
+        log.clear();
+    }
+}
+
 TEST_F(PhysicsEventsTest, LayerMatrixLetsBodiesPassThrough) {
     world.gravity = {0, -9.81f, 0};
     constexpr int kA = 8, kB = 9;

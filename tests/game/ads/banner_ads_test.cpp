@@ -86,6 +86,12 @@ TEST(Banners, EachComponentPutsItsBannerAtItsEdgeOnceLoadedAndTakesItAwayWithIt)
         EXPECT_EQ(shown[0].position, c.position);
         EXPECT_EQ(shown[0].rect.min, c.min);
         EXPECT_EQ(shown[0].rect.max, c.max);
+        // Turned to portrait a banner keeps its height (and a standard one its width): the
+        // phone's density does not change; a smart banner spans the narrower screen.
+        const glm::vec2 portrait{720.0f, 1280.0f};
+        const glm::vec2 size = c.max - c.min;
+        const glm::vec2 upright = size.x == kScreen.x ? glm::vec2(portrait.x, size.y) : size;
+        EXPECT_EQ(w.ads.shown_banners(portrait)[0].rect.size(), upright);
         banner->object().destroy();
         w.run_seconds(0.1f);
         EXPECT_EQ(w.ads.shown_banners(kScreen).size(), c.stays ? 1u : 0u);

@@ -9,6 +9,8 @@
 #include "engine/core/type_registry.h"
 #include "engine/input/scripted_input.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "game/game_types.h"
 #include "game/traffic/scripted/free_camera.h"
 #include "game/traffic/scripted/traffic_sensors.h"
@@ -57,7 +59,7 @@ TEST_F(ScriptedTraffic, FollowersAreRegisteredWithTheirFieldsInOrder) {
           "rotationSpeed"}},
         {"MoveOnPath",
          {"PathToFollow", "CurrentWayPointID", "speed", "reachDistance", "rotationSpeed", "pathName", "last_position",
-          "current_position"}},
+          "current_position", "keepGap"}},  // the look-out for cars ahead is ours, after the defined fields
         {"EditorPathScript", {"SinyalSol", "SinyalSag", "rayColor", "path_objs", "theArray"}},
         {"pathtakip", {"target", "speed", "current"}},
         {"Path1", {"lineColor", "nodes"}},
@@ -356,6 +358,66 @@ TEST_F(ScriptedTraffic, TheFreeCameraCombinesTheDragsOfTwoHeldButtonsAndKeepsMov
     const vec3 released = cam->transform().position();
     eng.run_frame();
     EXPECT_EQ(cam->transform().position(), released);
+}
+
+// A van with a look-out ahead (keepGap) in a lane with something 0.5 m in front of its nose:
+// it waits behind a car (any body that is not kinematic) and behind a follower going its way,
+// and drives on past a follower crossing its path (the sensors settle that), a wall, or when
+// the look-out is off.
+TEST(ScriptedTrafficGap, AVanWaitsBehindACarOrAFollowerGoingItsWayAndNotOtherwise) {
+    enum Ahead { Car, FollowerSameWay, FollowerAcross, Wall };
+    struct Case {
+        const char* what;
+        Ahead ahead;
+        float keep_gap;
+        bool waits;
+    } cases[] = {
+        {"a car", Car, 1.0f, true},
+        {"a car, look-out off", Car, 0.0f, false},
+        {"a follower going our way", FollowerSameWay, 1.0f, true},
+        {"a follower crossing", FollowerAcross, 1.0f, false},
+        {"a wall", Wall, 1.0f, false},
+    };
+    game::register_game_types();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Engine eng{engine::EngineOptions{.fixed_dt = 0.02f}};
+        engine::PhysicsWorld world;
+        eng.add_module(&world);
+        SceneObject* goal = eng.create_object("Goal");
+        goal->transform().set_position({0, 0, 60});
+        auto* path = eng.create_object("Path")->add_component<game::EditorPathScript>();
+        path->path_objs = {engine::ObjectRef(goal)};
+        SceneObject* van = eng.create_object("Van");
+        van->add_component<engine::Rigidbody>()->isKinematic = true;
+        auto* van_box = van->add_component<engine::BoxCollider>();
+        van_box->size = {2.0f, 2.5f, 5.4f};
+        van_box->center = {0, 1.25f, 0};
+        auto* mop = van->add_component<game::MoveOnPath>();
+        mop->PathToFollow = engine::Handle<game::EditorPathScript>(path);
+        mop->speed = 5.0f;
+        mop->keepGap = c.keep_gap;
+
+        SceneObject* ahead = eng.create_object("Ahead");
+        ahead->transform().set_position({0, 0.7f, 2.7f + 0.5f + 2.1f});
+        if (c.ahead == FollowerAcross) ahead->transform().set_euler_angles({0, 90, 0});
+        ahead->add_component<engine::BoxCollider>()->size = {1.8f, 1.4f, 4.2f};
+        if (c.ahead != Wall) {
+            auto* body = ahead->add_component<engine::Rigidbody>();
+            body->useGravity = false;
+            body->isKinematic = c.ahead != Car;
+        }
+        for (int i = 0; i < 50; ++i) eng.run_frame();
+        const float z = van->transform().position().z;
+        if (c.waits) {
+            EXPECT_LT(z, 0.2f);
+            ahead->destroy();
+            for (int i = 0; i < 10; ++i) eng.run_frame();
+            EXPECT_GT(van->transform().position().z, z + 0.5f) << "drives on once the way is clear";
+        } else {
+            EXPECT_GT(z, 2.0f);
+        }
+    }
 }
 
 }  // namespace

@@ -90,12 +90,50 @@ TEST_F(SkidTest, ASlideLaysOneTrailWithSoundThatOutlivesItByPersistPlusFade) {
     EXPECT_GE(ribbon->custom_mesh()->indices.size(), 6u) << "a visible ribbon on the ground";
     const float start_alpha = ribbon->material().color.a;
 
-    // Detached in the first frames of the slide: gone within 1 s check + 4 s + 2 s of that.
+    // Detached in the first frames of the slide: gone within 1 s check + 4 s + 2 s of that
+    // (hidden, kept for the wheel's next skid).
     run(5 * 50);
     ASSERT_TRUE(trail_ref);
     EXPECT_LT(ribbon->material().color.a, start_alpha) << "fading";
+    EXPECT_TRUE(trail->active_in_hierarchy());
     run(3 * 50);
-    EXPECT_FALSE(trail_ref);
+    EXPECT_TRUE(!trail_ref || !trail->active_in_hierarchy()) << "no longer on the ground";
+}
+
+// Starting a skid used to build the trail template (a walk over its JSON and a dozen
+// allocations) every time. A wheel builds its set of trails once and lays a faded one again:
+// the same object, shown, at full colour, with a fresh ribbon along the new slide.
+TEST_F(SkidTest, ANewSkidLaysAFadedTrailAgainInsteadOfBuildingAnother) {
+    slide();
+    run(3);
+    ASSERT_EQ(trails().size(), 1u);
+    SceneObject* first = trails()[0];
+    auto* ribbon = first->get_component_in_children<engine::MeshRenderer>();
+    const engine::Color built = ribbon->material().color;
+    run(9 * 50);  // stops sliding, persists, fades out
+    ASSERT_FALSE(first->active_in_hierarchy());
+    for (std::size_t i = 1; i < game::SkidMarks::kTrailsPerWheel; ++i) {  // the wheel's other slots
+        slide(10.0f);
+        marks->skiding = false;
+        eng.run_frame();
+    }
+    run(10);
+    marks->skiding = false;
+    slide();  // the slot of the first trail again
+    run(3);
+    EXPECT_EQ(trails().size(), game::SkidMarks::kTrailsPerWheel) << "no ninth trail built";
+    EXPECT_EQ(marks->skid.get(), first);
+    EXPECT_TRUE(first->active_in_hierarchy());
+    EXPECT_EQ(ribbon->material().color.a, built.a);
+    const glm::vec3 wheel_at = wheel->transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(first->transform().position().x, first->transform().position().z),
+                            glm::vec2(wheel_at.x, wheel_at.z)),
+              1.0f)
+        << "laid where the wheel slides now";
+    run(40);
+    auto* trail = first->get_component<game::SkidTrail>();
+    EXPECT_GE(trail->point_count(), 2u) << "a fresh ribbon";
+    EXPECT_LT(trail->point_count(), 40u) << "not the old slide's points";
 }
 
 TEST_F(SkidTest, EveryWheelKeepsAtMostEightTrailsAlive) {

@@ -15,13 +15,15 @@ namespace {
 
 const AdSettings* g_current = nullptr;
 
-// Sizes in density-independent pixels of a 720-pixel-high reference screen.
+// Sizes in density-independent pixels of a reference screen whose short side is 720 pixels.
 constexpr glm::vec2 kStandardBanner{320.0f, 50.0f};
 constexpr float kButton = 56.0f;
 constexpr float kMargin = 24.0f;
 
+// Pixels per dp. A phone's density does not change when it turns, so this follows the short
+// side: scaled by the height alone, a portrait banner took four fifths of the width.
 float dp(glm::vec2 screen) {
-    return std::max(screen.y / 720.0f, 0.25f);
+    return std::max(std::min(screen.x, screen.y) / 720.0f, 0.25f);
 }
 
 template <class T>
@@ -380,17 +382,19 @@ ui::Rect place_banner(BannerPosition pos, BannerSize size, glm::vec2 screen) {
 
 }  // namespace
 
-std::vector<SimulatedAds::ShownBanner> SimulatedAds::shown_banners(glm::vec2 screen) const {
-    auto place = [&](BannerPosition pos, BannerSize size) { return place_banner(pos, size, screen); };
-    std::vector<ShownBanner> out;
+template <class Fn>
+void SimulatedAds::for_each_banner(Fn&& fn) const {
     for (const auto& [id, ad] : ads_) {
-        if (ad.banner && ad.load == Load::Loaded)
-            out.push_back({ad.position, ad.size, ad.unit, place(ad.position, ad.size)});
+        if (ad.banner && ad.load == Load::Loaded) fn(ad.position, ad.size, ad.unit);
     }
-    if (!placement_banner_.empty()) {
-        out.push_back({placement_banner_position_, BannerSize::Standard, placement_banner_,
-                       place(placement_banner_position_, BannerSize::Standard)});
-    }
+    if (!placement_banner_.empty()) fn(placement_banner_position_, BannerSize::Standard, placement_banner_);
+}
+
+std::vector<SimulatedAds::ShownBanner> SimulatedAds::shown_banners(glm::vec2 screen) const {
+    std::vector<ShownBanner> out;
+    for_each_banner([&](BannerPosition pos, BannerSize size, const std::string& name) {
+        out.push_back({pos, size, name, place_banner(pos, size, screen)});
+    });
     return out;
 }
 
@@ -398,14 +402,10 @@ EngineModule::Edges SimulatedAds::reserved_edges(glm::vec2 screen) const {
     // Read every frame by the layout: walks the banners without building a list.
     Edges e;
     if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) return e;
-    auto take = [&](BannerPosition pos, BannerSize size) {
+    for_each_banner([&](BannerPosition pos, BannerSize size, const std::string&) {
         float& edge = at_top(pos) ? e.top : e.bottom;
         edge = std::max(edge, place_banner(pos, size, screen).size().y);
-    };
-    for (const auto& [id, ad] : ads_) {
-        if (ad.banner && ad.load == Load::Loaded) take(ad.position, ad.size);
-    }
-    if (!placement_banner_.empty()) take(placement_banner_position_, BannerSize::Standard);
+    });
     return e;
 }
 
@@ -417,8 +417,11 @@ void SimulatedAds::render(Engine& engine) {
     if (!renderer || !renderer->has_gl() || !renderer->window() || painter_failed_) return;
     const glm::vec2 screen = renderer->window()->size();
     if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) return;
-    const std::vector<ShownBanner> banners = shown_banners(screen);
-    if (banners.empty() && overlay_.kind == Overlay::None) return;
+    // Drawn every frame a banner shows: the banners are walked and labelled in place, so a
+    // frame allocates nothing.
+    bool any_banner = false;
+    for_each_banner([&](BannerPosition, BannerSize, const std::string&) { any_banner = true; });
+    if (!any_banner && overlay_.kind == Overlay::None) return;
     if (!painter_) {
         auto p = std::make_unique<ui::Painter>();
         std::string error;
@@ -436,10 +439,14 @@ void SimulatedAds::render(Engine& engine) {
     paint.begin(screen);
     const Color strip{0.98f, 0.85f, 0.25f, 1.0f};
     const Color ink{0.1f, 0.1f, 0.12f, 1.0f};
-    for (const ShownBanner& b : banners) {
-        paint.shape(ui::Shape::RoundRect, b.rect, strip, 4.0f * u);
-        if (regular) paint.text(*regular, "Test ad: " + b.name, b.rect, 20.0f * u, 1, ink);
-    }
+    for_each_banner([&](BannerPosition pos, BannerSize size, const std::string& name) {
+        const ui::Rect rect = place_banner(pos, size, screen);
+        paint.shape(ui::Shape::RoundRect, rect, strip, 4.0f * u);
+        if (!regular) return;
+        label_.assign("Test ad: ");
+        label_ += name;
+        paint.text(*regular, label_, rect, 20.0f * u, 1, ink);
+    });
     if (overlay_.kind != Overlay::None) {
         const ui::Rect full{{0.0f, 0.0f}, screen};
         paint.shape(ui::Shape::RoundRect, full, Color{0.05f, 0.06f, 0.09f, 0.96f});
@@ -454,7 +461,10 @@ void SimulatedAds::render(Engine& engine) {
         if (card) {
             line = "Close it to go on";
         } else if (overlay_.finished) {
-            line = rewarded ? "Video finished: close it to collect" : "Video finished: close it to go on";
+            // The ad-unit network pays as the video ends, the placement network when it closes.
+            line = !rewarded                                 ? "Video finished: close it to go on"
+                   : overlay_.kind == Overlay::RewardedVideo ? "Reward earned: close it to go on"
+                                                             : "Video finished: close it to collect";
         } else {
             const int left = static_cast<int>(std::ceil(std::max(length - overlay_.elapsed, 0.0f)));
             line = (rewarded ? "Reward in " : "Ends in ") + std::to_string(left) + " s";

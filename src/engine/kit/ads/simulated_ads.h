@@ -172,6 +172,11 @@ private:
     ShowId serial_ = 0;
     std::unique_ptr<ui::Painter> painter_;
     bool painter_failed_ = false;
+    std::string label_;  // a banner's text, kept between frames with its room
+    // fn(position, size, name) for each banner on show: the loaded ad units', then the
+    // placement's.
+    template <class Fn>
+    void for_each_banner(Fn&& fn) const;
 };
 
 }  // namespace engine::ads

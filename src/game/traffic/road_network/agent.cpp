@@ -133,14 +133,31 @@ bool Vehicle::CheckBlocked() {
     const glm::vec3 from = front->transform().position();
     const engine::SceneObject* probes[3] = {front.get(), front2.get(), front3.get()};
     glm::vec3 origins[3] = {from, from, from};
-    engine::RaycastHit hit;
-    blocker_.reset();
+    float reaches[3] = {0.0f, 0.0f, 0.0f};
+    // The short casts look up the broad phase once for all three probes (a batch); the
+    // unlimited confirming casts reach beyond it and are cast as usual.
+    glm::vec3 lo(INFINITY), hi(-INFINITY);
     for (int i = 0; i < 3; ++i) {
         if (!probes[i]) continue;
         if (i > 0) origins[i] = probes[i]->transform().position();
         // A hit farther than this from the probe lies at least m_BlockedDistance from `front`.
-        const float reach = m_BlockedDistance + glm::distance(origins[i], from);
-        if (!physics->raycast(origins[i], d, hit, reach)) continue;
+        reaches[i] = m_BlockedDistance + glm::distance(origins[i], from);
+        const glm::vec3 end = origins[i] + d * reaches[i];
+        lo = glm::min(lo, glm::min(origins[i], end));
+        hi = glm::max(hi, glm::max(origins[i], end));
+    }
+    if (!(lo.x <= hi.x)) return false;
+    const glm::vec3 pad(0.01f);
+    physics->begin_ray_batch(lo - pad, hi + pad, engine::layers::kDefaultRaycastMask, nullptr);
+    struct EndBatch {
+        engine::PhysicsWorld* world;
+        ~EndBatch() { world->end_ray_batch(); }
+    } end_batch{physics};
+    engine::RaycastHit hit;
+    blocker_.reset();
+    for (int i = 0; i < 3; ++i) {
+        if (!probes[i]) continue;
+        if (!physics->raycast(origins[i], d, hit, reaches[i])) continue;
         if (!hit.object) return false;
         const std::string& tag = hit.object->tag();
         const bool blocks =

@@ -11,6 +11,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
 namespace game {
@@ -130,6 +132,7 @@ void MoveOnPath::update() {
         CurrentWayPointID = static_cast<std::size_t>(CurrentWayPointID) + 1 < count ? CurrentWayPointID + 1 : 0;
         return;
     }
+    if (keepGap > 0.0f && WaitsForTheCarAhead()) return;
     const float dt = engine().time().delta_time;
     engine::Transform& t = transform();
     const glm::vec3 goal = point->transform().position();
@@ -138,6 +141,36 @@ void MoveOnPath::update() {
     t.set_position(moved);
     turn_towards(t, goal - moved, rotationSpeed * dt, aim_);
     if (d <= reachDistance && static_cast<std::size_t>(++CurrentWayPointID) >= count) CurrentWayPointID = 0;
+}
+
+bool MoveOnPath::WaitsForTheCarAhead() {
+    engine::PhysicsWorld* world = engine().physics();
+    if (!world) return false;
+    const engine::Transform& t = transform();
+    // Three rays along the heading, from the middle and near both sides of the body, half a
+    // metre above its bottom (below a car's roof), reaching keepGap past its front face.
+    glm::vec3 centre(0.0f), half(0.5f);
+    if (const engine::BoxCollider* box = object().get_component<engine::BoxCollider>()) {
+        centre = box->center;
+        half = box->size * 0.5f;
+    }
+    centre.y = std::min(centre.y, centre.y - half.y + 0.5f);
+    const engine::Rigidbody* own = object().get_component<engine::Rigidbody>();
+    const glm::vec3 forward = t.forward();
+    const float reach = half.z + keepGap;
+    const float side = std::max(half.x - 0.2f, 0.0f);
+    engine::RaycastHit hit;
+    for (const float x : {0.0f, -side, side}) {
+        const glm::vec3 from = t.transform_point({centre.x + x, centre.y, centre.z});
+        if (!world->raycast_ignoring(from, forward, reach, engine::layers::kDefaultRaycastMask, own, hit)) continue;
+        const engine::Rigidbody* body = hit.rigidbody;
+        if (!body) continue;  // walls and kerbs are the route's business
+        if (!body->is_kinematic()) return true;
+        // Another follower: queue behind one going our way; one crossing or facing us is left
+        // to the sensors, whose timed release ends a stand-off.
+        if (glm::dot(body->object().transform().forward(), forward) > 0.7f) return true;
+    }
+    return false;
 }
 
 void pathtakip::update() {
@@ -217,7 +250,10 @@ void register_waypoint_followers(engine::TypeRegistry& reg) {
         .field("pathName", &MoveOnPath::pathName)
         .field("last_position", &MoveOnPath::last_position)
         .state()
-        .field("current_position", &MoveOnPath::current_position);
+        .field("current_position", &MoveOnPath::current_position)
+        .field("keepGap", &MoveOnPath::keepGap)
+        .at_least(0)
+        .unit("m");
 
     reg.add<pathtakip>("pathtakip")
         .field("target", &pathtakip::target)

@@ -101,9 +101,17 @@ public:
     glm::vec3 last_position{0.0f};
     /// Not used.
     glm::vec3 current_position{0.0f};
+    /// While a car stands within this many metres ahead of the front of the object's box
+    /// collider, the follower waits instead of driving into it: any body that is not
+    /// kinematic (the player, the city's computer cars), or another follower's kinematic body
+    /// heading the same way. 0 turns the look-out off. [Units: m] [Limit: >= 0] [Default: 0]
+    float keepGap = 0.0f;
 
     void start() override;
     void update() override;
+
+    // Whether something keepGap asks to wait for stands ahead.
+    bool WaitsForTheCarAhead();
 
 private:
     bool warned_ = false;

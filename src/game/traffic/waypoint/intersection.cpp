@@ -1,6 +1,7 @@
 #include "game/traffic/waypoint/intersection.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <glm/glm.hpp>
 
 #include "engine/core/color.h"
@@ -78,9 +79,11 @@ void Intersection::break_stall() {
         }
     }
     if (!nearest) return;
-    engine::log::warning("Traffic: crossing '" + object().name() + "' has not moved for " +
-                         std::to_string(static_cast<int>(kStallAfter)) + " s; '" + nearest->name() +
-                         "' waiting in it goes on");
+    // Formatted on the stack: a stall is part of a busy game, and its frame allocates nothing.
+    char line[512];
+    std::snprintf(line, sizeof line, "Traffic: crossing '%s' has not moved for %d s; '%s' waiting in it goes on",
+                  object().name().c_str(), static_cast<int>(kStallAfter), nearest->name().c_str());
+    engine::log::warning(line);
     set_status(nearest, Status::GO);
 }
 

@@ -31,8 +31,40 @@ void VehicleAI::start() {
 
 void VehicleAI::update() {
     if (!trafficSystem.get()) return;
+    if (tipped_over()) return;
     WaypointChecker();
     MoveVehicle();
+}
+
+bool VehicleAI::tipped_over() {
+    engine::Transform& t = transform();
+    const glm::vec3 up = t.rotation() * glm::vec3(0, 1, 0);
+    if (up.y >= 0.5f) {
+        tipped_for_ = 0.0f;
+        return false;
+    }
+    if ((tipped_for_ += engine().time().delta_time) < kRightAfter) {
+        if (WheelDrive* drive = wheelDrive.get()) drive->Move(0, 0, 1);
+        return true;
+    }
+    tipped_for_ = 0.0f;
+    // Upright, turned about the vertical only, a little above where it lay so the wheels
+    // settle onto the road; the nose keeps its heading (the roof's when it points straight up).
+    glm::vec3 heading = t.forward();
+    heading.y = 0.0f;
+    if (glm::length(heading) < 0.1f) heading = glm::vec3(up.x, 0.0f, up.z);
+    if (glm::length(heading) < 1e-3f) heading = glm::vec3(0, 0, 1);
+    heading = glm::normalize(heading);
+    const glm::quat upright = engine::look_rotation(heading);
+    const glm::vec3 at = t.position() + glm::vec3(0.0f, 0.5f, 0.0f);
+    if (engine::Rigidbody* body = object().get_component<engine::Rigidbody>()) {
+        body->set_velocity(glm::vec3(0.0f));
+        body->set_angular_velocity(glm::vec3(0.0f));
+    }
+    t.set_position(at);
+    t.set_rotation(upright);
+    not_driving();
+    return true;
 }
 
 bool VehicleAI::target_position(const Target& t, glm::vec3& out) const {
@@ -203,7 +235,15 @@ void VehicleAI::MoveVehicle() {
         } else if (d < emergencyBrakeThresh) {
             not_driving();
             drive->maxSpeed = std::max(drive->maxSpeed / 2.0f, drive->minSpeed);
-            drive->Move(0, 0, 1);
+            // A scripted car across our nose stops for us as we stop for it: we back away from
+            // it as from a crossing computer car, so its sensor lets it go on.
+            const engine::Transform& across = obstacle->transform();
+            if (obstacle->compare_tag("Vehicle") && glm::dot(transform().forward(), across.forward()) <= 0.8f) {
+                const float s = glm::dot(transform().forward(), across.right());
+                drive->Move(-0.3f, s > 0.1f ? -0.3f : (s < -0.1f ? 0.3f : -0.7f), 0);
+            } else {
+                drive->Move(0, 0, 1);
+            }
             return;
         }
         if (d < slowDownThresh) a = 0.5f;

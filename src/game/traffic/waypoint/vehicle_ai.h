@@ -72,6 +72,9 @@ public:
     // this long. [Units: s]
     static constexpr float kStuckAfter = 3.0f;
     static constexpr float kBackOutFor = 1.5f;
+    // A car knocked onto its side or roof (leaning more than 60 degrees) that lies there this
+    // long is set back on its wheels where it lies, facing the way it was. [Units: s]
+    static constexpr float kRightAfter = 2.0f;
 
 private:
     // Position of a target's waypoint; false for a lane or point that does not exist.
@@ -81,10 +84,14 @@ private:
     // stuck; any other command resets the watch.
     void drive_on(WheelDrive& drive, float throttle, float steer);
     void not_driving();
+    // Counts the time the car lies tipped over and rights it after kRightAfter; true while it
+    // is tipped (it does not drive then).
+    bool tipped_over();
 
     glm::vec3 stuck_from_{0.0f};  // where the car stood when the watch last restarted
     float stuck_for_ = 0.0f;
     float backing_left_ = 0.0f;
+    float tipped_for_ = 0.0f;
 };
 
 void register_vehicle_ai(engine::TypeRegistry& reg);

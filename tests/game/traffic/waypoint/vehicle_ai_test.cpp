@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../../../engine/kit/test_car.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics_world.h"
@@ -30,18 +32,20 @@ struct Road {
     }
     // A 1 m cube whose near face lies `d` ahead of the car's ray anchor; a "car" carries a
     // WheelDrive heading `yaw` degrees with the given speed cap.
-    void obstacle(float d, bool is_car, float yaw = 0.0f, float other_cap = 50.0f) {
+    engine::SceneObject* obstacle(float d, bool is_car, float yaw = 0.0f, float other_cap = 50.0f) {
         engine::SceneObject* o = eng.create_object(is_car ? "OtherCar" : "Crate");
         o->set_layer(engine::layers::from_name(is_car ? "AutonomousVehicle" : "Obstacle"));
         o->transform().set_position(car.root->transform().position() + glm::vec3(0, 0.3f, 2.2f + d + 0.5f));
         o->transform().set_euler_angles({0, yaw, 0});
         o->add_component<engine::BoxCollider>()->size = {1, 1, 1};
         if (is_car) o->add_component<WheelDrive>()->maxSpeed = other_cap;
+        return o;
     }
 };
 
 TEST(VehicleAI, RayFanDecidesThrottleBrakeAndSpeedCapByHitDistance) {
-    enum Kind { None, Crate, SameWay, Crossing };
+    // A scripted car is a body tagged "Vehicle" without a WheelDrive.
+    enum Kind { None, Crate, SameWay, Crossing, ScriptedAhead, ScriptedAcross };
     struct Case {
         const char* what;
         Kind kind;
@@ -59,6 +63,8 @@ TEST(VehicleAI, RayFanDecidesThrottleBrakeAndSpeedCapByHitDistance) {
         {"slower car ahead, same way", SameWay, 3, 30, Status::GO, 28.2f, 150, 0},
         {"slower car ahead, too close", SameWay, 1.5f, 30, Status::GO, 14.1f, 0, 30000},
         {"crossing car close ahead backs away", Crossing, 1.5f, 50, Status::GO, 25, -90, 0},
+        {"scripted car close ahead, same way: brakes", ScriptedAhead, 1.5f, 50, Status::GO, 25, 0, 30000},
+        {"scripted car close across the nose backs away", ScriptedAcross, 1.5f, 50, Status::GO, 25, -90, 0},
         {"slow-down status", None, 0, 50, Status::SLOW_DOWN, 50, 90, 0},
         {"slow-down status near an obstacle", Crate, 3, 50, Status::SLOW_DOWN, 50, 150, 0},
         {"stop status", Crate, 3, 50, Status::STOP, 5, 0, 30000},
@@ -66,7 +72,12 @@ TEST(VehicleAI, RayFanDecidesThrottleBrakeAndSpeedCapByHitDistance) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Road road;
-        if (c.kind != None) road.obstacle(c.d, c.kind != Crate, c.kind == Crossing ? 90.0f : 0.0f, c.other_cap);
+        const bool scripted = c.kind == ScriptedAhead || c.kind == ScriptedAcross;
+        if (c.kind != None) {
+            const float yaw = c.kind == Crossing || c.kind == ScriptedAcross ? 90.0f : 0.0f;
+            engine::SceneObject* o = road.obstacle(c.d, c.kind == SameWay || c.kind == Crossing, yaw, c.other_cap);
+            if (scripted) o->set_tag("Vehicle");
+        }
         road.eng.run_frame();  // placement, and the physics world learns the colliders
         road.car.ai->vehicleStatus = c.status;
         road.car.ai->MoveVehicle();
@@ -195,6 +206,29 @@ TEST(VehicleAI, ACarPressedAgainstWhatItsRaysMissBacksOutAndTriesAgain) {
     EXPECT_GT(nearest, 8.0f) << "the car reached the wall";
     EXPECT_TRUE(backed) << "the car backed out from the wall (closest at z " << nearest << ")";
     EXPECT_TRUE(returned) << "and drove at it again";
+}
+
+// Knocked onto its roof (a bus squeezing it against another car did that in the city), a car
+// used to lie there for good, wheels in the air, blocking its lane: after 2 s it is set back on
+// its wheels where it lay, facing the way it was, and drives on.
+TEST(VehicleAI, ACarKnockedOntoItsRoofIsSetBackOnItsWheelsAndDrivesOn) {
+    Road road;
+    road.eng.run_frame();
+    road.car.root->transform().set_position({0, 1.2f, 5});
+    road.car.root->transform().set_euler_angles({0, 20, 180});
+    const auto up_y = [&] { return (road.car.root->transform().rotation() * glm::vec3(0, 1, 0)).y; };
+    for (int i = 0; i < 90; ++i) road.eng.run_frame();  // 1.8 s on its roof
+    EXPECT_LT(up_y(), 0.0f) << "not before 2 s";
+    EXPECT_EQ(road.car.rear_left->motor_torque, 0.0f) << "no driving while tipped over";
+    for (int i = 0; i < 20; ++i) road.eng.run_frame();
+    EXPECT_GT(up_y(), 0.95f);
+    const glm::vec3 f = road.car.root->transform().forward();
+    EXPECT_NEAR(glm::degrees(std::atan2(f.x, f.z)), 20.0f, 3.0f) << "keeps its heading";
+    const glm::vec3 righted = road.car.root->transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(righted.x, righted.z), glm::vec2(0, 5)), 1.0f) << "where it lay";
+    for (int i = 0; i < 150; ++i) road.eng.run_frame();
+    EXPECT_GT(road.car.root->transform().position().z, righted.z + 2.0f) << "drives on";
+    EXPECT_GT(up_y(), 0.95f);
 }
 
 }  // namespace
