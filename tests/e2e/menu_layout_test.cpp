@@ -181,6 +181,13 @@ std::vector<Screen> screens() {
     }
     for (const char* pack : {"Baslangic", "2", "3", "4", "5", "Day_ZamanaKarsi", "z", "Day_Car"})
         out.push_back({std::string("pause ") + pack, pack, {}, "", true});
+    // Driving a pack's first level (the HUD over the car's own controls), and its finish and
+    // failure menus over them.
+    for (const char* pack : {"Baslangic", "2", "3", "4", "5", "Day_ZamanaKarsi", "z", "Day_Car"}) {
+        out.push_back({std::string("driving ") + pack, pack, {}, ""});
+        out.push_back({std::string("finish ") + pack, pack, {"key HUD/FinishMenu"}, "HUD/FinishMenu"});
+        out.push_back({std::string("failed ") + pack, pack, {"key HUD/FailedMenu"}, "HUD/FailedMenu"});
+    }
     return out;
 }
 
