@@ -11,7 +11,8 @@
 //
 //   parkade_bench --benchmark_filter='BM_City_Frame' --benchmark_repetitions=5
 // p50_us and p99_us are the distribution of the frames' CPU time on the game thread; allocs_per_frame counts heap
-// allocations of the measured frames (after 120 warm-up frames).
+// allocations of the measured frames (after 120 warm-up frames), bullet_allocs_per_frame those Bullet's allocator
+// made (a first contact of two shapes builds its collision algorithm there).
 #include <benchmark/benchmark.h>
 
 #include <DetourCrowd.h>
@@ -273,7 +274,8 @@ struct Listed : btCollisionWorld::ClosestRayResultCallback {
     const std::vector<const btCollisionObject*>& seen_;
 };
 
-void report(benchmark::State& state, std::vector<double>& us, std::size_t news, std::size_t frames) {
+void report(benchmark::State& state, std::vector<double>& us, std::size_t news, std::size_t bullet_news,
+            std::size_t frames) {
     std::sort(us.begin(), us.end());
     const auto at = [&](double q) {
         return us.empty() ? 0.0 : us[static_cast<size_t>(q * static_cast<double>(us.size() - 1))];
@@ -281,6 +283,8 @@ void report(benchmark::State& state, std::vector<double>& us, std::size_t news, 
     state.counters["p50_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(news) / static_cast<double>(frames) : 0.0;
+    state.counters["bullet_allocs_per_frame"] =
+        frames ? static_cast<double>(bullet_news) / static_cast<double>(frames) : 0.0;
 }
 
 // The frame's CPU time on this thread: on a shared, loaded machine the wall clock measures the
@@ -308,7 +312,7 @@ void time_frames(benchmark::State& state, Frame&& frame, double (*now)() = threa
         ++frames;
         if (us.size() < us.capacity()) us.push_back(t1 - t0);
     }
-    report(state, us, count.allocations(), frames);
+    report(state, us, count.allocations(), count.bullet_allocations(), frames);
 }
 
 void BM_City_Frame(benchmark::State& state) {

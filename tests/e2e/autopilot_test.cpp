@@ -36,7 +36,7 @@ void PrintTo(const BuiltPack& p, std::ostream* os) {
 // clang-format off
 constexpr BuiltPack kBuilt[] = {
     {game::Pack::Baslangic, "Baslangic", 8},
-    {game::Pack::Three, "3", 8},
+    {game::Pack::Three, "3", 10},
     {game::Pack::Two, "2", 8},
     {game::Pack::Four, "4", 8},
     {game::Pack::Five, "5", 8},

@@ -29,7 +29,7 @@ void NavMeshAgent::set_speed(float s) {
     speed = s;
     if (!world_ || index_ < 0 || !world_->crowd()) return;
     dtCrowdAgentParams p = world_->crowd()->getAgent(index_)->params;
-    p.maxSpeed = held_ ? 0.0f : s;
+    p.maxSpeed = held_ || towed_ ? 0.0f : s;
     world_->crowd()->updateAgentParameters(index_, &p);
 }
 

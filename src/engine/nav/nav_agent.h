@@ -66,6 +66,11 @@ public:
     bool has_destination() const { return has_target_; }
     const glm::vec3& destination() const { return target_; }
     glm::vec3 velocity() const;
+    // A towed agent is moved by game code (a train's carriage on its engine's track): every
+    // step the crowd's agent is put where its object stands instead of the object where the
+    // crowd moved the agent; it keeps its destination and its place on the mesh.
+    void set_towed(bool on) { towed_ = on; }
+    bool towed() const { return towed_; }
 
     void on_enable() override;
     void on_disable() override;
@@ -81,6 +86,7 @@ private:
     bool held_ = false;
     bool applied_held_ = false;
     bool warned_off_mesh_ = false;
+    bool towed_ = false;
 };
 
 }  // namespace engine

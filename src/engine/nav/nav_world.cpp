@@ -1,5 +1,6 @@
 #include "engine/nav/nav_world.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 
 #include <algorithm>
@@ -65,7 +66,7 @@ std::string NavWorld::cache_path(const Engine& eng) const {
 
 NavGeometry NavWorld::collect_geometry(const Scene& scene) {
     std::vector<NavSurface*> surfaces;
-    for (const auto& r : scene.roots()) r->get_components_in_children<NavSurface>(surfaces);
+    for (const auto& r : scene.roots()) r->get_components_in_children<NavSurface>(surfaces, true);
     NavGeometry g;
     for (NavSurface* s : surfaces) s->append_to(g);
     return g;
@@ -231,18 +232,28 @@ void NavWorld::physics_step(Engine&, float dt) {
     for (NavMeshAgent* a : agents_) {
         if (a->index_ < 0) continue;
         dtCrowdAgent* ca = crowd_->getEditableAgent(a->index_);
-        if (a->held_ != a->applied_held_) {
-            a->applied_held_ = a->held_;
-            const dtCrowdAgentParams p = params_of(*a, ca->params.queryFilterType, a->held_);
+        const bool still = a->held_ || a->towed_;
+        if (still != a->applied_held_) {
+            a->applied_held_ = still;
+            const dtCrowdAgentParams p = params_of(*a, ca->params.queryFilterType, still);
             crowd_->updateAgentParameters(a->index_, &p);
         }
-        if (a->held_) {
+        if (still) {
             for (int k = 0; k < 3; ++k) ca->vel[k] = ca->nvel[k] = ca->dvel[k] = 0.0f;
+        }
+        if (a->towed_ && ca->state == DT_CROWDAGENT_STATE_WALKING) {
+            // Along the mesh to where the game put the object.
+            const glm::vec3 p = a->object().transform().position();
+            const dtQueryFilter* filter = crowd_->getFilter(ca->params.queryFilterType);
+            // The crowd's own query: the crowd mutates it the same way in its update.
+            auto* query = const_cast<dtNavMeshQuery*>(crowd_->getNavMeshQuery());
+            ca->corridor.movePosition(&p.x, query, filter);
+            dtVcopy(ca->npos, ca->corridor.getPos());
         }
     }
     crowd_->update(dt, nullptr);
     for (NavMeshAgent* a : agents_) {
-        if (a->index_ < 0) continue;
+        if (a->index_ < 0 || a->towed_) continue;
         const dtCrowdAgent* ca = crowd_->getAgent(a->index_);
         if (ca->state != DT_CROWDAGENT_STATE_WALKING) continue;
         Transform& t = a->object().transform();

@@ -1,6 +1,8 @@
 // The navigation service: the active scene's navigation mesh and its one crowd.
 //
-// The mesh is made on first use from the scene's NavSurface components: loaded from the cache
+// The mesh is made on first use from every NavSurface of the scene, hidden ones too (a pack
+// scene keeps all its levels hidden but the one played, and one cache holds the streets of all
+// of them, each its own island; nothing is rebaked when another level is chosen): loaded from the cache
 // file beside the scene (content/scenes/NAME.nav) when the file's hash matches the geometry,
 // else baked and the cache rewritten (a cache that cannot be written is a warning, the game
 // runs on the fresh bake). The crowd is sized from the scene: the agents present when it is

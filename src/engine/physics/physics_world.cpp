@@ -197,6 +197,34 @@ struct BatchGather final : btBroadphaseAabbCallback {
     const Rigidbody* ignore;
 };
 
+// The first body of the broad phase whose box meets an oriented box: the broad phase tests the
+// box's world bounds, this the box's own three axes.
+struct BodyInBox final : btBroadphaseAabbCallback {
+    BodyInBox(const glm::vec3& c, const glm::vec3& h, const glm::mat3& r, unsigned m, const Rigidbody* ign)
+        : center(c), half(h), axes(r), mask(m), ignore(ign) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (found) return false;
+        const auto* p = proxy_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!p || !p->body || p->trigger || p->body == ignore || !(mask & p->ray_layers)) return true;
+        const glm::vec3 lo = bt::to_glm(proxy->m_aabbMin);
+        const glm::vec3 hi = bt::to_glm(proxy->m_aabbMax);
+        const glm::vec3 d = (lo + hi) * 0.5f - center;
+        const glm::vec3 e = (hi - lo) * 0.5f;
+        for (int k = 0; k < 3; ++k) {
+            const glm::vec3 a = axes[k];
+            const float reach = half[k] + std::abs(a.x) * e.x + std::abs(a.y) * e.y + std::abs(a.z) * e.z;
+            if (std::abs(glm::dot(d, a)) > reach) return true;
+        }
+        found = p->body;
+        return false;
+    }
+    glm::vec3 center, half;
+    glm::mat3 axes;
+    unsigned mask;
+    const Rigidbody* ignore;
+    Rigidbody* found = nullptr;
+};
+
 void deliver_to(SceneObject& o, void (Component::*fn)(Collider&), Collider& other) {
     const auto& comps = o.components();
     for (size_t i = 0; i < comps.size(); ++i) {
@@ -824,6 +852,16 @@ void PhysicsWorld::begin_ray_batch(const glm::vec3& lo, const glm::vec3& hi, uns
     batch_active_ = true;
     BatchGather gather(batch_, mask, ignore);
     world_->getBroadphase()->aabbTest(bt::to_bt(lo), bt::to_bt(hi), gather);
+}
+
+Rigidbody* PhysicsWorld::body_in_box(const glm::vec3& center, const glm::vec3& half, const glm::quat& rotation,
+                                     unsigned mask, const Rigidbody* ignore) {
+    const glm::mat3 axes = glm::mat3_cast(rotation);
+    glm::vec3 reach(0.0f);
+    for (int k = 0; k < 3; ++k) reach += glm::abs(axes[k]) * half[k];
+    BodyInBox search(center, half, axes, mask, ignore);
+    world_->getBroadphase()->aabbTest(bt::to_bt(center - reach), bt::to_bt(center + reach), search);
+    return search.found;
 }
 
 bool PhysicsWorld::raycast_ignoring(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask,

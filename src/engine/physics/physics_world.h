@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,12 @@ public:
     // once here (a car's fan of obstacle rays); any other ray is cast as usual.
     void begin_ray_batch(const glm::vec3& lo, const glm::vec3& hi, unsigned mask, const Rigidbody* ignore);
     void end_ray_batch() { batch_active_ = false; }
+    // A body (kinematic or dynamic; not a static collider, not a trigger) on the layers of
+    // `mask`, other than `ignore`, whose bounding box reaches into the box of half extents
+    // `half` around `center` turned by `rotation`; nullptr when there is none. A body just
+    // off a corner of the box may count, never one inside it is missed. No heap allocation.
+    Rigidbody* body_in_box(const glm::vec3& center, const glm::vec3& half, const glm::quat& rotation,
+                           unsigned mask = layers::kDefaultRaycastMask, const Rigidbody* ignore = nullptr);
 
     // Layers ----------------------------------------------------------------------------------
     void set_layer_collision(int a, int b, bool collide);

@@ -105,8 +105,13 @@ glm::mat4 Camera::projection_matrix() const {
         const float h = std::max(orthographicSize, 1e-4f);
         return glm::ortho(-h * a, h * a, -h, h, near_plane, far_plane);
     }
-    const float fov = std::clamp(fieldOfView, 0.01f, 179.0f);
-    return glm::perspective(glm::radians(fov), a, near_plane, far_plane);
+    float fov = glm::radians(std::clamp(fieldOfView, 0.01f, 179.0f));
+    if (keepWidthBelowAspect > 0.0f && a > 0.0f && a < keepWidthBelowAspect) {
+        // Same horizontal half-width as at keepWidthBelowAspect: tan(v/2) * aspect held.
+        fov = 2.0f * std::atan(std::tan(fov * 0.5f) * keepWidthBelowAspect / a);
+        fov = std::min(fov, glm::radians(179.0f));
+    }
+    return glm::perspective(fov, a, near_plane, far_plane);
 }
 
 glm::mat4 Camera::calculate_oblique_matrix(const glm::vec4& clip_plane) const {

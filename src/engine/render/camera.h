@@ -54,6 +54,11 @@ public:
     bool orthographic = false;
     /// Half the view height in orthographic mode. [Units: m] [Range: > 0] [Default: 5]
     float orthographicSize = 5.0f;
+    /// On a viewport narrower than this width-over-height, the view widens upwards and downwards
+    /// until it sees as far to the sides as this shape does: a showroom framed for 16:9 keeps
+    /// its car whole on a portrait screen. 0 keeps the field of view as set. [Range: >= 0]
+    /// [Default: 0]
+    float keepWidthBelowAspect = 0.0f;
 
     // Target and viewport ---------------------------------------------------------------------
     void set_target_texture(RenderTexture* texture);

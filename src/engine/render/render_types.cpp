@@ -234,6 +234,8 @@ void register_render_types(TypeRegistry& reg) {
         .field("orthographicSize", &Camera::orthographicSize)
         .at_least(0)
         .unit("m")
+        .field("keepWidthBelowAspect", &Camera::keepWidthBelowAspect)
+        .at_least(0)
         .op("Render", &Camera::render);
 
     reg.add<RenderSettings>("RenderSettings")

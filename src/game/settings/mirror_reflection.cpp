@@ -80,6 +80,7 @@ void MirrorReflection::UpdateCameraModes(const engine::Camera* src, engine::Came
     dest->nearClipPlane = src->nearClipPlane;
     dest->orthographic = src->orthographic;
     dest->fieldOfView = src->fieldOfView;
+    dest->keepWidthBelowAspect = src->keepWidthBelowAspect;
     dest->set_aspect(src->aspect());
     dest->orthographicSize = src->orthographicSize;
 }

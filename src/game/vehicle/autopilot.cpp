@@ -11,6 +11,8 @@
 #include "engine/input/axis_config.h"
 #include "engine/input/frame_input.h"
 #include "engine/kit/vehicle_controller.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "game/game_state/demo_run.h"
 #include "game/progression/scene_change.h"
 #include "game/vehicle/input_system.h"
@@ -75,6 +77,7 @@ void Autopilot::Drive() {
     next_ = 0;
     arrived_ = false;
     gear_wait_ = 0;
+    clear_for_ = 0.0f;
     want_.reset();
     steering_ = false;
 }
@@ -207,7 +210,7 @@ void Autopilot::update() {
     const float side = glm::dot(to, right);
     const bool last = next_ + 1 == route.size();
     // The car stops at the last point and wherever the gear changes.
-    const bool stop = last || ((route[next_ + 1].z > 0.5f) != reverse);
+    const bool stop = last || ((route[next_ + 1].z > 0.5f) != reverse) || waits_at(next_);
 
     // A point passed close by counts as reached; one far behind (after a turn in several
     // moves) is still to be driven to.
@@ -222,8 +225,9 @@ void Autopilot::update() {
         if (std::abs(speed) <= kStoppedKmh) {
             if (last) {
                 arrived_ = true;
-            } else {
+            } else if (gap_clear(next_, *car)) {
                 ++next_;
+                clear_for_ = 0.0f;
             }
         }
         return;
@@ -261,6 +265,36 @@ void Autopilot::update() {
     }
 }
 
+bool Autopilot::waits_at(size_t index) const {
+    for (const auto& child : object().children()) {
+        const auto* wait = child->get_component<RouteWait>();
+        if (wait && child->active_self() && static_cast<size_t>(wait->point) == index) return true;
+    }
+    return false;
+}
+
+bool Autopilot::gap_clear(size_t index, engine::SceneObject& car) {
+    const auto* body = car.get_component<engine::Rigidbody>();
+    float needed = 0.0f;
+    bool clear = true;
+    for (const auto& child : object().children()) {
+        const auto* wait = child->get_component<RouteWait>();
+        if (!wait || !child->active_self() || static_cast<size_t>(wait->point) != index) continue;
+        needed = std::max(needed, wait->clearFor);
+        if (wait->occupied(body)) clear = false;
+    }
+    clear_for_ = clear ? clear_for_ + engine().time().delta_time : 0.0f;
+    return clear && clear_for_ >= needed;
+}
+
+bool RouteWait::occupied(const engine::Rigidbody* ignore) const {
+    engine::PhysicsWorld* physics = engine().physics();
+    if (!physics) return false;
+    const engine::Transform& t = transform();
+    return physics->body_in_box(t.position(), size * 0.5f, t.rotation(), engine::layers::kDefaultRaycastMask, ignore) !=
+           nullptr;
+}
+
 void ShowMe::Show() {
     if (!engine().find_first<Autopilot>()) {
         engine::log::warning("ShowMe: this level has no route to show");
@@ -283,6 +317,14 @@ void register_autopilot(engine::TypeRegistry& reg) {
         .field("driving", &Autopilot::driving)
         .op("Drive", &Autopilot::Drive)
         .op("Stop", &Autopilot::Stop);
+    reg.add<RouteWait>("RouteWait")
+        .field("point", &RouteWait::point)
+        .at_least(0)
+        .field("size", &RouteWait::size)
+        .unit("m")
+        .field("clearFor", &RouteWait::clearFor)
+        .unit("s")
+        .at_least(0);
 }
 
 }  // namespace game

@@ -7,8 +7,10 @@
 // next frame (steering and throttle; keys where the stick is too coarse): steering and speed
 // are closed loops, so a retuned car still follows the route. While it drives, a frame counts
 // at most 0.04 s of game time, so at a low frame rate a shown run plays slower instead of
-// driving worse. Before a point in the other gear it
-// stops at the point before and presses R. At the last point it holds the brake until the level ends.
+// driving worse. Before a point in the other gear it stops at the point before and presses R.
+// At the last point it holds the brake until the level ends.
+// A `RouteWait` below the route object makes the car stop at one point and wait for a gap in
+// the traffic there.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -18,6 +20,8 @@
 #include "engine/input/keys.h"
 
 namespace engine {
+class Rigidbody;
+class SceneObject;
 class TypeRegistry;
 class FrameInput;
 struct InputFrame;
@@ -56,8 +60,13 @@ private:
     void release();
     void drive_frame(engine::InputFrame& f);
     void steer_towards(float angle);
-    // -1 (A), 0 or 1 (D) for a frame of `dt` seconds, towards `steer_wanted_`.
+    // The stick's push for a frame of `dt` seconds towards `steer_wanted_`; too small a push
+    // sets A or D in `keys` instead and returns 0.
     float steer_stick(float dt, engine::KeySet& keys) const;
+
+    // Whether every RouteWait of point `index` has seen its box clear long enough.
+    bool gap_clear(size_t index, engine::SceneObject& car);
+    bool waits_at(size_t index) const;
 
     engine::FrameInput* input_ = nullptr;
     engine::KeySet want_;
@@ -69,6 +78,24 @@ private:
     float steer_wanted_ = 0.0f;    // "Horizontal" axis value the steering keys aim for
     bool steering_ = false;        // this frame steers (the keys are chosen when it starts)
     float longest_frame_ = 0.25f;  // the engine's own cap on a frame's game time, while we drive
+    float clear_for_ = 0.0f;       // seconds the boxes of the point being waited at have been clear
+};
+
+// A gap the autopilot waits for, as a driver looks before pulling out: the car stops at route
+// point `point` of the Autopilot on its parent and goes on only once no moving body (another
+// car, a bus, a pedestrian: anything with a rigid body but the player's car) has been inside
+// the box `size` around this object, turned with it, for `clearFor` seconds.
+class RouteWait : public engine::Component {
+public:
+    /// Index of the route point to wait at. [Limit: >= 0] [Default: 0]
+    int point = 0;
+    /// The box that must be clear, centred on this object. [Units: m] [Default: (4, 3, 30)]
+    glm::vec3 size{4.0f, 3.0f, 30.0f};
+    /// How long the box must stay clear. [Units: s] [Limit: >= 0] [Default: 0.5]
+    float clearFor = 0.5f;
+
+    // Whether a body other than `ignore` is in the box now.
+    bool occupied(const engine::Rigidbody* ignore) const;
 };
 
 // "SHOW ME" button: the level again from its start, driven by its autopilot, nothing saved.

@@ -146,6 +146,20 @@ TEST_F(NavTest, CacheIsReusedUntilTheGeometryChanges) {
     EXPECT_FALSE(nav.loaded_from_cache());
 }
 
+// A pack scene keeps all its levels hidden but the one played: the mesh holds the surfaces of
+// hidden objects too, so the one cache fits whichever level is shown.
+TEST_F(NavTest, HiddenSurfacesBelongToTheMeshSoOneCacheFitsEveryLevel) {
+    build_street();
+    const uint64_t all = nav_geometry_hash(NavWorld::collect_geometry(eng), nav.settings);
+    SceneObject* road_b = eng.find("RoadB");
+    road_b->set_active(false);
+    EXPECT_EQ(nav_geometry_hash(NavWorld::collect_geometry(eng), nav.settings), all);
+    ASSERT_NE(nav.mesh(eng), nullptr);
+    road_b->set_active(true);
+    NavMeshAgent* car = add_agent("Car", {2, 0, 1});
+    EXPECT_TRUE(car->is_on_nav_mesh()) << "the road shown after the bake is in the mesh";
+}
+
 TEST(NavCacheCheck, ContentCheckSaysInOneLineWhenASceneCacheIsMissingOrStale) {
     register_engine_types();
     const std::string dir = ::testing::TempDir() + "nav_content_check_" + std::to_string(::getpid());

@@ -151,3 +151,62 @@ TEST_F(RaycastTest, DestroyedColliderIsGoneFromRaysAtOnce) {
 }
 
 }  // namespace
+
+// Bodies a gap check sees: a dynamic car, a kinematic bus, a wall with no body, and a body
+// that is only a trigger; 1 m boxes, the car on layer 9.
+TEST(BodyInBox, FindsMovingBodiesInATurnedBoxAndNothingElse) {
+    Engine eng{EngineOptions{.fixed_dt = 0.02f}};
+    PhysicsWorld world;
+    eng.add_module(&world);
+    world.gravity = {0, 0, 0};
+    auto place = [&](const char* name, glm::vec3 at, bool body, bool kinematic, bool trigger) {
+        SceneObject* o = eng.create_object(name);
+        o->transform().set_position(at);
+        if (body) o->add_component<Rigidbody>()->isKinematic = kinematic;
+        o->add_component<BoxCollider>()->isTrigger = trigger;
+        return o;
+    };
+    place("Car", {5, 0, 0}, true, false, false)->set_layer(9);
+    place("Bus", {0, 0, 8}, true, true, false);
+    place("Wall", {0, 0, 0}, false, false, false);
+    place("Zone", {-5, 0, 0}, true, true, true);
+    eng.run_frame();
+    const Rigidbody* car = eng.find("Car")->get_component<Rigidbody>();
+    const glm::quat square(1, 0, 0, 0);
+    const glm::quat turned = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+    struct Case {
+        const char* what;
+        glm::vec3 center, half;
+        glm::quat rotation;
+        unsigned mask;
+        const Rigidbody* ignore;
+        const char* expect;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"a dynamic body", {5, 0, 1}, {1, 1, 1}, square, ~0u, nullptr, "Car"},
+        {"a kinematic body", {0, 0, 9}, {1, 1, 1}, square, ~0u, nullptr, "Bus"},
+        {"a collider without a body", {0, 0, 0}, {1, 1, 1}, square, ~0u, nullptr, nullptr},
+        {"a body that is only a trigger", {-5, 0, 0}, {1, 1, 1}, square, ~0u, nullptr, nullptr},
+        {"the ignored body", {5, 0, 0}, {1, 1, 1}, square, ~0u, car, nullptr},
+        {"a layer left out of the mask", {5, 0, 0}, {1, 1, 1}, square, ~layers::bit(9), nullptr, nullptr},
+        {"just beside the body", {5, 0, 1.2f}, {1, 1, 0.5f}, square, ~0u, nullptr, nullptr},
+        {"a turned strip through the body", {5, 0, 0}, {0.2f, 1, 3}, turned, ~0u, nullptr, "Car"},
+        {"a turned strip whose bounds hold the body but not the strip",
+         {6.5f, 0, -1.5f},
+         {0.2f, 1, 3},
+         turned,
+         ~0u,
+         nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rigidbody* found = world.body_in_box(c.center, c.half, c.rotation, c.mask, c.ignore);
+        if (!c.expect) {
+            EXPECT_EQ(found, nullptr);
+        } else {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->object().name(), c.expect);
+        }
+    }
+}

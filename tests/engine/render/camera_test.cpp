@@ -101,6 +101,26 @@ TEST_F(CameraMath, AnObliqueNearPlaneClipsExactlyAtThePlaneAndKeepsTheFraming) {
     EXPECT_LT(above, 1.0f);
 }
 
+// A showroom camera framed for 16:9 keeps seeing as far to the sides on narrower screens
+// (4:3, portrait) and is left alone on 16:9 and wider ones.
+TEST_F(CameraMath, KeepWidthBelowAspectHoldsTheSideViewOnNarrowerScreens) {
+    Camera* cam = make({0, 0, 0});
+    cam->fieldOfView = 50.0f;
+    cam->set_aspect(16.0f / 9.0f);
+    const float wide_x = cam->projection_matrix()[0][0];  // 1 / (aspect * tan(v / 2))
+    const float wide_y = cam->projection_matrix()[1][1];
+    cam->keepWidthBelowAspect = 16.0f / 9.0f;
+    for (const float aspect : {4.0f / 3.0f, 9.0f / 16.0f, 0.2f}) {
+        cam->set_aspect(aspect);
+        EXPECT_NEAR(cam->projection_matrix()[0][0], wide_x, 1e-5f) << aspect;
+        EXPECT_LT(cam->projection_matrix()[1][1], wide_y) << "sees more above and below at " << aspect;
+    }
+    for (const float aspect : {16.0f / 9.0f, 21.0f / 9.0f}) {
+        cam->set_aspect(aspect);
+        EXPECT_NEAR(cam->projection_matrix()[1][1], wide_y, 1e-6f) << "unchanged at " << aspect;
+    }
+}
+
 TEST_F(CameraMath, MatrixOverridesWinUntilReset) {
     Camera* cam = make({0, 0, 0});
     const glm::mat4 moved = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -7));

@@ -280,6 +280,54 @@ TEST_F(ScriptedTraffic, ThePathSensorHoldsForATrafficCarAtMostFifteenSecondsAndG
     EXPECT_EQ(sc.state(), "going");
 }
 
+TEST_F(ScriptedTraffic, NoReleaseSetsACarGoingWhileThePlayerIsStillAhead) {
+    // Each sensor's own release while the player stands in front: the path sensor's 15 s hold
+    // of a traffic car, the others' going when a traffic car leaves, and the clear delay of a
+    // player who left and came back within it. The car goes only once the player has left.
+    auto check = [&](auto& sc, int kind) {
+        SCOPED_TRACE(kind);
+        eng.run_frame();
+        engine::Collider* player = body("Player");
+        engine::Collider* bus = body("Vehicle");
+        sc.sensor->on_trigger_enter(*player);
+        sc.sensor->on_trigger_enter(*bus);
+        if (kind == 0) {
+            run_until(eng.time().time + 15.5);
+        } else {
+            sc.sensor->on_trigger_exit(*bus);
+            eng.run_frame();
+        }
+        EXPECT_EQ(sc.state(), "stopped") << "a traffic car's release";
+        sc.sensor->on_trigger_exit(*player);
+        run_until(eng.time().time + 0.5);
+        sc.sensor->on_trigger_enter(*player);
+        run_until(eng.time().time + 1.0);
+        EXPECT_EQ(sc.state(), "stopped") << "the player came back within the clear delay";
+        sc.sensor->on_trigger_exit(*player);
+        run_until(eng.time().time + 1.1);
+        EXPECT_EQ(sc.state(), "going");
+    };
+    {
+        SensedCar<game::trafiksensor> sc(*this, eng);
+        auto* path = eng.create_object("Path")->add_component<game::EditorPathScript>();
+        path->path_objs = route({{0, 0, 0}, {0, 0, 50}});
+        sc.path_follower = sc.car->add_component<game::MoveOnPath>();
+        sc.path_follower->PathToFollow = engine::Handle<game::EditorPathScript>(path);
+        sc.sensor->waypointController = engine::Handle<game::MoveOnPath>(sc.path_follower);
+        check(sc, 0);
+    }
+    auto waypoint_car = [&](auto& sc, int kind) {
+        sc.follower = sc.car->template add_component<game::WaypointController1>();
+        sc.follower->waypoints = route({{0, 0, 0}, {0, 0, 50}});
+        sc.sensor->waypointController = engine::Handle<game::WaypointController>(sc.follower);
+        check(sc, kind);
+    };
+    SensedCar<game::trafiksensor1> one(*this, eng);
+    waypoint_car(one, 1);
+    SensedCar<game::trafiksensor2> two(*this, eng);
+    waypoint_car(two, 2);
+}
+
 TEST_F(ScriptedTraffic, BrokenRoutesAndLostFollowersWarnAndKeepRunning) {
     engine::log::Capture log;
     log.silence(true);

@@ -1,10 +1,12 @@
 #include "game/traffic/road_network/agent.h"
 
+#include <algorithm>
 #include <glm/glm.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -206,15 +208,84 @@ void Vehicle::on_destroy() {
 namespace Traffic {
 
 void Train::Initialize(NavSection* navSection, NavConnection* destination) {
+    if (m_CarriageIndex == 0) {
+        // The carriages start in a line straight behind the engine: the first of its way.
+        const float spacing = kCarriageSpacing * transform().lossy_scale().z;
+        const glm::vec3 back = -transform().forward();
+        trail_count_ = 0;
+        driven_ = 0.0f;
+        for (int k = carriageCount; k >= 0; --k) {
+            trail_head_ = trail_count_;
+            trail_[trail_head_] = glm::vec4(transform().position() + back * (spacing * static_cast<float>(k)), driven_);
+            ++trail_count_;
+            if (k > 0) driven_ += spacing;
+        }
+    }
     for (int k = 1; k <= carriageCount; ++k) SpawnCarriage(navSection, destination, k);
     Vehicle::Initialize(navSection, destination);
+}
+
+void Train::Step() {
+    if (m_CarriageIndex == 0) {
+        Vehicle::Step();
+        RecordTrail();
+    } else {
+        RideTrail();
+        Vehicle::Step();
+    }
+}
+
+void Train::RecordTrail() {
+    const glm::vec3 here = transform().position();
+    const float step = trail_count_ > 0 ? glm::distance(glm::vec3(trail_[trail_head_]), here) : 0.0f;
+    if (trail_count_ > 0 && step < 1.0f) return;
+    driven_ += step;
+    trail_head_ = trail_count_ == 0 ? 0 : (trail_head_ + 1) % kTrailPoints;
+    trail_[trail_head_] = glm::vec4(here, driven_);
+    trail_count_ = std::min(trail_count_ + 1, kTrailPoints);
+}
+
+bool Train::PointBehind(float back, glm::vec3& at, glm::vec3& heading) const {
+    if (trail_count_ == 0) return false;
+    // From the engine itself back along the recorded points.
+    glm::vec3 newer = transform().position();
+    float left = back;
+    for (std::size_t i = 0; i < trail_count_; ++i) {
+        const glm::vec3 older(trail_[(trail_head_ + kTrailPoints - i) % kTrailPoints]);
+        const glm::vec3 d = newer - older;
+        const float len = glm::length(d);
+        if (len > 1e-4f) {
+            heading = d / len;
+            if (left <= len) {
+                at = newer - heading * left;
+                return true;
+            }
+            left -= len;
+        }
+        newer = older;
+    }
+    at = newer;  // the way recorded so far is shorter: its oldest point
+    return true;
+}
+
+void Train::RideTrail() {
+    const Train* engine_train = m_Engine.get();
+    if (!engine_train) return;
+    const float spacing = kCarriageSpacing * engine_train->transform().lossy_scale().z;
+    glm::vec3 at, heading = engine_train->transform().forward();
+    if (!engine_train->PointBehind(spacing * static_cast<float>(m_CarriageIndex), at, heading)) return;
+    if (engine::NavMeshAgent* a = agent()) a->set_towed(true);
+    engine::Transform& t = transform();
+    t.set_position(at);
+    heading.y = 0.0f;
+    if (glm::dot(heading, heading) > 1e-8f) t.set_rotation(engine::look_rotation(glm::normalize(heading)));
 }
 
 void Train::SpawnCarriage(NavSection* navSection, NavConnection* destination, int carriage) {
     TrafficSystem* traffic = TrafficSystem::Instance();
     if (!traffic || traffic->trainCarriagePrefab.empty()) return;
     const engine::Transform& t = object().transform();
-    const glm::vec3 at = t.transform_point({0.0f, 0.0f, -1.05f * static_cast<float>(carriage)});
+    const glm::vec3 at = t.transform_point({0.0f, 0.0f, -kCarriageSpacing * static_cast<float>(carriage)});
     engine::SceneObject* copy = engine().instantiate(traffic->trainCarriagePrefab, at, t.rotation(), &object());
     if (!copy) return;
     copy->transform().set_local_scale({1, 1, 1});

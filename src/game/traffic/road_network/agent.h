@@ -4,6 +4,8 @@
 // sections, and hold the agent still while it waits at a closed zone or is blocked.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 
@@ -132,7 +134,28 @@ public:
                             int maxCarriages);
     void ForceUnregisterVehicle(NavSection* section);
 
+    // Carriages ride the engine's track: the engine records the way it came, and each carriage
+    // stands on that way its spacing times its index behind the engine, facing along it. Its
+    // agent is towed there (each carriage driving its own agent cut the corners its own way,
+    // drifting off the rails and from 12.6 m to 3 or 50 m apart).
+    void Step() override;
+
     void on_destroy() override;
+
+    static constexpr float kCarriageSpacing = 1.05f;  // along the engine's length, in its own units
+
+private:
+    static constexpr std::size_t kTrailPoints = 256;
+    void RecordTrail();
+    void RideTrail();
+    // The point and heading `back` metres behind the engine along the way it came.
+    bool PointBehind(float back, glm::vec3& at, glm::vec3& heading) const;
+
+    // The engine's way: points at least a metre apart, newest at trail_head_, each with the
+    // distance driven when it was passed.
+    std::array<glm::vec4, kTrailPoints> trail_{};
+    std::size_t trail_count_ = 0, trail_head_ = 0;
+    float driven_ = 0.0f;
 };
 
 }  // namespace Traffic

@@ -1,5 +1,6 @@
 #include "game/traffic/scripted/traffic_sensors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -67,6 +68,17 @@ void TrafficSensor<Follower>::Go() {
 }
 
 template <class Follower>
+void TrafficSensor<Follower>::note_player(const engine::Collider& other, bool entered) {
+    if (!tagged(other, kPlayerTag)) return;
+    players_ahead_ = entered ? players_ahead_ + 1 : std::max(players_ahead_ - 1, 0);
+}
+
+template <class Follower>
+void TrafficSensor<Follower>::go_unless_player_ahead() {
+    if (players_ahead_ == 0) Go();
+}
+
+template <class Follower>
 engine::Routine TrafficSensor<Follower>::GoAfter(double seconds, bool log_finish) {
     co_await engine::wait_seconds(seconds);
     if (log_finish) {
@@ -74,7 +86,7 @@ engine::Routine TrafficSensor<Follower>::GoAfter(double seconds, bool log_finish
         std::snprintf(stamp, sizeof stamp, "%.2f", engine().time().time);
         engine::log::info(std::string("Finished Coroutine at timestamp : ") + stamp);
     }
-    Go();
+    go_unless_player_ahead();
 }
 
 template <class Follower>
@@ -82,13 +94,14 @@ engine::Routine TrafficSensor<Follower>::StopFor(double seconds) {
     Stop();
     if (seconds <= 0.0) co_return;
     co_await engine::wait_seconds(seconds);
-    Go();
+    go_unless_player_ahead();
 }
 
 template class TrafficSensor<MoveOnPath>;
 template class TrafficSensor<WaypointController>;
 
 void trafiksensor::on_trigger_enter(engine::Collider& other) {
+    note_player(other, true);
     if (tagged(other, kPlayerTag) || tagged(other, kTrafficLightTag)) {
         start_routine(StopFor(0.0));
     } else if (tagged(other, kVehicleTag)) {
@@ -97,31 +110,36 @@ void trafiksensor::on_trigger_enter(engine::Collider& other) {
 }
 
 void trafiksensor::on_trigger_exit(engine::Collider& other) {
+    note_player(other, false);
     if (tagged(other, kPlayerTag) || tagged(other, kVehicleTag) || tagged(other, kTrafficLightTag))
         start_routine(GoAfter(kClearDelaySeconds, false));
 }
 
 void trafiksensor1::on_trigger_enter(engine::Collider& other) {
+    note_player(other, true);
     if (tagged(other, kPlayerTag) || tagged(other, kVehicleTag)) Stop();
 }
 
 void trafiksensor1::on_trigger_exit(engine::Collider& other) {
+    note_player(other, false);
     if (tagged(other, kPlayerTag)) {
         start_routine(GoAfter(kClearDelaySeconds, true));
     } else if (tagged(other, kVehicleTag)) {
-        Go();
+        go_unless_player_ahead();
     }
 }
 
 void trafiksensor2::on_trigger_enter(engine::Collider& other) {
+    note_player(other, true);
     if (tagged(other, kPlayerTag) || tagged(other, kVehicleTag) || tagged(other, kTrafficLightTag)) Stop();
 }
 
 void trafiksensor2::on_trigger_exit(engine::Collider& other) {
+    note_player(other, false);
     if (tagged(other, kPlayerTag)) {
         start_routine(GoAfter(kClearDelaySeconds, false));
     } else if (tagged(other, kVehicleTag) || tagged(other, kTrafficLightTag)) {
-        Go();
+        go_unless_player_ahead();
     }
 }
 

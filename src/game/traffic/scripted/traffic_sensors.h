@@ -57,9 +57,15 @@ protected:
 
     engine::Routine GoAfter(double seconds, bool log_finish);
     engine::Routine StopFor(double seconds);
+    // Counts the player's colliders inside the volume: while any is, the delayed and timed
+    // releases leave the car standing (the player stopped in front of a queue, or came back
+    // within the clear delay), so a traffic car never drives into a player it sees.
+    void note_player(const engine::Collider& other, bool entered);
+    void go_unless_player_ahead();
 
 private:
     void apply(bool going);
+    int players_ahead_ = 0;
     const Lamps stop_lamps_;
     const Lamps go_lamps_;
     bool warned_ = false;

@@ -2,6 +2,7 @@
 // after lap, with its carriages behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -67,8 +68,12 @@ TEST(TrainLoop, ATrainOnALoopOfTracksKeepsGoingRoundWithItsCarriages) {
     for (Train* t : carriages) t->agent()->set_speed(2.0f);
 
     // A lap is 32 at up to 2 a second, slowing at the corners: 40 seconds hold two laps.
+    // Carriages ride the engine's way 1.05 apart along it, so the straight distance between
+    // neighbours is 1.05 on the straights and no less than about 0.75 round a corner; each
+    // driving its own agent they used to bunch up and string out.
     int switches = 0;
     NavSection* last = tracks[0];
+    float nearest = 1e9f, farthest = 0.0f;
     for (int i = 0; i < 2000; ++i) {
         eng.run_frame();
         for (Train* t : carriages) t->agent()->set_speed(2.0f);
@@ -76,8 +81,17 @@ TEST(TrainLoop, ATrainOnALoopOfTracksKeepsGoingRoundWithItsCarriages) {
             last = engine_car->m_CurrentNavSection.get();
             ++switches;
         }
+        for (size_t k = 1; k < carriages.size(); ++k) {
+            const float gap = glm::distance(carriages[k]->object().transform().position(),
+                                            carriages[k - 1]->object().transform().position());
+            nearest = std::min(nearest, gap);
+            farthest = std::max(farthest, gap);
+        }
     }
     EXPECT_GE(switches, 8) << "two laps: every corner twice";
+    EXPECT_GT(nearest, 0.7f);
+    EXPECT_LT(farthest, 1.1f);
+    for (Train* t : carriages) EXPECT_TRUE(t->agent()->is_on_nav_mesh()) << "carriages keep their agents";
     // A track holds the train from its engine's entry to its last carriage's exit: one track,
     // or two while the train straddles a corner; none is left holding it after it has gone.
     int holding = 0;
