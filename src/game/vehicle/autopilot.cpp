@@ -37,10 +37,11 @@ constexpr float kStoppedKmh = 0.4f;
 constexpr float kStopAt = 0.12f;           // m before the last point the brake goes on
 constexpr float kReverseLookahead = 3.0f;  // m along the leg past the car, backing up
 // A key held for a frame moves the axis by a frame's worth, and a released throttle key keeps
-// the throttle on while its axis falls back: both grow with the frame time. So the steering
-// and the throttle go through the game controller's stick (which sets its axis at once),
-// steering at no more than the keys' own rate; only steering too small for the stick to
-// register uses the keys.
+// the throttle on while its axis falls back: both grow with the frame time. So in frames longer
+// than the 50 a second the routes were laid out at, the steering and the throttle go through
+// the game controller's stick (which sets its axis at once), steering at no more than the
+// keys' own rate; only steering too small for the stick to register uses the keys.
+constexpr float kTunedFrame = 0.0201f;   // s, a 50th of a second and its rounding
 constexpr float kStickFloor = 0.12f;     // a stick pushed less than about 0.1 counts as at rest
 constexpr float kStickThrottle = 0.15f;  // any push forward is full throttle
 // Below this many frames a second a shown run plays slower instead of driving worse.
@@ -111,10 +112,18 @@ void Autopilot::drive_frame(engine::InputFrame& f) {
     engine::KeySet keys = want_;
     const float dt = f.dt > 0.0f ? f.dt : engine().time().unscaled_delta_time;
     glm::vec2 stick(0.0f);
-    if (steering_) stick.x = steer_stick(dt, keys);
-    if (keys.test(static_cast<size_t>(Key::W))) {
-        keys.reset(static_cast<size_t>(Key::W));
-        stick.y = kStickThrottle;
+    if (dt <= kTunedFrame) {
+        // The frames the routes were laid out at: the keys, as a player presses them.
+        if (steering_) {
+            const int key = band_key(engine().input().axis("Horizontal"), steer_wanted_);
+            if (key != 0) keys.set(static_cast<size_t>(key > 0 ? Key::D : Key::A));
+        }
+    } else {
+        if (steering_) stick.x = steer_stick(dt, keys);
+        if (keys.test(static_cast<size_t>(Key::W))) {
+            keys.reset(static_cast<size_t>(Key::W));
+            stick.y = kStickThrottle;
+        }
     }
     for (Key k : kOwned) {
         const auto i = static_cast<size_t>(k);

@@ -3,9 +3,10 @@
 // The route is a list of points [x, z, gear] in the coordinates of the object holding this
 // component (gear 0 forward, 1 reverse); the last point is where the car stops. Each frame the
 // autopilot looks only at what a driver sees (the car's pose, its speed and the gear shown)
-// and chooses which of S and R to hold and where to push the game controller's stick for the
-// next frame (steering and throttle; keys where the stick is too coarse): steering and speed
-// are closed loops, so a retuned car still follows the route. While it drives, a frame counts
+// and chooses which of W, S, A, D and R to hold for the next frame (in frames longer than a
+// 50th of a second it steers and throttles with the game controller's stick instead, which
+// does not lag with the frame time): steering and speed are closed loops, so a retuned car
+// still follows the route. While it drives, a frame counts
 // at most 0.04 s of game time, so at a low frame rate a shown run plays slower instead of
 // driving worse. Before a point in the other gear it stops at the point before and presses R.
 // At the last point it holds the brake until the level ends.
