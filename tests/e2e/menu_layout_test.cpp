@@ -179,8 +179,12 @@ std::vector<Screen> screens() {
                        {"UI/Controls/MainMenu/Levels", button, ls + "/Levels/Level0"},
                        ls + "/Confirm"});
     }
-    for (const char* pack : {"Baslangic", "2", "3", "4", "5", "Day_ZamanaKarsi", "z", "Day_Car"})
+    for (const char* pack : {"Baslangic", "2", "3", "4", "5", "Day_ZamanaKarsi", "z", "Day_Car"}) {
         out.push_back({std::string("pause ") + pack, pack, {}, "", true});
+        for (const char* menu : {"FinishMenu", "FailedMenu"})
+            out.push_back(
+                {std::string(menu) + " " + pack, pack, {std::string("key HUD/") + menu}, std::string("HUD/") + menu});
+    }
     return out;
 }
 
