@@ -179,14 +179,13 @@ std::vector<Screen> screens() {
                        {"UI/Controls/MainMenu/Levels", button, ls + "/Levels/Level0"},
                        ls + "/Confirm"});
     }
-    for (const char* pack : {"Baslangic", "2", "3", "4", "5", "Day_ZamanaKarsi", "z", "Day_Car"})
-        out.push_back({std::string("pause ") + pack, pack, {}, "", true});
-    // Driving a pack's first level (the HUD over the car's own controls), and its finish and
-    // failure menus over them.
     for (const char* pack : {"Baslangic", "2", "3", "4", "5", "Day_ZamanaKarsi", "z", "Day_Car"}) {
+        out.push_back({std::string("pause ") + pack, pack, {}, "", true});
+        for (const char* menu : {"FinishMenu", "FailedMenu"})
+            out.push_back(
+                {std::string(menu) + " " + pack, pack, {std::string("key HUD/") + menu}, std::string("HUD/") + menu});
+        // Driving the pack's first level: the HUD over the car's own controls.
         out.push_back({std::string("driving ") + pack, pack, {}, ""});
-        out.push_back({std::string("finish ") + pack, pack, {"key HUD/FinishMenu"}, "HUD/FinishMenu"});
-        out.push_back({std::string("failed ") + pack, pack, {"key HUD/FailedMenu"}, "HUD/FailedMenu"});
     }
     return out;
 }
