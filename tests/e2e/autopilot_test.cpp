@@ -3,6 +3,7 @@
 // And the pause menu's "SHOW ME", which drives a level for the player without saving the run.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -56,13 +57,13 @@ void first_start(const std::string& path) {
     run.run(30);
 }
 
-// Drives one level; true once the finish menu shows.
-bool drive_level(const std::string& path, const BuiltPack& p, int level) {
+// Drives one level with frames of `frame_seconds`; true once the finish menu shows.
+bool drive_level(const std::string& path, const BuiltPack& p, int level, float frame_seconds = 0.02f) {
     {
         engine::PrefStore store(path);
         store.set_int(std::string(game::pack_info(p.pack).selection_key), level);
     }
-    GameRun run(path);
+    GameRun run(path, false, frame_seconds);
     run.input.quit_at_end = false;
     if (!run.start(p.scene)) return false;
     engine::SceneObject* route = run.engine->find("Level" + std::to_string(level) + "/Route");
@@ -139,6 +140,38 @@ INSTANTIATE_TEST_SUITE_P(Autopilot, EveryLevel, ::testing::ValuesIn(every_level(
                              return "Pack" + std::string(suffix.empty() ? "None" : suffix) + "_Level" +
                                     std::to_string(i.param.level);
                          });
+
+// On a slow machine every key is held for a long frame. Each of these levels (a reverse turn
+// into a lane, reverse slaloms, a trailer) ended against an obstacle at 13 frames a second
+// or fewer before the steering went through the stick.
+TEST(Autopilot, ParksAtLowFrameRatesToo) {
+    struct Case {
+        BuiltPack pack;
+        int level;
+        float frame_seconds;
+    };
+    const Case cases[] = {
+        {{game::Pack::Two, "2", 8}, 5, 1.0f / 13.0f},
+        {{game::Pack::Four, "4", 8}, 3, 1.0f / 8.0f},
+        {{game::Pack::Z, "z", 8}, 5, 1.0f / 8.0f},
+        {{game::Pack::None, "Day_Car", 8}, 5, 1.0f / 13.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pack.scene) + " level " + std::to_string(c.level) + " at " +
+                     std::to_string(std::lround(1.0f / c.frame_seconds)) + " frames a second");
+        const game::PackInfo& info = game::pack_info(c.pack.pack);
+        const auto path = e2e::temp_prefs(std::string("slow_") + c.pack.scene);
+        first_start(path);
+        {
+            engine::PrefStore store(path);
+            store.set_int(std::string(info.unlock_key), c.level + 1);
+        }
+        EXPECT_TRUE(drive_level(path, c.pack, c.level, c.frame_seconds));
+        engine::PrefStore store(path);
+        EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, c.level)), 3);
+        EXPECT_EQ(store.get_int("TotalCollisions"), 0);
+    }
+}
 
 TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
     const auto path = e2e::temp_prefs("show_me");

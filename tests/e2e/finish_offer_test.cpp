@@ -13,6 +13,7 @@
 #include "engine/ui/widgets.h"
 #include "game/ads/rewarded_ads.h"
 #include "game/game_state/pack.h"
+#include "game/parking/parking_manager.h"
 #include "game/vehicle/autopilot.h"
 #include "tests/e2e/game_run.h"
 
@@ -91,5 +92,34 @@ INSTANTIATE_TEST_SUITE_P(SecondCurrencyPacks, FinishOffer, testing::ValuesIn(kOf
                          [](const testing::TestParamInfo<OfferPack>& i) {
                              return std::string(game::pack_info(i.param.pack).suffix);
                          });
+
+// Every pack's finish menu shows the second currency and the video offer exactly when its
+// level manager pays that currency (packs 3, z and the unsuffixed one were built from
+// Baslangic's menu and showed a pill that always read 0, and an offer, in SHOW ME runs too).
+TEST(FinishMenu, ShowsTheSecondCurrencyAndTheOfferOnlyInThePacksThatPayIt) {
+    const OfferPack packs[] = {
+        {game::Pack::Baslangic, "Baslangic"},
+        {game::Pack::Two, "2"},
+        {game::Pack::Three, "3"},
+        {game::Pack::Four, "4"},
+        {game::Pack::Five, "5"},
+        {game::Pack::Zaman, "Day_ZamanaKarsi"},
+        {game::Pack::Z, "z"},
+        {game::Pack::None, "Day_Car"},
+    };
+    const auto path = e2e::temp_prefs("finish_menus");
+    for (const OfferPack& p : packs) {
+        SCOPED_TRACE(p.scene);
+        const game::ParkingManagerNames& names = game::kParkingManagerNames[static_cast<size_t>(p.pack)];
+        GameRun run(path);
+        run.input.quit_at_end = false;
+        ASSERT_TRUE(run.start(p.scene));
+        engine::SceneObject* finish = run.engine->find("HUD/FinishMenu");
+        ASSERT_NE(finish, nullptr);
+        engine::SceneObject* pill = finish->find_child("Rewards/Gercek");
+        EXPECT_EQ(pill && pill->active_self(), names.pays_gercek());
+        EXPECT_EQ(finish->find_child("Offer") != nullptr, names.advert_offer);
+    }
+}
 
 }  // namespace

@@ -59,11 +59,11 @@ std::string temp_prefs(const std::string& name) {
 
 namespace {
 
-std::unique_ptr<engine::Runtime> build_runtime(const std::string& prefs_path, bool render) {
+std::unique_ptr<engine::Runtime> build_runtime(const std::string& prefs_path, bool render, float frame_seconds) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     game::register_game_types();
     engine::RuntimeOptions o;
-    o.engine = {.content_dir = content_dir(), .fixed_dt = 0.02f};
+    o.engine = {.content_dir = content_dir(), .fixed_dt = frame_seconds};
     o.prefs_path = prefs_path;
     o.input_module = std::make_unique<engine::ReplayInput>();
     std::unique_ptr<engine::Runtime> run;
@@ -76,7 +76,7 @@ std::unique_ptr<engine::Runtime> build_runtime(const std::string& prefs_path, bo
         if (run) return run;
         // No offscreen GL here: the same run without pictures (render tests then skip).
         o = {};
-        o.engine = {.content_dir = content_dir(), .fixed_dt = 0.02f};
+        o.engine = {.content_dir = content_dir(), .fixed_dt = frame_seconds};
         o.prefs_path = prefs_path;
         o.input_module = std::make_unique<engine::ReplayInput>();
     }
@@ -87,8 +87,8 @@ std::unique_ptr<engine::Runtime> build_runtime(const std::string& prefs_path, bo
 
 }  // namespace
 
-GameRun::GameRun(const std::string& prefs_path, bool render)
-    : runtime(build_runtime(prefs_path, render)),
+GameRun::GameRun(const std::string& prefs_path, bool render, float frame_seconds)
+    : runtime(build_runtime(prefs_path, render, frame_seconds)),
       input(static_cast<engine::ReplayInput&>(runtime->input())),
       engine(&runtime->engine()),
       renderer(&runtime->renderer()),

@@ -13,7 +13,8 @@ namespace e2e {
 
 struct GameRun {
     // `prefs_path` may be shared between runs to carry progress, like a player's device.
-    explicit GameRun(const std::string& prefs_path, bool render = false);
+    // Every frame lasts `frame_seconds` (a slow machine has long frames).
+    explicit GameRun(const std::string& prefs_path, bool render = false, float frame_seconds = 0.02f);
 
     bool start(const std::string& scene);               // loads the build list and the scene
     bool load_replay(const std::string& content_file);  // a file under content/

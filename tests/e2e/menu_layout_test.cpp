@@ -184,6 +184,8 @@ std::vector<Screen> screens() {
         for (const char* menu : {"FinishMenu", "FailedMenu"})
             out.push_back(
                 {std::string(menu) + " " + pack, pack, {std::string("key HUD/") + menu}, std::string("HUD/") + menu});
+        // Driving the pack's first level: the HUD over the car's own controls.
+        out.push_back({std::string("driving ") + pack, pack, {}, ""});
     }
     return out;
 }

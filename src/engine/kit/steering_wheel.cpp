@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/widgets.h"
 
 namespace engine::kit {
 namespace {
@@ -56,6 +58,10 @@ void SteeringWheel::update() {
     // Real time: the wheel is part of the screen, it settles even while the game is paused.
     const float step = std::max(releaseSpeed, 0.0f) * engine().time().unscaled_delta_time;
     angle_ = std::abs(angle_) <= step ? 0.0f : angle_ - std::copysign(step, angle_);
+}
+
+void SteeringWheel::late_update() {
+    if (Image* picture = object().get_component<Image>()) picture->rotation = angle_;
 }
 
 }  // namespace engine::kit

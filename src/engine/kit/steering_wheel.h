@@ -1,5 +1,6 @@
 // The on-screen steering wheel's logic: dragging turns it about its centre, letting go
-// returns it to the middle. The UI draws it at angle().
+// returns it to the middle. The picture on its object (an Image) is turned to angle() every
+// frame.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -27,6 +28,7 @@ public:
     bool is_held() const { return held_; }
 
     void update() override;
+    void late_update() override;  // turns the picture to the angle the frame ended with
 
 private:
     glm::vec2 centre_{0.0f};

@@ -385,13 +385,13 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
                 float radius = img->cornerRadius * unit;
                 if (sp.radius_factor > 0.0f && radius <= 0.0f)
                     radius = sp.radius_factor * std::min(r.size().x, r.size().y) * 0.5f;
-                paint.shape(sp.shape, r, c, radius, img->fillAmount, sp.quarter_turns);
+                paint.shape(sp.shape, r, c, radius, img->fillAmount, sp.quarter_turns, img->rotation);
             } else {
                 if (!img->sprite.empty() && warned_sprites.insert(img->sprite).second) {
                     log::warning("ui: no built-in sprite '" + img->sprite + "' (" + o.path() +
                                  "); drawn as a rectangle");
                 }
-                paint.shape(ui::Shape::RoundRect, r, c, img->cornerRadius * unit, img->fillAmount);
+                paint.shape(ui::Shape::RoundRect, r, c, img->cornerRadius * unit, img->fillAmount, 0, img->rotation);
             }
         }
 

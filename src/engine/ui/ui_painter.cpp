@@ -258,7 +258,7 @@ void Painter::quad(const Rect& r, const glm::vec2 local[4], Color c, const float
     }
 }
 
-void Painter::shape(Shape s, const Rect& r, Color c, float radius_px, float fill, int quarter_turns) {
+void Painter::shape(Shape s, const Rect& r, Color c, float radius_px, float fill, int quarter_turns, float turn_deg) {
     const glm::vec2 size = r.size();
     if (!(size.x > 0.0f) || !(size.y > 0.0f) || c.a <= 0.0f) return;
     fill = std::clamp(std::isfinite(fill) ? fill : 1.0f, 0.0f, 1.0f);
@@ -266,6 +266,13 @@ void Painter::shape(Shape s, const Rect& r, Color c, float radius_px, float fill
     const glm::vec2 h = size * 0.5f;
     glm::vec2 local[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
     for (auto& l : local) l = turn(l, quarter_turns);
+    if (std::isfinite(turn_deg) && turn_deg != 0.0f) {
+        // Evaluated at the corner turned back (counter-clockwise), the picture turns clockwise;
+        // the shape's coordinates are linear across the quad, so the turn holds inside it.
+        const float a = glm::radians(turn_deg);
+        const float cs = std::cos(a), sn = std::sin(a);
+        for (auto& l : local) l = {l.x * cs - l.y * sn, l.x * sn + l.y * cs};
+    }
     const float params[4] = {h.x, h.y, std::max(0.0f, radius_px), fill};
     quad(r, local, c, params, static_cast<float>(s), glm::vec4(0.0f));
 }

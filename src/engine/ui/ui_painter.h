@@ -45,8 +45,10 @@ public:
     bool init(std::string& error);
 
     void begin(glm::vec2 screen);
-    // Radius in pixels (RoundRect); fill 0..1 of the width drawn from the left.
-    void shape(Shape s, const Rect& r, Color c, float radius_px = 0.0f, float fill = 1.0f, int quarter_turns = 0);
+    // Radius in pixels (RoundRect); fill 0..1 of the width drawn from the left; the picture
+    // turned by quarter turns (counter-clockwise) and then `turn_deg` clockwise inside r.
+    void shape(Shape s, const Rect& r, Color c, float radius_px = 0.0f, float fill = 1.0f, int quarter_turns = 0,
+               float turn_deg = 0.0f);
     // Text inside r at line height px; wraps at r's width when `wrap`. align 0 left, 1 centre, 2 right.
     void text(const Font& font, std::string_view utf8, const Rect& r, float px, int align, Color c,
               VAlign valign = VAlign::Centre, bool wrap = true);

@@ -30,6 +30,8 @@ void register_ui_types(TypeRegistry& reg) {
         .field("sprite", &Image::sprite)
         .field("cornerRadius", &Image::cornerRadius)
         .field("fillAmount", &Image::fillAmount)
+        .field("rotation", &Image::rotation)
+        .unit("degrees")
         .field("raycastTarget", &Image::raycastTarget);
     reg.add<Button>("Button")
         .field("interactable", &Button::interactable)

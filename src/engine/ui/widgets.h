@@ -127,6 +127,10 @@ public:
     float cornerRadius = 0.0f;
     /// 0..1 of the image drawn from the left (horizontal fill, for bars). [Default: 1]
     float fillAmount = 1.0f;
+    /// Turn of the picture about the middle of its rectangle, clockwise on screen; it is drawn
+    /// inside its own rectangle, so a round picture (the steering wheel) turns whole while a
+    /// long one loses what turns out of it. [Units: degrees] [Default: 0]
+    float rotation = 0.0f;
     /// Catches the pointer (and so hides it from the 3D view). [Default: true]
     bool raycastTarget = true;
 };

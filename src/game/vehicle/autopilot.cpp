@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
+#include "engine/input/axis_config.h"
 #include "engine/input/frame_input.h"
 #include "engine/kit/vehicle_controller.h"
 #include "engine/physics/physics_world.h"
@@ -35,6 +36,40 @@ constexpr float kSteerBand = 0.08f;    // axis values this close to the wanted o
 constexpr float kStoppedKmh = 0.4f;
 constexpr float kStopAt = 0.12f;           // m before the last point the brake goes on
 constexpr float kReverseLookahead = 3.0f;  // m along the leg past the car, backing up
+// A key held for a frame moves the axis by a frame's worth, and a released throttle key keeps
+// the throttle on while its axis falls back: both grow with the frame time. So in frames longer
+// than the 50 a second the routes were laid out at, the steering and the throttle go through
+// the game controller's stick (which sets its axis at once), steering at no more than the
+// keys' own rate; only steering too small for the stick to register uses the keys.
+constexpr float kTunedFrame = 0.0201f;   // s, a 50th of a second and its rounding
+constexpr float kStickFloor = 0.12f;     // a stick pushed less than about 0.1 counts as at rest
+constexpr float kStickThrottle = 0.15f;  // any push forward is full throttle
+// Below this many frames a second a shown run plays slower instead of driving worse.
+constexpr float kLongestFrame = 0.04f;  // s
+
+float move_towards(float from, float to, float step) {
+    if (std::abs(to - from) <= step) return to;
+    return from + (to > from ? step : -step);
+}
+
+// One frame of a key axis as the engine advances it, with `key` -1 (negative key), 0 or 1.
+float advance_axis(const engine::AxisDef& a, float v, int key, float dt) {
+    const float target = static_cast<float>(key) * (a.invert ? -1.0f : 1.0f);
+    if (target != 0.0f) {
+        if (a.snap && v * target < 0.0f) v = 0.0f;
+        v = move_towards(v, target, a.sensitivity * dt);
+    } else {
+        v = move_towards(v, 0.0f, a.gravity * dt);
+    }
+    return std::abs(v) < a.dead ? 0.0f : v;
+}
+
+// Keys alone: D (1) below the wanted value, A (-1) above it.
+int band_key(float now, float wanted) {
+    if (now < wanted - kSteerBand) return 1;
+    if (now > wanted + kSteerBand) return -1;
+    return 0;
+}
 
 }  // namespace
 
@@ -45,6 +80,7 @@ void Autopilot::Drive() {
     gear_wait_ = 0;
     clear_for_ = 0.0f;
     want_.reset();
+    steering_ = false;
 }
 
 void Autopilot::start() {
@@ -68,25 +104,72 @@ void Autopilot::release() {
     if (input_) {
         input_->set_driver(nullptr);
         input_ = nullptr;
+        engine().time().maximum_delta_time = longest_frame_;
     }
 }
 
 void Autopilot::drive_frame(engine::InputFrame& f) {
+    engine::KeySet keys = want_;
+    const float dt = f.dt > 0.0f ? f.dt : engine().time().unscaled_delta_time;
+    glm::vec2 stick(0.0f);
+    if (dt <= kTunedFrame) {
+        // The frames the routes were laid out at: the keys, as a player presses them.
+        if (steering_) {
+            const int key = band_key(engine().input().axis("Horizontal"), steer_wanted_);
+            if (key != 0) keys.set(static_cast<size_t>(key > 0 ? Key::D : Key::A));
+        }
+    } else {
+        if (steering_) stick.x = steer_stick(dt, keys);
+        if (keys.test(static_cast<size_t>(Key::W))) {
+            keys.reset(static_cast<size_t>(Key::W));
+            stick.y = kStickThrottle;
+        }
+    }
     for (Key k : kOwned) {
         const auto i = static_cast<size_t>(k);
-        f.keys.set(i, want_.test(i));
-        f.keys_down.set(i, want_.test(i) && !held_.test(i));
-        f.keys_up.set(i, !want_.test(i) && held_.test(i));
+        f.keys.set(i, keys.test(i));
+        f.keys_down.set(i, keys.test(i) && !held_.test(i));
+        f.keys_up.set(i, !keys.test(i) && held_.test(i));
     }
-    f.stick = glm::vec2(0.0f);
-    held_ = want_;
+    f.stick = stick;
+    held_ = keys;
 }
 
 void Autopilot::steer_towards(float angle) {
-    const float wanted = std::clamp(kSteerGain * angle, -1.0f, 1.0f);
+    steer_wanted_ = std::clamp(kSteerGain * angle, -1.0f, 1.0f);
+    steering_ = true;
+}
+
+float Autopilot::steer_stick(float dt, engine::KeySet& keys) const {
     const float now = engine().input().axis("Horizontal");
-    if (now < wanted - kSteerBand) want_.set(static_cast<size_t>(Key::D));
-    if (now > wanted + kSteerBand) want_.set(static_cast<size_t>(Key::A));
+    const int axis = input_ ? input_->config().find("Horizontal") : -1;
+    if (axis < 0 || !(dt > 0.0f)) {
+        const int key = band_key(now, steer_wanted_);
+        if (key != 0) keys.set(static_cast<size_t>(key > 0 ? Key::D : Key::A));
+        return 0.0f;
+    }
+    const engine::AxisDef& a = input_->config().axes[static_cast<size_t>(axis)];
+    // The wheel turns no faster than the keys would turn it in the game time the frame counts.
+    const float turn = std::min(dt, engine().time().maximum_delta_time);
+    float goal = move_towards(now, steer_wanted_, std::max(a.sensitivity, 0.0f) * turn);
+    const float floor = std::max(kStickFloor, a.dead);
+    if (std::abs(steer_wanted_) > floor) {
+        // Out of the stick's dead zone at once, however short the frame.
+        if (std::abs(goal) <= floor || goal * steer_wanted_ < 0.0f) goal = std::copysign(floor + 0.01f, steer_wanted_);
+        return goal;
+    }
+    // Too little for the stick: the key (or none) that lands the axis nearest to it.
+    int best = 0;
+    float best_miss = std::abs(advance_axis(a, now, 0, dt) - goal);
+    for (const int key : {1, -1}) {
+        const float miss = std::abs(advance_axis(a, now, key, dt) - goal);
+        if (miss < best_miss) {
+            best = key;
+            best_miss = miss;
+        }
+    }
+    if (best != 0) keys.set(static_cast<size_t>(best > 0 ? Key::D : Key::A));
+    return 0.0f;
 }
 
 void Autopilot::update() {
@@ -96,8 +179,11 @@ void Autopilot::update() {
         if (!input_) return;
         held_.reset();
         input_->set_driver([this](engine::InputFrame& f) { drive_frame(f); });
+        longest_frame_ = engine().time().maximum_delta_time;
+        engine().time().maximum_delta_time = std::min(longest_frame_, kLongestFrame);
     }
     want_.reset();
+    steering_ = false;
     engine::SceneObject* car = engine().find_with_tag("Player");
     auto* controller = car ? car->get_component<engine::kit::VehicleController>() : nullptr;
     auto* keys = car ? car->get_component<InputSystem>() : nullptr;

@@ -3,9 +3,13 @@
 // The route is a list of points [x, z, gear] in the coordinates of the object holding this
 // component (gear 0 forward, 1 reverse); the last point is where the car stops. Each frame the
 // autopilot looks only at what a driver sees (the car's pose, its speed and the gear shown)
-// and chooses which of W, S, A, D and R to hold for the next frame: steering and speed are
-// closed loops, so a retuned car still follows the route. Before a point in the other gear it
-// stops at the point before and presses R. At the last point it holds the brake until the level ends.
+// and chooses which of W, S, A, D and R to hold for the next frame (in frames longer than a
+// 50th of a second it steers and throttles with the game controller's stick instead, which
+// does not lag with the frame time): steering and speed are closed loops, so a retuned car
+// still follows the route. While it drives, a frame counts
+// at most 0.04 s of game time, so at a low frame rate a shown run plays slower instead of
+// driving worse. Before a point in the other gear it stops at the point before and presses R.
+// At the last point it holds the brake until the level ends.
 // A `RouteWait` below the route object makes the car stop at one point and wait for a gap in
 // the traffic there.
 #pragma once
@@ -57,6 +61,9 @@ private:
     void release();
     void drive_frame(engine::InputFrame& f);
     void steer_towards(float angle);
+    // The stick's push for a frame of `dt` seconds towards `steer_wanted_`; too small a push
+    // sets A or D in `keys` instead and returns 0.
+    float steer_stick(float dt, engine::KeySet& keys) const;
 
     // Whether every RouteWait of point `index` has seen its box clear long enough.
     bool gap_clear(size_t index, engine::SceneObject& car);
@@ -67,9 +74,12 @@ private:
     engine::KeySet held_;
     size_t next_ = 0;
     bool arrived_ = false;
-    int gear_wait_ = 0;
-    bool demo_ = false;       // driving a "SHOW ME" run  // frames left after an R press before the gear is read again
-    float clear_for_ = 0.0f;  // seconds the boxes of the point being waited at have been clear
+    int gear_wait_ = 0;            // frames left after an R press before the gear is read again
+    bool demo_ = false;            // driving a "SHOW ME" run
+    float steer_wanted_ = 0.0f;    // "Horizontal" axis value the steering keys aim for
+    bool steering_ = false;        // this frame steers (the keys are chosen when it starts)
+    float longest_frame_ = 0.25f;  // the engine's own cap on a frame's game time, while we drive
+    float clear_for_ = 0.0f;       // seconds the boxes of the point being waited at have been clear
 };
 
 // A gap the autopilot waits for, as a driver looks before pulling out: the car stops at route

@@ -37,14 +37,17 @@ void FlashLight::update() {
     const glm::vec3 goal = target->transform().position();
     distanceLeft = glm::distance(left->transform().position(), goal);
     distanceRight = glm::distance(right->transform().position(), goal);
+    const bool middle = distanceLeft == distanceRight;
     if (distanceLeft > distanceRight && !fRight) {
         right_ = start_routine(FlashRight());
     } else if (distanceLeft < distanceRight && !fLeft) {
         left_ = start_routine(FlashLeft());
-    } else if (distanceLeft == distanceRight) {
+    } else if (middle) {
         stop_sides();
-        engine::log::info("Cancel");
+        // Said when the target comes to the middle, not again for every frame it stays there.
+        if (!cancelled_) engine::log::info("Cancel");
     }
+    cancelled_ = middle;
 }
 
 void FlashLight::stop_sides() {

@@ -54,6 +54,7 @@ private:
 
     engine::RoutineHandle right_;
     engine::RoutineHandle left_;
+    bool cancelled_ = false;  // the target was at the middle last frame
 };
 
 // Registers FlashLight (idempotent: the vehicle module may register it too).

@@ -9,6 +9,7 @@
 #include "engine/kit/vehicle_controller.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/widgets.h"
+#include "game/vehicle/vehicle_lights.h"
 
 namespace game {
 
@@ -134,6 +135,15 @@ void InputSystem::show_gear() {
         // A scene that gives no gear pictures keeps the button's own picture.
         const std::string& sprite = reversing ? reverseOnSprite : reverseOffSprite;
         if (!sprite.empty()) image->sprite = sprite;
+        // The gear button's markers show the gear it changes to, whatever changed the gear
+        // (its own press, the R key, a game controller or the autopilot).
+        if (auto* marks = image->object().get_component<ilerigeri>()) {
+            if (reversing) {
+                marks->gerib(nullptr);
+            } else {
+                marks->ilerib(nullptr);
+            }
+        }
     }
     for (const auto& label : gearLabels) {
         if (engine::Text* text = label.get()) text->text = reversing ? kReverseGear : kForwardGear;

@@ -7,6 +7,7 @@
 #include "engine/kit/horn.h"
 #include "engine/kit/pause_menu.h"
 #include "engine/kit/steering_wheel.h"
+#include "engine/ui/widgets.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ TEST_F(DrivingKitTest, ACarWithoutCamerasTakesTheRigOfTheSceneItIsSpawnedInto) {
 }
 
 TEST_F(DrivingKitTest, SteeringWheelFollowsDragClampsAndReturnsOnRelease) {
-    auto* w = eng.create_object("Wheel")->add_component<SteeringWheel>();
+    SceneObject* wheel = eng.create_object("Wheel");
+    auto* picture = wheel->add_component<Image>();
+    auto* w = wheel->add_component<SteeringWheel>();
     const glm::vec2 c{100, 100};
     w->pointer_down({100, 200}, c);  // top of the wheel
     w->drag({200, 100});             // a quarter turn clockwise: right
@@ -76,12 +79,16 @@ TEST_F(DrivingKitTest, SteeringWheelFollowsDragClampsAndReturnsOnRelease) {
     EXPECT_NEAR(w->clamped_value(), 1.0f, 1e-6f);
     w->drag({100, 100});  // onto the centre: no angle, nothing changes
     EXPECT_NEAR(w->angle(), 200.0f, 1e-3f);
+    eng.run_frame();
+    EXPECT_NEAR(picture->rotation, 200.0f, 1e-3f) << "the picture turns with the wheel";
     w->pointer_up();
     eng.run_frame();  // 0.02 s at 300°/s
     eng.run_frame();
     EXPECT_NEAR(w->angle(), 200.0f - 12.0f, 1e-3f);
+    EXPECT_EQ(picture->rotation, w->angle());
     for (int i = 0; i < 60; ++i) eng.run_frame();
     EXPECT_EQ(w->angle(), 0.0f);
+    EXPECT_EQ(picture->rotation, 0.0f);
 }
 
 TEST_F(DrivingKitTest, PauseMenuStopsAndRestoresGameTime) {

@@ -109,6 +109,32 @@ TEST_F(UiDrawTest, ImagesShowTheirColourShapeAndFill) {
     EXPECT_TRUE(black(at(320, 305)));
 }
 
+// A turned picture: the right arrow turned a quarter clockwise covers what the down arrow
+// does, and a square turned by 45 degrees loses the corners of its own rectangle.
+TEST_F(UiDrawTest, ImagesTurnAboutTheirMiddle) {
+    ASSERT_TRUE(w_.load(R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Turned", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [200, 200]},
+          {"type": "Image", "color": [0, 1, 0], "sprite": "arrow_right", "rotation": 90}]},
+      {"name": "Down", "components": [{"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [200, 200]},
+          {"type": "Image", "color": [0, 1, 0], "sprite": "arrow_down"}]},
+      {"name": "Diamond", "components": [{"type": "RectTransform", "anchoredPosition": [300, 0], "sizeDelta": [200, 200]},
+          {"type": "Image", "color": [0, 0, 1], "rotation": 45}]}]}]})"));
+    draw();
+    // Screen pixels are half reference pixels: 100 x 100 squares around x = 170, 320 and 470.
+    int differ = 0, lit = 0;
+    for (int y = 130; y < 230; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const bool turned = at(120 + x, y).g > 128;
+            lit += turned ? 1 : 0;
+            differ += turned != (at(270 + x, y).g > 128) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 1000) << "the turned arrow is drawn";
+    EXPECT_LT(differ, 60) << "and points down";
+    EXPECT_GT(at(470, 180).b, 200) << "the middle";
+    EXPECT_TRUE(black(at(423, 133))) << "a corner of the rectangle is cut away";
+}
+
 TEST_F(UiDrawTest, TextAndImmediateLabelsAreDrawnOverTheCanvas) {
     ASSERT_TRUE(w_.load(R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
       {"name": "Title", "components": [{"type": "RectTransform", "sizeDelta": [800, 100]},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -166,6 +167,37 @@ TEST_F(LevelExtrasTest, IndicatorBlinksOnTheSideNearerTheTarget) {
     EXPECT_FLOAT_EQ(left->intensity, 0.0f);
     run_seconds(0.5f);
     EXPECT_FLOAT_EQ(left->intensity, 1.0f);
+}
+
+TEST_F(LevelExtrasTest, IndicatorStopsBothSidesWhileTheTargetIsInTheMiddleAndSaysSoOnce) {
+    SceneObject* car = make_player();
+    auto* left = make("LeftLamp", car)->add_component<engine::Light>();
+    left->transform().set_local_position({-1.0f, 0.0f, 0.0f});
+    auto* right = make("RightLamp", car)->add_component<engine::Light>();
+    right->transform().set_local_position({1.0f, 0.0f, 0.0f});
+    auto* indicators = car->add_component<game::FlashLight>();
+    indicators->flashLights = {engine::Handle<engine::Light>(left), engine::Handle<engine::Light>(right)};
+    SceneObject* target = make("Target");
+    target->transform().set_position({-10.0f, 0.0f, 5.0f});
+    eng.run_frame();
+    indicators->SetTarget(target);
+    indicators->isActive = true;
+    eng.run_frame();
+    ASSERT_TRUE(indicators->fLeft);
+    engine::log::Capture cap;
+    const auto cancels = [&] { return std::count(cap.lines().begin(), cap.lines().end(), "Cancel"); };
+    target->transform().set_position({0.0f, 0.0f, 5.0f});
+    for (int i = 0; i < 10; ++i) eng.run_frame();
+    EXPECT_FALSE(indicators->fLeft);
+    EXPECT_FALSE(indicators->fRight);
+    EXPECT_EQ(cancels(), 1) << "once, not every frame in the middle";
+    target->transform().set_position({10.0f, 0.0f, 5.0f});
+    eng.run_frame();
+    EXPECT_TRUE(indicators->fRight);
+    target->transform().set_position({0.0f, 0.0f, 5.0f});
+    eng.run_frame();
+    EXPECT_FALSE(indicators->fRight);
+    EXPECT_EQ(cancels(), 2) << "again after the target left the middle";
 }
 
 TEST_F(LevelExtrasTest, HintVolumeHidesItsTargetWhenAnythingLeaves) {

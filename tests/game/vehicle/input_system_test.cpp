@@ -13,6 +13,7 @@
 #include "engine/ui/widgets.h"
 #include "game/game_types.h"
 #include "game/vehicle/controll_selection.h"
+#include "game/vehicle/vehicle_lights.h"
 
 namespace {
 
@@ -309,16 +310,29 @@ TEST_F(InputSystemTest, GearLabelsShowTheGear) {
     auto* button = eng.create_object("GearButton")->add_component<engine::Text>();
     auto* hud = eng.create_object("HudGear")->add_component<engine::Text>();
     sys->gearLabels = {engine::Handle<engine::Text>(button), engine::Handle<engine::Text>(hud)};
+    // The on-screen gear button: its "R" marker while driving forwards, its "D" one in reverse.
+    engine::SceneObject* gear = eng.create_object("Gear");
+    sys->reverseImage = gear->add_component<engine::Image>();
+    auto* marks = gear->add_component<game::ilerigeri>();
+    engine::SceneObject* to_drive = eng.create_object("Ileri", gear);
+    engine::SceneObject* to_reverse = eng.create_object("Geri", gear);
+    marks->ileri = to_drive;
+    marks->geri = to_reverse;
     eng.run_frame();
     EXPECT_EQ(button->text, "D");
     EXPECT_EQ(hud->text, "D");
+    EXPECT_TRUE(to_reverse->active_self());
     eng.run_frame();
     input.tap(Key::R);
     eng.run_frame();
     EXPECT_EQ(button->text, "R");
     EXPECT_EQ(hud->text, "R");
+    EXPECT_TRUE(to_drive->active_self()) << "the key changed the gear: the button offers D";
+    EXPECT_FALSE(to_reverse->active_self());
     sys->ToggleReversing();
     EXPECT_EQ(hud->text, "D");
+    EXPECT_TRUE(to_reverse->active_self());
+    EXPECT_FALSE(to_drive->active_self());
 }
 
 TEST_F(InputSystemTest, WithoutAVehicleControllerTheInputStaysIdle) {
