@@ -147,20 +147,33 @@ TEST_F(LevelExtrasTest, CheckpointChainGuidesToTheNextAndEndsAfterTheLast) {
     EXPECT_EQ(manager->currentCheckpoint, 2);
 }
 
-TEST_F(LevelExtrasTest, IndicatorBlinksOnTheSideNearerTheTarget) {
-    SceneObject* car = make_player();
-    auto* left = make("LeftLamp", car)->add_component<engine::Light>();
-    left->transform().set_local_position({-1.0f, 0.0f, 0.0f});
-    auto* right = make("RightLamp", car)->add_component<engine::Light>();
-    right->transform().set_local_position({1.0f, 0.0f, 0.0f});
-    auto* indicators = car->add_component<game::FlashLight>();
-    indicators->flashLights = {engine::Handle<engine::Light>(left), engine::Handle<engine::Light>(right)};
-    SceneObject* target = make("Target");
-    target->transform().set_position({-10.0f, 0.0f, 5.0f});
-    eng.run_frame();
-    indicators->SetTarget(target);
-    indicators->isActive = true;
-    eng.run_frame();
+// The player's car with a left and a right indicator lamp, aimed at a target ahead on the left.
+class IndicatorTest : public LevelExtrasTest {
+protected:
+    void SetUp() override {
+        LevelExtrasTest::SetUp();
+        SceneObject* car = make_player();
+        left = make("LeftLamp", car)->add_component<engine::Light>();
+        left->transform().set_local_position({-1.0f, 0.0f, 0.0f});
+        right = make("RightLamp", car)->add_component<engine::Light>();
+        right->transform().set_local_position({1.0f, 0.0f, 0.0f});
+        indicators = car->add_component<game::FlashLight>();
+        indicators->flashLights = {engine::Handle<engine::Light>(left), engine::Handle<engine::Light>(right)};
+        target = make("Target");
+        target->transform().set_position({-10.0f, 0.0f, 5.0f});
+        eng.run_frame();
+        indicators->SetTarget(target);
+        indicators->isActive = true;
+        eng.run_frame();
+    }
+
+    engine::Light* left = nullptr;
+    engine::Light* right = nullptr;
+    game::FlashLight* indicators = nullptr;
+    SceneObject* target = nullptr;
+};
+
+TEST_F(IndicatorTest, BlinksOnTheSideNearerTheTarget) {
     EXPECT_TRUE(indicators->fLeft);
     EXPECT_FALSE(indicators->fRight);
     EXPECT_FLOAT_EQ(right->intensity, 0.0f);
@@ -169,20 +182,7 @@ TEST_F(LevelExtrasTest, IndicatorBlinksOnTheSideNearerTheTarget) {
     EXPECT_FLOAT_EQ(left->intensity, 1.0f);
 }
 
-TEST_F(LevelExtrasTest, IndicatorStopsBothSidesWhileTheTargetIsInTheMiddleAndSaysSoOnce) {
-    SceneObject* car = make_player();
-    auto* left = make("LeftLamp", car)->add_component<engine::Light>();
-    left->transform().set_local_position({-1.0f, 0.0f, 0.0f});
-    auto* right = make("RightLamp", car)->add_component<engine::Light>();
-    right->transform().set_local_position({1.0f, 0.0f, 0.0f});
-    auto* indicators = car->add_component<game::FlashLight>();
-    indicators->flashLights = {engine::Handle<engine::Light>(left), engine::Handle<engine::Light>(right)};
-    SceneObject* target = make("Target");
-    target->transform().set_position({-10.0f, 0.0f, 5.0f});
-    eng.run_frame();
-    indicators->SetTarget(target);
-    indicators->isActive = true;
-    eng.run_frame();
+TEST_F(IndicatorTest, StopsBothSidesWhileTheTargetIsInTheMiddleAndSaysSoOnce) {
     ASSERT_TRUE(indicators->fLeft);
     engine::log::Capture cap;
     const auto cancels = [&] { return std::count(cap.lines().begin(), cap.lines().end(), "Cancel"); };
