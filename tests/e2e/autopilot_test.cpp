@@ -48,15 +48,6 @@ constexpr BuiltPack kBuilt[] = {
 
 constexpr int kFrameLimit = 6000;  // two minutes of game time
 
-void first_start(const std::string& path) {
-    GameRun run(path);
-    run.input.quit_at_end = false;
-    engine::log::Capture cap;
-    cap.silence(true);
-    ASSERT_TRUE(run.start("startup"));
-    run.run(30);
-}
-
 // Drives one level with frames of `frame_seconds`; true once the finish menu shows.
 bool drive_level(const std::string& path, const BuiltPack& p, int level, float frame_seconds = 0.02f) {
     {
@@ -117,7 +108,7 @@ TEST_P(EveryLevel, TheAutopilotParksItWithThreeStarsAndOpensTheNext) {
     const int level = GetParam().level;
     const game::PackInfo& info = game::pack_info(p.pack);
     const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene + "_" + std::to_string(level));
-    first_start(path);
+    e2e::first_start(path);
     {
         engine::PrefStore store(path);
         store.set_int(std::string(info.unlock_key), level + 1);
@@ -161,7 +152,7 @@ TEST(Autopilot, ParksAtLowFrameRatesToo) {
                      std::to_string(std::lround(1.0f / c.frame_seconds)) + " frames a second");
         const game::PackInfo& info = game::pack_info(c.pack.pack);
         const auto path = e2e::temp_prefs(std::string("slow_") + c.pack.scene);
-        first_start(path);
+        e2e::first_start(path);
         {
             engine::PrefStore store(path);
             store.set_int(std::string(info.unlock_key), c.level + 1);
@@ -175,7 +166,7 @@ TEST(Autopilot, ParksAtLowFrameRatesToo) {
 
 TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
     const auto path = e2e::temp_prefs("show_me");
-    first_start(path);
+    e2e::first_start(path);
     {
         GameRun run(path);
         run.input.quit_at_end = false;

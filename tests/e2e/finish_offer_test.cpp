@@ -43,14 +43,7 @@ class FinishOffer : public testing::TestWithParam<OfferPack> {};
 TEST_P(FinishOffer, AWatchedVideoPaysOnceOnTopOfTheLevelsReward) {
     const OfferPack& p = GetParam();
     const auto path = e2e::temp_prefs(std::string("offer_") + p.scene);
-    {
-        GameRun run(path);
-        run.input.quit_at_end = false;
-        engine::log::Capture cap;
-        cap.silence(true);
-        ASSERT_TRUE(run.start("startup"));
-        run.run(30);
-    }
+    ASSERT_NO_FATAL_FAILURE(e2e::first_start(path));
     GameRun run(path);
     run.input.quit_at_end = false;
     ASSERT_TRUE(run.start(p.scene));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/log.h"
 #include "game/game_types.h"
 
 namespace e2e {
@@ -55,6 +56,15 @@ std::string temp_prefs(const std::string& name) {
     const std::string path = dir + "/" + name + ".sqlite";
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
     return path;
+}
+
+void first_start(const std::string& path) {
+    GameRun run(path);
+    run.input.quit_at_end = false;
+    engine::log::Capture cap;
+    cap.silence(true);
+    ASSERT_TRUE(run.start("startup"));
+    run.run(30);
 }
 
 namespace {

@@ -39,4 +39,7 @@ Result run_binary(const std::string& args);
 std::string content_dir();
 std::string temp_prefs(const std::string& name);
 
+// A first start into the store at `path`: the start-up scene seeds it and opens the main menu.
+void first_start(const std::string& path);
+
 }  // namespace e2e

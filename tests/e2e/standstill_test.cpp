@@ -23,14 +23,7 @@ class Standstill : public ::testing::TestWithParam<int> {};
 
 TEST_P(Standstill, ReleasedBrakeLeavesTheCarWhereItStopped) {
     const auto path = e2e::temp_prefs("creep" + std::to_string(GetParam()));
-    {
-        GameRun run(path);
-        run.input.quit_at_end = false;
-        engine::log::Capture cap;
-        cap.silence(true);
-        ASSERT_TRUE(run.start("startup"));
-        run.run(30);
-    }
+    ASSERT_NO_FATAL_FAILURE(e2e::first_start(path));
     {
         engine::PrefStore store(path);
         store.set_int("CarID", GetParam());
