@@ -7,7 +7,7 @@
 // BM_City_UnloadBare/N, the same trees freed in a plain loop; time per car flat in N is linear.
 // BM_City_DrawFrame: the city at 1280x720 offscreen through the chase camera: the whole frame,
 // its drawing and simulation apart, the draw calls and the objects they drew.
-//   parkade_bench --benchmark_filter='BM_City_(Spawn|Unload|Frame)' --benchmark_repetitions=5 \
+//   parkade_bench --benchmark_filter='BM_City_(Spawn|Unload|Frame)' --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 // Each iteration is one frame; both run the same kFrames frames from the same start. p50_us
 // and p99_us are the distribution of frame CPU times (p10_us, p90_us, max_us for its shape),
 // per_car_us the median frame divided by N. Compare with repetitions and interleaving:
-//   parkade_bench --benchmark_filter=BM_City_Waypoint --benchmark_repetitions=5 \
+//   parkade_bench --benchmark_filter=BM_City_Waypoint --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 

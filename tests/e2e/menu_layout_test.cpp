@@ -131,13 +131,16 @@ void check_screen(GameRun& run, const Screen& s, glm::vec2 size) {
                 continue;
             }
             engine::ui::layout_text(*font, word, px, 0.0f, text);
-            if (!text.line_widths.empty()) EXPECT_LE(text.line_widths[0], n.rect.size().x + 1.0f) << where << " is cut";
+            if (!text.line_widths.empty()) {
+                EXPECT_LE(text.line_widths[0], n.rect.size().x + 1.0f) << where << " is cut";
+            }
             word.clear();
         }
         engine::ui::layout_text(*font, t->text, px, n.rect.size().x, text);
         // A line box a little taller than its letters still reads: a quarter of a line is let pass.
-        if (text.line_widths.size() > 1)
+        if (text.line_widths.size() > 1) {
             EXPECT_LE(text.height(), n.rect.size().y + text.line_height * 0.25f) << where << " spills";
+        }
     }
 }
 

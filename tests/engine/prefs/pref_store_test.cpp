@@ -322,7 +322,7 @@ TEST(PrefStore, BadStoresKeepThePlayersDataAndSayWhy) {
              std::string bytes = prefs_test::read_bytes(f);
              const uint32_t trunk = static_cast<unsigned char>(bytes[34]) << 8 | static_cast<unsigned char>(bytes[35]);
              ASSERT_GT(trunk, 1u);
-             for (std::size_t i = 0; i < 8; ++i) bytes[(trunk - 1) * 4096 + i] = '\xff';
+             for (std::size_t i = 0; i < 8; ++i) bytes[std::size_t{trunk - 1} * 4096 + i] = '\xff';
              prefs_test::write_bytes(f, bytes);
          },
          Outcome::SetAside, "it is damaged"},

@@ -42,7 +42,7 @@ struct ContentCheckTest : ::testing::Test {
     void SetUp() override { register_content_probe(); }
     // A content folder with one scene "main" and the given templates.
     std::string make_content(const std::string& scene, const std::map<std::string, std::string>& templates = {}) {
-        const std::string dir =
+        std::string dir =
             ::testing::TempDir() + "content_check_" + std::to_string(::getpid()) + "_" + std::to_string(folders_++);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir + "/scenes");

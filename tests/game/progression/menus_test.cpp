@@ -24,7 +24,7 @@ using MenusTest = ProgressionTest;
 
 // Calls a registered operation the way a button binding does.
 void press(engine::Component& c, const std::string& op, engine::ArgKind kind = engine::ArgKind::None,
-           engine::OpArg arg = {}) {
+           const engine::OpArg& arg = {}) {
     const engine::OpInfo* info = c.type()->find_op(op, kind);
     ASSERT_NE(info, nullptr) << op;
     if (kind != engine::ArgKind::None) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ struct AdsOverUi {
     }
     ~AdsOverUi() { w.eng.remove_module(ads.get()); }
     void seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s / 0.02f + 0.5f); ++i) w.frame();
+        for (long i = 0; i < std::lround(s / 0.02f); ++i) w.frame();
     }
     glm::vec2 centre(const engine::ui::Rect& r) const { return r.centre(); }
     engine::ads::SimulatedAds::OverlayButtons buttons() const { return ads->overlay_buttons({1280.0f, 720.0f}); }
