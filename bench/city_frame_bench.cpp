@@ -126,7 +126,7 @@ struct CityLoad {
                     for (const glm::vec3& o : others) clear &= glm::distance(o, at) > 6.0f;
                     if (!clear) continue;
                     const glm::quat q = glm::angleAxis(std::atan2(d.x, d.z), glm::vec3(0, 1, 0));
-                    engine::SceneObject* car = eng.instantiate("city/TrafficCar", at, q, parent);
+                    engine::SceneObject* car = eng.scenes().instantiate("city/TrafficCar", at, q, parent);
                     if (!car) return false;
                     cars.push_back(car);
                     cursor[li] += 4.4f;
@@ -457,7 +457,7 @@ void city_shipped(benchmark::State& state, bool render) {
         state.SkipWithError("the City scene did not load");
         return;
     }
-    engine::Renderer::frustum_culling = state.range(0) != 0;
+    run->renderer().frustum_culling = state.range(0) != 0;
     for (int i = 0; i < 60; ++i) run->run_frame();
     // Rendering runs partly on the driver's raster thread: a rendered frame is timed on the wall.
     time_frames(
@@ -467,7 +467,6 @@ void city_shipped(benchmark::State& state, bool render) {
         state.counters["instances"] = run->renderer().stats().instances;
         state.counters["culled"] = run->renderer().stats().culled;
     }
-    engine::Renderer::frustum_culling = true;
 }
 
 void BM_City_RenderedFrame(benchmark::State& state) {

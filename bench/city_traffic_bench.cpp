@@ -79,7 +79,7 @@ struct City {
             const glm::vec3 d = glm::normalize(b - a);
             const glm::vec3 at = a + (b - a) * f + glm::vec3(0, 0.1f, 0);
             const glm::quat q = glm::angleAxis(std::atan2(d.x, d.z), glm::vec3(0, 1, 0));
-            engine::SceneObject* car = eng.instantiate("city/TrafficCar", at, q, old);
+            engine::SceneObject* car = eng.scenes().instantiate("city/TrafficCar", at, q, old);
             if (!car) return false;
             cars.push_back(car);
             std::vector<engine::WheelCollider*> w;

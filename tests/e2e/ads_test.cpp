@@ -181,7 +181,7 @@ TEST(AdsEndToEnd, TheCityBannerGoesWhenThePlayerLeavesForTheGarage) {
     run.run(30);
     const glm::vec2 screen(1680, 720);
     ASSERT_EQ(run.runtime->ads().shown_banners(screen).size(), 1u);
-    ASSERT_TRUE(run.engine->load_scene("Garage"));
+    ASSERT_TRUE(run.engine->scenes().load_scene("Garage"));
     run.run(30);
     EXPECT_TRUE(run.runtime->ads().shown_banners(screen).empty());
 }

@@ -185,15 +185,17 @@ TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
             finished = finish && finish->active_self();
         }
         EXPECT_TRUE(finished) << "the autopilot parks after the restart";
-        EXPECT_TRUE(game::demo_running());
+        EXPECT_TRUE(game::demo_running(*run.engine));
         // The panel shows that the run earned nothing.
         engine::SceneObject* menu = run.engine->find("HUD/FinishMenu");
         EXPECT_EQ(menu->find_child("Rewards/Coins/Amount")->get_component<engine::Text>()->text, "0");
         for (const char* stars : {"Stars1", "Stars2", "Stars3"}) {
             EXPECT_FALSE(menu->find_child(stars)->active_self()) << stars;
         }
+        ASSERT_TRUE(run.engine->scenes().load_scene("Garage"));
+        run.run(3);
+        EXPECT_FALSE(game::demo_running(*run.engine)) << "the run ends with its scene";
     }
-    EXPECT_FALSE(game::demo_running()) << "the run ends with its scene";
     engine::PrefStore store(path);
     EXPECT_EQ(store.get_int("Starsbaslangic0"), 0);
     EXPECT_EQ(store.get_int("Levelbaslangic"), 1);

@@ -34,7 +34,7 @@ bool PauseMenu::blocked() const {
 }
 
 void PauseMenu::update() {
-    const Input& in = Input::get();
+    const Input& in = engine().input();
     if (keyboardToggle && (in.key_down(Key::Escape) || in.key_down(Key::P)) && !blocked()) {
         toggle();
     } else if (pauseOnFocusLoss && in.focus_lost() && !open_ && !blocked()) {

@@ -16,8 +16,6 @@
 namespace engine {
 namespace {
 
-UiModule* g_current = nullptr;
-
 // Colours of the parts the module draws itself (slider track, check box, drop-down list).
 constexpr Color kTrack{0.10f, 0.11f, 0.15f, 0.85f};
 constexpr Color kAccent{0.20f, 0.62f, 1.00f, 1.0f};
@@ -90,20 +88,13 @@ void UiModule::place_open_list() {
 
 // Module ------------------------------------------------------------------------------------
 
-UiModule::UiModule() : previous_(g_current) {
-    g_current = this;
+UiModule::UiModule() {
     pointers_.reserve(8);
     touch_over_.reserve(8);
     labels_.reserve(8);
 }
 
-UiModule::~UiModule() {
-    if (g_current == this) g_current = previous_;
-}
-
-UiModule* UiModule::get() {
-    return g_current;
-}
+UiModule::~UiModule() = default;
 
 Dropdown* UiModule::open_dropdown() const {
     return open_list_.get();
@@ -492,8 +483,8 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
 
 namespace ui {
 
-void gui_label(glm::vec2 pos_px, std::string text, Color color, int size) {
-    if (UiModule* m = UiModule::get()) m->queue_label(ui::GuiLabel{pos_px, std::move(text), color, size});
+void gui_label(Engine& e, glm::vec2 pos_px, std::string text, Color color, int size) {
+    if (UiModule* m = e.ui()) m->queue_label(ui::GuiLabel{pos_px, std::move(text), color, size});
 }
 
 }  // namespace ui

@@ -47,9 +47,6 @@ public:
     UiModule(const UiModule&) = delete;
     UiModule& operator=(const UiModule&) = delete;
 
-    // The UI module of the running game (the most recent one alive), or nullptr: for the
-    // immediate-mode labels' free function. Components use engine().ui().
-    static UiModule* get();
     void attach(Services& s) override { s.ui = this; }
 
     void begin_frame(Engine& engine) override;
@@ -120,7 +117,6 @@ private:
     std::vector<ui::GuiLabel> labels_;
     std::unique_ptr<ui::Painter> painter_;
     bool painter_failed_ = false;
-    UiModule* previous_ = nullptr;
 };
 
 }  // namespace engine

@@ -83,7 +83,7 @@ void MainUtility::update() {
 }
 
 void MainUtility::Exit() {
-    engine::platform::quit();
+    engine().request_quit();
 }
 
 void MainUtility::SetTrue(engine::SceneObject* target) {

@@ -49,7 +49,7 @@ Manager* live_manager(const engine::Handle<Manager>& handle) {
 template <Pack P>
 void count_hit(ParkingManagerT<P>& m, engine::Engine& eng, bool alarm) {
     m.CollisionCount = saturating_add(m.CollisionCount, 1);
-    if (!demo_running()) add_saved_int(eng.prefs(), keys::kTotalCollisions, 1);
+    if (!demo_running(eng)) add_saved_int(eng.prefs(), keys::kTotalCollisions, 1);
     if (alarm) {
         if (engine::AudioSource* sound = m.AlarmSound.get()) sound->play();
     }

@@ -143,7 +143,7 @@ void ParkingManagerT<P>::score_level() {
     if constexpr (kNames.menus_before_scoring) {
         set_shown(FinishMenu, true);
         take_controls_away(kNames.controls_at_scoring);
-        if constexpr (kNames.advert_offer) set_shown(OdukReklami, !demo_running());
+        if constexpr (kNames.advert_offer) set_shown(OdukReklami, !demo_running(engine()));
         apply_unlock_rule(level);
         apply_scoring_row(CollisionCount, level);
         add_saved_int(prefs, keys::kTotalPassed, 1);
@@ -154,13 +154,13 @@ void ParkingManagerT<P>::score_level() {
         add_saved_int(prefs, keys::kTotalPassed, 1);
         apply_unlock_rule(level);
         set_shown(FinishMenu, true);
-        if constexpr (kNames.advert_offer) set_shown(OdukReklami, !demo_running());
+        if constexpr (kNames.advert_offer) set_shown(OdukReklami, !demo_running(engine()));
         set_shown(TimerCountMen, false);
         set_label_shown(CountDownText, false);
         take_controls_away(kNames.controls_at_scoring);
     }
     // A "SHOW ME" run shows its result but keeps none of it: the scope rolls back.
-    if (!demo_running()) finish.commit();
+    if (!demo_running(engine())) finish.commit();
 }
 
 template <Pack P>
@@ -174,7 +174,7 @@ void ParkingManagerT<P>::apply_scoring_row(int collisions, std::optional<int32_t
     add_saved_int(prefs, keys::kCoins, coins);
     if constexpr (kNames.pays_gercek()) add_saved_int(prefs, keys::kGercek, gercek);
     // A "SHOW ME" run keeps nothing, and its panel says so: no coins, no stars, no offer.
-    const bool earned = !demo_running();
+    const bool earned = !demo_running(engine());
     set_label(FinishScoreText, std::to_string(earned ? coins : 0));
     if constexpr (kNames.pays_gercek()) set_label(FinishScoreTextG, std::to_string(earned ? gercek : 0));
     const engine::ObjectRef* pictures[] = {nullptr, &star1, &star2, &star3};
@@ -248,7 +248,7 @@ void ParkingManagerT<P>::TimeFailed() {
     play_clip(clipLost);
     set_shown(FailedMenu, true);
     show_failure_reason(kFailedOutOfTime);
-    if (!demo_running()) add_saved_int(engine().prefs(), keys::kTotalFailed, 1);
+    if (!demo_running(engine())) add_saved_int(engine().prefs(), keys::kTotalFailed, 1);
     set_shown(TimerCountMen, false);
     set_label_shown(CountDownText, false);
     if constexpr (!kNames.controls_off_first_on_time_out) take_controls_away(kNames.controls_on_time_out);

@@ -84,15 +84,15 @@ void Autopilot::Drive() {
 }
 
 void Autopilot::start() {
-    if (!take_demo_request()) return;
+    if (!take_demo_request(engine())) return;
     demo_ = true;
-    set_demo_running(true);
+    set_demo_running(engine(), true);
     Drive();
 }
 
 void Autopilot::on_destroy() {
     release();
-    if (demo_) set_demo_running(false);
+    if (demo_) set_demo_running(engine(), false);
 }
 
 void Autopilot::Stop() {
@@ -309,7 +309,7 @@ void ShowMe::Show() {
         engine::log::warning("ShowMe: this level has no route to show");
         return;
     }
-    request_demo_run();
+    request_demo_run(engine());
     reload_active_scene(engine());
 }
 

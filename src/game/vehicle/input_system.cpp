@@ -172,7 +172,7 @@ void InputSystem::touched() {
 
 bool InputSystem::keyboard_in_use() const {
     using engine::Key;
-    const engine::Input& in = engine::Input::get();
+    const engine::Input& in = engine().input();
     return in.axis("Vertical") != 0.0f || in.axis("Horizontal") != 0.0f || in.key(Key::Space) || in.key_down(Key::R) ||
            in.key(Key::H) || in.key_down(Key::C) || in.button_down(kReverseButton);
 }

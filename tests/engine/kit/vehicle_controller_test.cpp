@@ -8,6 +8,7 @@
 #include "engine/engine_types.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_manager.h"
 #include "test_car.h"
 
 namespace {
@@ -268,7 +269,7 @@ TEST(TestCarTemplate, LoadsAndDrives) {
     eng.add_module(&world);
     register_engine_types();
     build_ground(eng);
-    SceneObject* car = eng.instantiate("TestCar", {0, 0.55f, 0});
+    SceneObject* car = eng.scenes().instantiate("TestCar", {0, 0.55f, 0});
     ASSERT_NE(car, nullptr);
     auto* vc = car->get_component<kit::VehicleController>();
     ASSERT_NE(vc, nullptr);

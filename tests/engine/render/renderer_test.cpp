@@ -205,7 +205,7 @@ TEST_F(Renderer, InvertedCullingShowsTheBackOfAOneSidedQuad) {
     for (const Case& c : cases) {
         cam->transform().set_euler_angles({0, c.yaw, 0});
         cam->transform().set_position(c.yaw == 0 ? glm::vec3(0, 0, -3) : glm::vec3(0, 0, 3));
-        engine::Renderer::invert_culling = c.invert;
+        renderer->invert_culling = c.invert;
         draw();
         EXPECT_EQ(is_red(centre()), c.visible) << "yaw " << c.yaw << " invert " << c.invert;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/scene/scene_manager.h"
 #include "game/garage/part_fitting.h"
 #include "game/garage/part_selection.h"
 #include "game/garage/shop.h"
@@ -157,7 +158,7 @@ TEST_F(ShopTest, ANegativePriceIsAContentError) {
     engine::log::Capture cap;
     cap.silence(true);
     write_scene("Garage", R"([{"name": "Shop", "components": [{"type": "T_Shop", "ringPrice": [0, -5]}]}])");
-    EXPECT_FALSE(eng->load_scene("Garage"));
+    EXPECT_FALSE(eng->scenes().load_scene("Garage"));
     EXPECT_TRUE(cap.contains("/ringPrice: [1]: a price is never below 0"));
 }
 

@@ -10,6 +10,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/scene_manager.h"
 #include "game/traffic/road_network/junction.h"
 #include "game/traffic/road_network/nav_section.h"
 #include "game/traffic/road_network/traffic_system.h"
@@ -31,11 +32,16 @@ void Agent::set_speed(float s) {
     if (engine::NavMeshAgent* a = agent()) a->set_speed(s);
 }
 
+TrafficSystem* Agent::traffic_system() {
+    if (!traffic_) traffic_ = engine::Handle<TrafficSystem>(engine().find_first<TrafficSystem>());
+    return traffic_.get();
+}
+
 void Agent::Initialize() {
     engine::NavMeshAgent* a = agent();
     if (a) a->set_enabled(true);
     set_speed(TrafficSystem::GetAgentSpeedFromKPH(maxSpeed));
-    TrafficSystem* traffic = TrafficSystem::Instance();
+    TrafficSystem* traffic = traffic_system();
     m_Destination = traffic ? traffic->GetPedestrianDestination() : nullptr;
     if (m_Destination) destination_point_ = m_Destination->transform().position();
     if (a && m_Destination) a->set_destination(destination_point_);
@@ -60,7 +66,7 @@ void Agent::CheckWaitZone() {
 void Agent::TestDestination() {
     if (!m_Destination) return;
     if (glm::distance(object().transform().position(), destination_point_) >= 1.0f) return;
-    TrafficSystem* traffic = TrafficSystem::Instance();
+    TrafficSystem* traffic = traffic_system();
     if (!traffic) return;
     m_Destination = traffic->GetPedestrianDestination();
     if (!m_Destination) return;
@@ -282,11 +288,12 @@ void Train::RideTrail() {
 }
 
 void Train::SpawnCarriage(NavSection* navSection, NavConnection* destination, int carriage) {
-    TrafficSystem* traffic = TrafficSystem::Instance();
+    TrafficSystem* traffic = traffic_system();
     if (!traffic || traffic->trainCarriagePrefab.empty()) return;
     const engine::Transform& t = object().transform();
     const glm::vec3 at = t.transform_point({0.0f, 0.0f, -kCarriageSpacing * static_cast<float>(carriage)});
-    engine::SceneObject* copy = engine().instantiate(traffic->trainCarriagePrefab, at, t.rotation(), &object());
+    engine::SceneObject* copy =
+        engine().scenes().instantiate(traffic->trainCarriagePrefab, at, t.rotation(), &object());
     if (!copy) return;
     copy->transform().set_local_scale({1, 1, 1});
     if (Train* c = copy->get_component<Train>())
