@@ -216,11 +216,12 @@ json registry_schema(const TypeRegistry& registry) {
         for (const FieldInfo* f : settable_fields(*info)) {
             json fj = {{"name", f->name}, {"type", f->type_label}, {"default", info->default_of(*f)}};
             if (!f->unit.empty()) fj["unit"] = f->unit;
-            if (f->min) fj["min"] = *f->min;
+            if (f->min) fj[f->min_open ? "above" : "min"] = *f->min;
             if (f->max) fj["max"] = *f->max;
             if (!f->index_into.empty()) fj["indexInto"] = f->index_into;
             if (f->state) fj["state"] = true;
             if (!f->get) fj["readable"] = false;
+            if (!f->description.empty()) fj["description"] = f->description;
             fields.push_back(std::move(fj));
         }
         json ops = json::array();
