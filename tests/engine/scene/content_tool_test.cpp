@@ -12,6 +12,7 @@
 
 #include "engine/core/field_codec.h"
 #include "engine/core/type_registry.h"
+#include "engine/engine_types.h"
 
 namespace {
 
@@ -39,7 +40,10 @@ void register_content_probe() {
 }
 
 struct ContentCheckTest : ::testing::Test {
-    void SetUp() override { register_content_probe(); }
+    void SetUp() override {
+        engine::register_engine_types();
+        register_content_probe();
+    }
     // A content folder with one scene "main" and the given templates.
     std::string make_content(const std::string& scene, const std::map<std::string, std::string>& templates = {}) {
         std::string dir =
