@@ -181,7 +181,7 @@ TEST_F(Renderer, WillRenderRunsPerCameraThatSeesTheObjectAndMayRenderAnotherCame
     EXPECT_EQ(probe->seen, (std::vector<Camera*>{a, reflection, b, reflection}));
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(tex->read_pixels(rgba));
-    constexpr std::size_t kMiddle = (8 * 16 + 8) * 4;  // pixel (8, 8) of the 16 x 16 target
+    constexpr std::size_t kMiddle = std::size_t{8 * 16 + 8} * 4;  // pixel (8, 8) of the 16 x 16 target
     EXPECT_TRUE(is_red(Pixel{rgba[kMiddle], rgba[kMiddle + 1], rgba[kMiddle + 2], 255}));
     EXPECT_TRUE(is_red(centre()));
     EXPECT_EQ(Camera::current(), nullptr);
