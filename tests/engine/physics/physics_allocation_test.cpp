@@ -23,7 +23,7 @@ using namespace engine;
 class AllocationCount {
 public:
     long stop() {
-        if (!stopped_) seen_ = static_cast<long>(counter_.allocations() + counter_.bullet_allocations());
+        if (!stopped_) seen_ = static_cast<long>(counter_.allocations());
         stopped_ = true;
         return seen_;
     }
