@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <LinearMath/btAlignedAllocator.h>
-#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <cstring>
