@@ -27,7 +27,7 @@ namespace {
 constexpr std::size_t kAlign = 16;  // what Bullet asks for; a block's payload starts on it
 constexpr int kClasses = 17;        // payloads of 16 B, 32 B, ... 1 MB
 constexpr int kPresized = 14;       // classes up to 128 KB start with a chunk each
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 // The solver keeps several arrays that grow together with the contacts (constraints,
 // friction, their orders): a chunk of a large size holds a block for each.
 constexpr std::size_t kMinChunkBlocks = 4;
