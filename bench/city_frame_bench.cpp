@@ -17,9 +17,9 @@
 //   parkade_bench --benchmark_filter='BM_City_Frame' --benchmark_repetitions=5
 //   bash scripts/bench-instructions 'BM_City_Frame'    # instructions per frame, callgrind
 // p50_us and p99_us are the distribution of the frames' CPU time on the game thread;
-// allocs_per_frame counts heap allocations of the measured frames (after 150 warm-up frames),
-// bullet_allocs_per_frame those Bullet's allocator made (a first contact of two shapes builds
-// its collision algorithm there). PARKADE_BENCH_FRAMES sets the number of timed frames (2000;
+// allocs_per_frame counts every heap allocation of the measured frames (after 150 warm-up
+// frames), Bullet's included; bullet_allocs_per_frame those of them its pool made (Bullet
+// builds and drops collision algorithms all the time; they come from the pool). PARKADE_BENCH_FRAMES sets the number of timed frames (2000;
 // scripts/bench-instructions runs fewer under callgrind).
 #include <benchmark/benchmark.h>
 
