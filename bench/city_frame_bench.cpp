@@ -19,8 +19,9 @@
 // p50_us and p99_us are the distribution of the frames' CPU time on the game thread;
 // allocs_per_frame counts every heap allocation of the measured frames (after 150 warm-up
 // frames), Bullet's included; bullet_allocs_per_frame those of them its pool made (Bullet
-// builds and drops collision algorithms all the time; they come from the pool). PARKADE_BENCH_FRAMES sets the number of timed frames (2000;
-// scripts/bench-instructions runs fewer under callgrind).
+// builds and drops collision algorithms all the time; they come from the pool).
+// PARKADE_BENCH_FRAMES sets the number of timed frames (2000; scripts/bench-instructions runs
+// fewer under callgrind).
 #include <benchmark/benchmark.h>
 
 #include <DetourCommon.h>
