@@ -16,7 +16,9 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/font.h"
 #include "engine/ui/widgets.h"
+#include "game/game_state/pack.h"
 #include "game/game_types.h"
+#include "game/parking/parking_manager.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -24,20 +26,24 @@ namespace {
 using engine::SceneObject;
 
 struct PackScene {
+    game::Pack pack;
     const char* scene;
     const char* select;  // its level-select component
 };
 
+// In the order a player meets them, easiest first.
+// clang-format off
 constexpr PackScene kPacks[] = {
-    {"Baslangic", "LevelSelectBaslangic"},
-    {"2", "LevelSelect2"},
-    {"3", "LevelSelect3"},
-    {"4", "LevelSelect4"},
-    {"5", "LevelSelect5"},
-    {"Day_ZamanaKarsi", "LevelSelectZaman"},
-    {"z", "LevelSelectz"},
-    {"Day_Car", "LevelSelect"},
+    {game::Pack::Baslangic, "Baslangic", "LevelSelectBaslangic"},
+    {game::Pack::Two, "2", "LevelSelect2"},
+    {game::Pack::Three, "3", "LevelSelect3"},
+    {game::Pack::Four, "4", "LevelSelect4"},
+    {game::Pack::Five, "5", "LevelSelect5"},
+    {game::Pack::Zaman, "Day_ZamanaKarsi", "LevelSelectZaman"},
+    {game::Pack::Z, "z", "LevelSelectz"},
+    {game::Pack::None, "Day_Car", "LevelSelect"},
 };
+// clang-format on
 
 // A field of a component read back through the registry, as a scene sets it.
 nlohmann::json field(const engine::Component& c, const char* name) {
@@ -181,6 +187,57 @@ TEST(LevelContent, EveryLevelHasItsTitleAndAnObjectiveThatFitsOneLineAndNamesIts
             }
         }
     }
+}
+
+// What a clean finish pays (and adds to the experience), read from the level's manager.
+std::vector<int> coin_rewards(const SceneObject& level, game::Pack pack) {
+    std::vector<int> out;
+    const SceneObject* manager = level.find_child("Manager");
+    if (!manager) return out;
+    for (const auto& c : manager->components()) {
+        if (c->type_name().rfind("ParkingManager", 0) != 0) continue;
+        for (std::string_view name : game::kParkingManagerNames[game::pack_index(pack)].coin_rewards) {
+            out.push_back(field(*c, std::string(name).c_str()).get<int>());
+        }
+    }
+    return out;
+}
+
+// Every level pays more for a clean finish than the one before it, across the packs in the
+// order they are met, and less for every hit; one clean run of every level fills the
+// experience bar of the statistics screen, and no more than once.
+TEST(LevelContent, RewardsRiseWithDifficultyAndOneRunOfEveryLevelFillsTheExperienceBar) {
+    Loaded content;
+    int previous = 0, total = 0;
+    std::string previous_name = "the start";
+    for (const PackScene& p : kPacks) {
+        auto scene = content.pack(p.scene);
+        ASSERT_NE(scene, nullptr);
+        const std::vector<SceneObject*> levels = levels_of(*scene);
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const std::string where = std::string(p.scene) + " level " + std::to_string(i + 1);
+            const std::vector<int> pay = coin_rewards(*levels[i], p.pack);
+            ASSERT_EQ(pay.size(), 4u) << where;
+            EXPECT_GT(pay[0], previous) << where << " pays no more than " << previous_name;
+            for (size_t hits = 1; hits < pay.size(); ++hits) {
+                EXPECT_LT(pay[hits], pay[hits - 1]) << where << " with " << hits << " hits";
+            }
+            EXPECT_GE(pay[3], 0) << where;
+            previous = pay[0];
+            previous_name = where;
+            total += pay[0];
+        }
+    }
+    auto menu = content.pack("anamenu");
+    ASSERT_NE(menu, nullptr);
+    const engine::Slider* slider = nullptr;
+    menu->for_each_object([&](SceneObject& o) {
+        if (o.name() == "Bar" && o.parent() && o.parent()->name() == "Experience")
+            slider = o.get_component<engine::Slider>();
+    });
+    ASSERT_NE(slider, nullptr) << "the statistics screen's experience bar";
+    EXPECT_EQ(slider->maxValue, static_cast<float>(total))
+        << "the experience bar's end is one clean run of every level";
 }
 
 }  // namespace

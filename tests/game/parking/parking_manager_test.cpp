@@ -196,7 +196,7 @@ TEST_F(ParkingManagerTest, NegativeSavedLevelIndexScoresWithoutPerLevelWrites) {
     EXPECT_FALSE(prefs.has_key("Stars2-1"));
     EXPECT_FALSE(prefs.has_key("Dakika2-1"));
     EXPECT_EQ(prefs.get_int("Coins"), 3);
-    EXPECT_EQ(best_text->text, "Best Time : 00:00");
+    EXPECT_EQ(m->ReadBestTime(), "Best Time : 00:00");
 }
 
 TEST_F(ParkingManagerTest, BestTimeKeepsTheMostTimeLeftComparedMinutesFirst) {
