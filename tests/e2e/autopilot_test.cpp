@@ -73,7 +73,9 @@ int car_models() {
 constexpr int kFrameLimit = 6000;  // two minutes of game time
 
 // Drives one level with frames of `frame_seconds`; true once the finish menu shows.
-bool drive_level(const std::string& path, const BuiltPack& p, int level, float frame_seconds = 0.02f, int car = 0) {
+// `seconds`, when given, is set to the game time the drive took up to the finish menu.
+bool drive_level(const std::string& path, const BuiltPack& p, int level, float frame_seconds = 0.02f, int car = 0,
+                 float* seconds = nullptr) {
     {
         engine::PrefStore store(path);
         store.set_int(std::string(game::pack_info(p.pack).selection_key), level);
@@ -96,7 +98,10 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level, float f
     engine::SceneObject* finish = run.engine->find("HUD/FinishMenu");
     for (int frame = 0; frame < kFrameLimit && !run.engine->quit_requested(); ++frame) {
         run.runtime->run_frame();
-        if (finish && finish->active_self()) return true;
+        if (finish && finish->active_self()) {
+            if (seconds) *seconds = static_cast<float>(run.engine->time().time);
+            return true;
+        }
     }
     engine::SceneObject* player = run.engine->find_with_tag("Player");
     if (player) {
@@ -150,7 +155,10 @@ TEST_P(EveryLevel, TheAutopilotParksItWithThreeStarsAndOpensTheNext) {
         engine::PrefStore store(path);
         store.set_int(std::string(info.unlock_key), level + 1);
     }
-    EXPECT_TRUE(drive_level(path, p, level, 0.02f, car));
+    float seconds = 0.0f;
+    EXPECT_TRUE(drive_level(path, p, level, 0.02f, car, &seconds));
+    // The level docs' table of the time each level takes.
+    RecordProperty("seconds", std::to_string(seconds));
     engine::PrefStore store(path);
     EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, level)), 3);
     EXPECT_EQ(store.get_int(std::string(info.unlock_key)), level + 2);
