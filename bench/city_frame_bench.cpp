@@ -739,7 +739,7 @@ void BM_City_FrameBare(benchmark::State& state) {
     Recording rec;
     rec.start_crowd(*nav.crowd());
     physics.observer = &rec;
-    const auto frames = static_cast<std::size_t>(kReplayWarmUp + kFrames);
+    const std::size_t frames = static_cast<std::size_t>(kReplayWarmUp) + static_cast<std::size_t>(kFrames);
     for (std::size_t f = 0; f < frames; ++f) {
         city.run->run_frame();
         rec.end_frame(*nav.crowd(), city.followers);
