@@ -52,7 +52,7 @@ DESIGNS = {
         "moves": [("S", 6), ("B", 8, -90), ("S", 6), ("B", 8, 90), ("S", 11), ("RB", 7.5, -90), ("R", 6)],
         "lane": {"kind": "pillar", "half": 3.0, "step": 5.0, "from": 4.0, "until": 16.0, "sides": "L"},
         "gap": 3.3,
-        "objective": "Round the ramp's corner, then back into the gap on the right",
+        "objective": "Turn left round the pillars, then back into the gap on the right",
     },
     # Pack 5: the night car park.
     "5/0": {
