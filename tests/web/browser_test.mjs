@@ -1,0 +1,144 @@
+// The browser build in headless Chromium, against a local static server: a first start to the
+// main menu (its load time), the Baslangic-0 replay to a three-star finish read back from the
+// page and from the store after the tab is gone, a finger on the gas pedal and one on the
+// steering at the same time, screenshots in landscape and portrait, and the frame rate.
+//   node --experimental-websocket tests/web/browser_test.mjs URL OUT_DIR [CHROMIUM]
+import { writeFileSync } from "node:fs";
+import { launch } from "./cdp.mjs";
+
+const [base, out, chromium = process.env.PARKADE_CHROMIUM || "chromium"] = process.argv.slice(2);
+const figures = {};
+const failures = [];
+const check = (ok, what) => {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) failures.push(what);
+};
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const page = await launch(chromium);
+const console_lines = [];
+page.on((method, params) => {
+  if (method === "Runtime.consoleAPICalled") console_lines.push(params.args.map((a) => a.value ?? a.description).join(" "));
+  if (method === "Runtime.exceptionThrown") console_lines.push("exception: " + params.exceptionDetails.exception?.description);
+});
+await page.send("Runtime.enable");
+await page.send("Page.enable");
+
+async function open(query, width, height, { touch = false } = {}) {
+  await page.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: touch });
+  await page.send("Emulation.setTouchEmulationEnabled", { enabled: touch, maxTouchPoints: 5 });
+  console_lines.length = 0;
+  const started = Date.now();
+  await page.send("Page.navigate", { url: `${base}/index.html${query}` });
+  return started;
+}
+
+// Waits until `expression` is true in the page; false (with the page's log) after `ms`.
+async function until(expression, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    try { if (await page.evaluate(expression)) return true; } catch {}
+    await sleep(50);
+  }
+  console.log("  timed out waiting for: " + expression + "\n  page log:\n    " + console_lines.slice(-25).join("\n    "));
+  return false;
+}
+
+const scene = `(typeof Module !== "undefined" && Module.calledRun ? UTF8ToString(Module._parkade_scene()) : "")`;
+const str = (fn, arg) => `Module.ccall("${fn}", "string", ["string"], [${JSON.stringify(arg)}])`;
+const pref = (key) => `Module.ccall("parkade_pref_int", "number", ["string"], [${JSON.stringify(key)}])`;
+const frames = `Module._parkade_frames()`;
+
+async function screenshot(file) {
+  const shot = await page.send("Page.captureScreenshot", { format: "png" });
+  writeFileSync(`${out}/${file}`, Buffer.from(shot.data, "base64"));
+  console.log(`  screenshot ${out}/${file}`);
+}
+
+async function fps(seconds) {
+  const f0 = await page.evaluate(frames), t0 = Date.now();
+  await sleep(seconds * 1000);
+  return ((await page.evaluate(frames)) - f0) / ((Date.now() - t0) / 1000);
+}
+
+try {
+  // 1. A first start on an empty store: the start-up scene seeds it and opens the main menu.
+  const t0 = await open("", 1280, 720);
+  const menu = await until(`${scene} === "anamenu" && ${frames} > 0`, 60000);
+  figures.first_menu_frame_ms = Date.now() - t0;
+  check(menu, `first start reaches the main menu (${figures.first_menu_frame_ms} ms)`);
+  check(await page.evaluate(pref("FirstRun")) === 3, "the first start seeded the store");
+  await until(`${frames} > 30`, 10000);
+  await screenshot("web-menu-1280x720.png");
+  figures.menu_fps_1280x720 = Math.round(await fps(5));
+  check(await page.evaluate(`Module.parkadeSyncs > 0`), "the store was copied to IndexedDB");
+  check(await page.evaluate(`UTF8ToString(Module._parkade_store_notice()) === ""`), "no notice while the store persists");
+
+  // 2. A new page on the same profile: the saved store is read back, and the level-0 replay
+  // parks with three stars.
+  // --frames keeps the game on its finish menu after the replay's last frame.
+  await open("?args=--fixed-dt+0.02+--frames+1000000+--scene+Baslangic+--replay+content/replays/Baslangic-0.replay", 1280, 720);
+  const finished = await until(`${pref("Starsbaslangic0")} === 3`, 240000);
+  check(finished, "the Baslangic-0 replay finished with three stars (read from the page)");
+  await sleep(1000);
+  await screenshot("web-finish-1280x720.png");
+
+  // 3. The tab is gone right after the finish: a fresh page still has the stars.
+  await open("", 1280, 720);
+  await until(`${scene} === "anamenu"`, 60000);
+  check(await page.evaluate(pref("Starsbaslangic0")) === 3, "the three stars survived closing the page");
+  const level = await page.evaluate(pref("Levelbaslangic"));
+  check(level === 2, `level 1 stays open after closing the page (Levelbaslangic ${level})`);
+
+  // 4. Touch, in portrait: one finger on the gas pedal and, at the same time, one on the
+  // right steering control; the car drives off and turns.
+  await open("?args=--scene+Baslangic", 720, 1280, { touch: true });
+  check(await until(`${scene} === "Baslangic" && ${frames} > 60`, 60000), "the level opens in portrait");
+  await sleep(1500);
+  await screenshot("web-level-720x1280.png");
+  const gas = await page.evaluate(str("parkade_widget_centre", "Gas"));
+  const right = await page.evaluate(str("parkade_widget_centre", "Right"));
+  check(gas !== "", `the gas pedal is on screen (${gas})`);
+  const car = "Player";
+  const before = await page.evaluate(str("parkade_position", car));
+  if (gas) {
+    const [gx, gy] = gas.split(" ").map(Number);
+    const points = [{ x: gx, y: gy, id: 1 }];
+    if (right) { const [rx, ry] = right.split(" ").map(Number); points.push({ x: rx, y: ry, id: 2 }); }
+    await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points });
+    await sleep(2000);
+    await screenshot("web-touch-720x1280.png");
+    await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  }
+  const after = await page.evaluate(str("parkade_position", car));
+  const moved = before && after ? Math.hypot(...after.split(" ").map((v, i) => Number(v) - Number(before.split(" ")[i]))) : 0;
+  check(moved > 0.5, `holding the gas pedal drove the car ${moved.toFixed(2)} m`);
+  figures.level_fps_720x1280 = Math.round(await fps(4));
+
+  // 5. The level and the garage in landscape, for the frame rate.
+  await open("?args=--scene+Baslangic", 1280, 720);
+  await until(`${scene} === "Baslangic" && ${frames} > 60`, 60000);
+  figures.level_fps_1280x720 = Math.round(await fps(5));
+  await screenshot("web-level-1280x720.png");
+  await open("?args=--scene+Garage", 1280, 720);
+  await until(`${scene} === "Garage" && ${frames} > 60`, 60000);
+  figures.garage_fps_1280x720 = Math.round(await fps(5));
+  await screenshot("web-garage-1280x720.png");
+
+  // 6. No IndexedDB (a private window): the game says so on screen.
+  await open("?nostore", 1280, 720);
+  await until(`${scene} === "anamenu" && ${frames} > 30`, 60000);
+  check((await page.evaluate(`UTF8ToString(Module._parkade_store_notice())`)).startsWith("Progress cannot be saved"),
+        "a store that cannot persist says so in the game");
+  await screenshot("web-nostore-1280x720.png");
+  figures.renderer = await page.evaluate(`(() => { const gl = document.createElement("canvas").getContext("webgl2");
+    const i = gl && gl.getExtension("WEBGL_debug_renderer_info"); return i ? gl.getParameter(i.UNMASKED_RENDERER_WEBGL) : "?"; })()`);
+} catch (e) {
+  check(false, "the test ran: " + e.message);
+  console.log("  page log:\n    " + console_lines.slice(-25).join("\n    "));
+} finally {
+  page.close();
+}
+console.log("figures " + JSON.stringify(figures));
+writeFileSync(`${out}/web-figures.json`, JSON.stringify(figures, null, 2) + "\n");
+process.exit(failures.length ? 1 : 0);
