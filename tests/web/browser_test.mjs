@@ -90,29 +90,45 @@ try {
   const level = await page.evaluate(pref("Levelbaslangic"));
   check(level === 2, `level 1 stays open after closing the page (Levelbaslangic ${level})`);
 
-  // 4. Touch, in portrait: one finger on the gas pedal and, at the same time, one on the
-  // right steering control; the car drives off and turns.
+  // 4. Touch, in portrait: a finger on the gas pedal drives the car off; a second finger
+  // turning the steering wheel while the first stays down turns it (multi-touch).
   await open("?args=--scene+Baslangic", 720, 1280, { touch: true });
   check(await until(`${scene} === "Baslangic" && ${frames} > 60`, 60000), "the level opens in portrait");
   await sleep(1500);
   await screenshot("web-level-720x1280.png");
-  const gas = await page.evaluate(str("parkade_widget_centre", "Gas"));
-  const right = await page.evaluate(str("parkade_widget_centre", "Right"));
-  check(gas !== "", `the gas pedal is on screen (${gas})`);
-  const car = "Player";
-  const before = await page.evaluate(str("parkade_position", car));
-  if (gas) {
-    const [gx, gy] = gas.split(" ").map(Number);
-    const points = [{ x: gx, y: gy, id: 1 }];
-    if (right) { const [rx, ry] = right.split(" ").map(Number); points.push({ x: rx, y: ry, id: 2 }); }
-    await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points });
-    await sleep(2000);
+  const centre = async (name) => {
+    const text = await page.evaluate(str("parkade_widget_centre", name));
+    return text ? text.split(" ").map(Number) : null;
+  };
+  const where = async () => (await page.evaluate(str("parkade_position", "Player"))).split(" ").map(Number);
+  const gas = await centre("Gas");
+  const wheel = await centre("Wheel");
+  check(gas !== null && wheel !== null, `the gas pedal (${gas}) and the wheel (${wheel}) are on screen`);
+  if (gas && wheel) {
+    const finger = (id, [x, y]) => ({ x, y, id, radiusX: 8, radiusY: 8, force: 1 });
+    const p0 = await where();
+    await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [finger(1, gas)] });
+    await sleep(1500);
+    const p1 = await where();
+    // The second finger takes the wheel at its top and turns it a quarter to the right.
+    const top = [wheel[0], wheel[1] - 50], side = [wheel[0] + 50, wheel[1]];
+    await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [finger(1, gas), finger(2, top)] });
+    for (let i = 1; i <= 8; i++) {
+      const a = (i / 8) * Math.PI / 2;
+      const p = [wheel[0] + 50 * Math.sin(a), wheel[1] - 50 * Math.cos(a)];
+      await page.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [finger(1, gas), finger(2, p)] });
+      await sleep(30);
+    }
+    await sleep(1500);
     await screenshot("web-touch-720x1280.png");
+    const p2 = await where();
     await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    const d1 = [p1[0] - p0[0], p1[2] - p0[2]], d2 = [p2[0] - p1[0], p2[2] - p1[2]];
+    const moved = Math.hypot(...d1);
+    check(moved > 0.5, `a finger on the gas pedal drove the car ${moved.toFixed(2)} m`);
+    const turn = Math.abs(Math.atan2(d1[0] * d2[1] - d1[1] * d2[0], d1[0] * d2[0] + d1[1] * d2[1])) * 180 / Math.PI;
+    check(Math.hypot(...d2) > 0.5 && turn > 5, `a second finger on the wheel turned it ${turn.toFixed(1)} degrees while the gas stayed down`);
   }
-  const after = await page.evaluate(str("parkade_position", car));
-  const moved = before && after ? Math.hypot(...after.split(" ").map((v, i) => Number(v) - Number(before.split(" ")[i]))) : 0;
-  check(moved > 0.5, `holding the gas pedal drove the car ${moved.toFixed(2)} m`);
   figures.level_fps_720x1280 = Math.round(await fps(4));
 
   // 5. The level and the garage in landscape, for the frame rate.
