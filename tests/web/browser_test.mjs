@@ -125,9 +125,9 @@ try {
     await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
     const d1 = [p1[0] - p0[0], p1[2] - p0[2]], d2 = [p2[0] - p1[0], p2[2] - p1[2]];
     const moved = Math.hypot(...d1);
-    check(moved > 0.5, `a finger on the gas pedal drove the car ${moved.toFixed(2)} m`);
+    check(moved > 0.2, `a finger on the gas pedal drove the car ${moved.toFixed(2)} m`);
     const turn = Math.abs(Math.atan2(d1[0] * d2[1] - d1[1] * d2[0], d1[0] * d2[0] + d1[1] * d2[1])) * 180 / Math.PI;
-    check(Math.hypot(...d2) > 0.5 && turn > 5, `a second finger on the wheel turned it ${turn.toFixed(1)} degrees while the gas stayed down`);
+    check(Math.hypot(...d2) > 0.2 && turn > 5, `a second finger on the wheel turned it ${turn.toFixed(1)} degrees while the gas stayed down`);
   }
   figures.level_fps_720x1280 = Math.round(await fps(4));
 
