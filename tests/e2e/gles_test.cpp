@@ -28,7 +28,13 @@ TEST(GlesEndToEnd, EveryMainSceneDrawsOnAnEsContextWithoutShaderOrGlErrors) {
         o.engine = {.content_dir = e2e::content_dir(), .fixed_dt = 0.02f};
         o.prefs_path = prefs;
         o.input_module = std::make_unique<engine::ReplayInput>();
-        o.window = engine::WindowOptions{.width = 640, .height = 360, .offscreen = true, .vsync = false, .gles = true};
+        engine::WindowOptions window;
+        window.width = 640;
+        window.height = 360;
+        window.offscreen = true;
+        window.vsync = false;
+        window.gles = true;
+        o.window = window;
         engine::RuntimeError error;
         auto run = engine::Runtime::create(std::move(o), error);
         if (!run) GTEST_SKIP() << "no OpenGL ES context here: " << error.message;
