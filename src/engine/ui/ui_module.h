@@ -77,6 +77,10 @@ public:
     void queue_label(ui::GuiLabel label) { labels_.push_back(std::move(label)); }
     const std::vector<ui::GuiLabel>& queued_labels() const { return labels_; }
 
+    // Multiplier of every label's letters (the player's text size), 1 to 2. [Default: 1]
+    void set_text_scale(float s) { text_scale_ = s >= 1.0f && s <= 2.0f ? s : 1.0f; }
+    float text_scale() const { return text_scale_; }
+
     // The layout of the last begin_frame or render.
     const ui::Layout& layout() const { return layout_; }
 
@@ -147,6 +151,7 @@ private:
     bool focus_shown_ = false;
     int list_cursor_ = -1;  // entry of the open list the keys are on
     bool back_taken_ = false;
+    float text_scale_ = 1.0f;
 
     ui::Layout layout_;
     ListGeometry list_;

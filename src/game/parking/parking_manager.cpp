@@ -32,15 +32,16 @@ struct ScoringRow {
 constexpr ScoringRow kScoringRows[] = {{3, true}, {2, true}, {1, true}, {0, false}};
 static_assert(std::size(kScoringRows) == 4, "one row per coin reward field");
 
-constexpr engine::Color kParkedColour{0, 1, 0, 1};
+// Driving, the marking is white; parked it takes the good colour of the player's palette,
+// and over the bay but not straight or not fully in, the almost colour (adjust).
 constexpr engine::Color kDrivingColour{1, 1, 1, 1};
-// Over the bay but not straight or not fully in: the marking tells the player to adjust.
-constexpr engine::Color kAlmostColour{1, 0.7f, 0, 1};
 
 }  // namespace
 
 template <Pack P>
 void ParkingManagerT<P>::awake() {
+    colour_blind_ = engine().has_prefs() && options::option(engine().prefs(), options::kColourBlind) != 0;
+    colours_ = options::state_colours(colour_blind_);
     start_routine(CreationSequence());
 }
 
@@ -66,8 +67,10 @@ void ParkingManagerT<P>::update() {
     if (bay_flags_all_set()) {
         if (!finish_pending()) finish_ = start_routine(CheckTimeToFinisheD());
         isFinish = true;
-        show_bay_colour(kParkedColour);
+        show_bay_colour(colours_.good);
         set_shown(ParkHint, false);
+        set_shown(ParkedMark, colour_blind_);
+        set_shown(AlmostMark, false);
         if (canLoadinnn) {
             set_shown(TimerCountMen, true);
             set_label_shown(CountDownText, true);
@@ -81,8 +84,10 @@ void ParkingManagerT<P>::update() {
         // Pushed forward every frame the car is not parked, so the countdown always starts
         // from a full 4 s and leaving the bay at any moment restarts it.
         restart_countdown();
-        show_bay_colour(almost_parked() ? kAlmostColour : kDrivingColour);
+        show_bay_colour(almost_parked() ? colours_.almost : kDrivingColour);
         set_shown(ParkHint, almost_parked());
+        set_shown(ParkedMark, false);
+        set_shown(AlmostMark, colour_blind_ && almost_parked());
     }
     if (timeLimit) TimeDown();
 }
@@ -358,6 +363,8 @@ void register_member(engine::TypeRegistry& reg) {
         .unit("min")
         .field("FailedReason", &T::FailedReason)
         .field("ParkHint", &T::ParkHint)
+        .field("ParkedMark", &T::ParkedMark)
+        .field("AlmostMark", &T::AlmostMark)
         .op("TimeDown", &T::TimeDown)
         .op("TimeFailed", &T::TimeFailed);
 }

@@ -9,6 +9,7 @@
 #include "engine/kit/vehicle_controller.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/widgets.h"
+#include "game/game_state/player_options.h"
 #include "game/vehicle/vehicle_lights.h"
 
 namespace game {
@@ -59,6 +60,9 @@ engine::Routine InputSystem::start_up() {
     // The car (and its controller) may be spawned during the first frame; look it up after.
     co_await engine::wait_end_of_frame();
     controller = engine().find_first<engine::kit::VehicleController>();
+    if (engine::kit::VehicleController* c = controller.get(); c && engine().has_prefs()) {
+        c->speedSensitiveSteering = options::option(engine().prefs(), options::kSpeedSteering) != 0;
+    }
 }
 
 void InputSystem::apply_saved_control_type() {
