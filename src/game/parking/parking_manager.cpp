@@ -14,6 +14,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/pack_progress.h"
+#include "game/game_state/run_recorder.h"
 #include "game/game_state/saved_progress.h"
 #include "game/game_state/time_text.h"
 #include "game/parking/level_objects.h"
@@ -32,6 +33,9 @@ struct ScoringRow {
 constexpr ScoringRow kScoringRows[] = {{3, true}, {2, true}, {1, true}, {0, false}};
 static_assert(std::size(kScoringRows) == 4, "one row per coin reward field");
 
+// The level files of the unsuffixed pack lie in this folder.
+constexpr const char* kUnsuffixedLevelFolder = "Day_Car";
+
 // Driving, the marking is white; parked it takes the good colour of the player's palette,
 // and over the bay but not straight or not fully in, the almost colour (adjust).
 constexpr engine::Color kDrivingColour{1, 1, 1, 1};
@@ -42,6 +46,15 @@ template <Pack P>
 void ParkingManagerT<P>::awake() {
     colour_blind_ = engine().has_prefs() && options::option(engine().prefs(), options::kColourBlind) != 0;
     colours_ = options::state_colours(colour_blind_);
+    // The level this scene plays, for the run recorder and the ghost.
+    if (engine().has_prefs()) {
+        if (const std::optional<int32_t> level = PackProgress(engine().prefs(), P).selected_level(type_name())) {
+            const std::string_view suffix = pack_info(P).suffix;
+            set_current_level(
+                engine().active_scene_name(),
+                std::string(suffix.empty() ? kUnsuffixedLevelFolder : suffix) + "/" + std::to_string(*level));
+        }
+    }
     start_routine(CreationSequence());
 }
 
@@ -166,6 +179,7 @@ void ParkingManagerT<P>::score_level() {
     }
     // A "SHOW ME" run shows its result but keeps none of it: the scope rolls back.
     if (!demo_running()) finish.commit();
+    if (RunRecorder* recorder = engine().find_first<RunRecorder>()) recorder->finish(CollisionCount);
 }
 
 template <Pack P>
