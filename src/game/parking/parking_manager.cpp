@@ -179,7 +179,7 @@ void ParkingManagerT<P>::score_level() {
     }
     // A "SHOW ME" run shows its result but keeps none of it: the scope rolls back.
     if (!demo_running()) finish.commit();
-    if (RunRecorder* recorder = engine().find_first<RunRecorder>()) recorder->finish(CollisionCount);
+    if (RunRecorder* recorder = engine().template find_first<RunRecorder>()) recorder->finish(CollisionCount);
 }
 
 template <Pack P>
