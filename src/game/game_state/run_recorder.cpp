@@ -36,11 +36,15 @@ engine::SceneObject* RunRecorder::ghost() const {
 }
 
 void RunRecorder::start() {
+    // Only a level's run is kept (the garage's showroom car and the city drive are not runs).
+    recording_ = !current_level(engine()).empty();
+    if (!recording_) return;
     run_.poses.reserve(kMaxRunPoses / 8);
     if (engine().has_prefs() && options::option(engine().prefs(), options::kGhost) != 0) start_routine(build_ghost());
 }
 
 void RunRecorder::fixed_update() {
+    if (!recording_) return;
     if (!finished_ && run_.poses.size() < kMaxRunPoses) {
         run_.poses.push_back({transform().position(), transform().rotation()});
     }

@@ -52,6 +52,7 @@ private:
     engine::ObjectRef ghost_;
     std::string ghost_problem_;
     bool finished_ = false;
+    bool recording_ = false;
 };
 
 void register_run_recorder(engine::TypeRegistry& reg);

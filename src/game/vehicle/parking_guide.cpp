@@ -13,6 +13,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/game_state/player_options.h"
+#include "game/game_state/run_recorder.h"
 
 namespace game {
 namespace {
@@ -37,6 +38,8 @@ glm::vec3 predicted_point(glm::vec3 point, float wheelbase, float steer_deg, flo
 }
 
 void ParkingGuide::start() {
+    // Only where the player parks (not under the garage's showroom car).
+    if (current_level(engine()).empty()) return;
     if (engine().has_prefs() && options::option(engine().prefs(), options::kParkingGuide) != 0) start_routine(build());
 }
 
