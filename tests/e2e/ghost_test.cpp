@@ -19,6 +19,7 @@
 #include "game/game_state/player_options.h"
 #include "game/game_state/run_recorder.h"
 #include "game/game_state/run_store.h"
+#include "game/vehicle/parking_guide.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -126,6 +127,37 @@ TEST(GhostEndToEnd, AFinishedRunIsKeptAndARunOfAnotherVersionDrivesNoGhost) {
     ASSERT_TRUE(folder.runs().best("Baslangic/0", version, kept, error)) << error;
     EXPECT_GT(kept.poses.size(), 100u);
     EXPECT_EQ(folder.runs().recent().size(), 2u);
+}
+
+// The parking guide in a level: marks on the ground along the wheels' paths, ahead of the car
+// while it drives forwards; none under the garage's showroom car, and no run recorded there.
+TEST(ParkingGuideEndToEnd, ALevelShowsTheWheelPathsAndTheGarageNone) {
+    SaveFolder folder("parking_guide");
+    GameRun run(folder.store());
+    run.input.quit_at_end = false;
+    game::seed_first_run(run.prefs, 10000, 0);
+    run.prefs.set_int(game::options::kParkingGuide, 1);
+    ASSERT_TRUE(run.start("Baslangic"));
+    run.run(3);
+    auto* guide = run.engine->find_first<game::ParkingGuide>();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_TRUE(guide->shown());
+    EXPECT_EQ(guide->mark_objects().size(), 4u * static_cast<std::size_t>(guide->marks));
+    const engine::SceneObject& car = guide->object();
+    for (const engine::ObjectRef& m : guide->mark_objects()) {
+        ASSERT_TRUE(m.get());
+        EXPECT_EQ(m.get()->get_component<engine::Collider>(), nullptr);
+        const glm::vec3 local = car.transform().inverse_transform_point(m.get()->transform().position());
+        EXPECT_GT(local.z, -2.0f) << "a mark behind the car while it drives forwards";
+        EXPECT_LT(local.y, 0.2f) << "a mark off the ground";
+    }
+
+    ASSERT_TRUE(run.start("Garage"));
+    run.run(3);
+    for (auto* g : {run.engine->find_first<game::ParkingGuide>()}) {
+        if (g) EXPECT_FALSE(g->shown());
+    }
+    if (auto* r = run.engine->find_first<game::RunRecorder>()) EXPECT_TRUE(r->run().poses.empty());
 }
 
 TEST(GhostEndToEnd, RunsCarriedByTheCommandLineSayWhyABadFileIsRefused) {
