@@ -29,6 +29,7 @@
 #include <array>
 #include <glm/glm.hpp>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -80,6 +81,11 @@ public:
     // Multiplier of every label's letters (the player's text size), 1 to 2. [Default: 1]
     void set_text_scale(float s) { text_scale_ = s >= 1.0f && s <= 2.0f ? s : 1.0f; }
     float text_scale() const { return text_scale_; }
+
+    // A line kept at the bottom of the screen over every scene until cleared (the browser's
+    // warning that progress cannot be kept); empty: none.
+    void set_notice(std::string text) { notice_ = std::move(text); }
+    const std::string& notice() const { return notice_; }
 
     // The layout of the last begin_frame or render.
     const ui::Layout& layout() const { return layout_; }
@@ -162,6 +168,7 @@ private:
     std::vector<ui::GuiLabel> labels_;
     std::unique_ptr<ui::Painter> painter_;
     bool painter_failed_ = false;
+    std::string notice_;
     UiModule* previous_ = nullptr;
 };
 
