@@ -11,6 +11,7 @@
 #include "app/browser.h"
 #include "app/command_line.h"
 #include "app/desktop.h"
+#include "app/runs_command.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/pref_store.h"
@@ -164,6 +165,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (opt.prefs_command) return engine::run_prefs_command(opt.prefs_args, default_prefs_path());
+    if (opt.runs_command) return app::run_runs_command(opt.runs_args, default_prefs_path());
     if (opt.content_command) {
         game::register_game_types();
         return engine::run_content_command(opt.content_args);

@@ -156,7 +156,8 @@ void check_screen(GameRun& run, const Screen& s, glm::vec2 size) {
         if (!t || !t->enabled() || t->text.empty()) continue;
         const engine::ui::Font* font = t->bold ? engine::ui::Font::bold() : engine::ui::Font::regular();
         ASSERT_NE(font, nullptr);
-        const float px = static_cast<float>(std::lround(static_cast<float>(t->fontSize) * n.unit.y));
+        // As drawn: never smaller than a phone held at arm's length can show legibly.
+        const float px = std::round(engine::ui::label_px(t->fontSize, n.unit.y));
         const std::string where = n.object->path() + " \"" + t->text + "\"";
         std::string word;
         for (size_t i = 0; i <= t->text.size(); ++i) {
@@ -201,6 +202,7 @@ std::vector<Screen> screens() {
          "Settings",
          {"UI/ProgressButton", "UI/ProgressPanel/Card/Import"},
          "UI/ProgressPanel/Confirm"},
+        {"settings options", "Settings", {"UI/OptionsButton"}, "UI/OptionsPanel"},
         {"garage", "Garage", {}, ""},
         {"customize", "Garage", {"UI/Controls/MainMenu/Customize"}, ""},
         {"buy a part", "Garage", {"UI/Controls/MainMenu/Customize", "UI/Customize/Rims/Item1"}, ""},

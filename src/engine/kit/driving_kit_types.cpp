@@ -38,6 +38,7 @@ void register_driving_kit_types(TypeRegistry& reg) {
         .range(0, 89)
         .unit("deg")
         .field("highSpeedSteer", &VehicleController::highSpeedSteer)
+        .field("speedSensitiveSteering", &VehicleController::speedSensitiveSteering)
         .range(0, 1)
         .field("engineBraking", &VehicleController::engineBraking)
         .at_least(0)

@@ -147,6 +147,7 @@ void VehicleController::fixed_update() {
 
 float VehicleController::steer_lock(float speed_kmh) const {
     const float full = std::clamp(maxSteerAngle, 0.0f, 89.0f);
+    if (!speedSensitiveSteering) return full;
     const float t = std::clamp((speed_kmh - kFullLockKmh) / (kCalmLockKmh - kFullLockKmh), 0.0f, 1.0f);
     return full * (1.0f + (std::clamp(highSpeedSteer, 0.0f, 1.0f) - 1.0f) * t);
 }

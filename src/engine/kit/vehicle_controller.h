@@ -8,7 +8,8 @@
 // The hand brake locks the rear wheels and takes much of their sideways grip, so the car
 // slides round in a turn; a stability assist keeps the car from turning faster than its
 // steering asks (by a slide allowance), so a straight hand-brake stop never spins on its own.
-// Steering lock narrows with speed: full lock when parking, calmer on the straight.
+// Steering lock narrows with speed: full lock when parking, calmer on the straight (unless
+// speed-sensitive steering is switched off).
 #pragma once
 
 #include <vector>
@@ -47,6 +48,9 @@ public:
     /// Share of the full lock left at 100 km/h; full lock up to 20 km/h, linear between.
     /// [Limit: 0..1] [Default: 0.4]
     float highSpeedSteer = 0.4f;
+    /// The lock narrows with speed (highSpeedSteer); false keeps the full lock at every speed
+    /// (the player's speed-sensitive steering option). [Default: true]
+    bool speedSensitiveSteering = true;
     /// Braking torque of the engine with the pedal released, shared by the driven wheels.
     /// [Units: N·m] [Limit: >= 0] [Default: 300]
     float engineBraking = 300.0f;

@@ -18,6 +18,7 @@
 
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/pref_text.h"
+#include "engine/prefs/text_file.h"
 
 namespace engine {
 namespace {
@@ -338,6 +339,14 @@ bool write_whole_file(const std::string& file, const std::string& text, std::str
 }
 
 }  // namespace
+
+bool read_text_file(const std::string& file, std::string& text, std::string& error) {
+    return read_whole_file(file, text, error);
+}
+
+bool write_text_file(const std::string& file, const std::string& text, std::string& error) {
+    return write_whole_file(file, text, error);
+}
 
 bool PrefStore::export_json(const std::string& file, std::string& error) const {
     std::vector<PrefEntry> list;

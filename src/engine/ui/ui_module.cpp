@@ -612,7 +612,7 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
 
         if (const Text* t = live<Text>(o)) {
             const ui::Font* font = t->bold ? bold : regular;
-            const float px = static_cast<float>(std::clamp(t->fontSize, 1, 500)) * n.unit.y;
+            const float px = ui::label_px(t->fontSize, n.unit.y, text_scale_);
             if (font) paint.text(*font, t->text, r, px, std::clamp(t->alignment, 0, 2), t->color);
         }
     }

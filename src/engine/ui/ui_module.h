@@ -75,6 +75,10 @@ public:
     void queue_label(ui::GuiLabel label) { labels_.push_back(std::move(label)); }
     const std::vector<ui::GuiLabel>& queued_labels() const { return labels_; }
 
+    // Multiplier of every label's letters (the player's text size), 1 to 2. [Default: 1]
+    void set_text_scale(float s) { text_scale_ = s >= 1.0f && s <= 2.0f ? s : 1.0f; }
+    float text_scale() const { return text_scale_; }
+
     // A line kept at the bottom of the screen over every scene until cleared (the browser's
     // warning that progress cannot be kept); empty: none.
     void set_notice(std::string text) { notice_ = std::move(text); }
@@ -150,6 +154,7 @@ private:
     bool focus_shown_ = false;
     int list_cursor_ = -1;  // entry of the open list the keys are on
     bool back_taken_ = false;
+    float text_scale_ = 1.0f;
 
     ui::Layout layout_;
     ListGeometry list_;

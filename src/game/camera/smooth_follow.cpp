@@ -3,12 +3,16 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
 #include "game/camera/chase_rig.h"
+#include "game/game_state/player_options.h"
 
 namespace game {
 
 void SmoothFollow::start() {
+    // With camera motion off the view keeps its width at every speed.
+    widen_with_speed_ = !engine().has_prefs() || options::option(engine().prefs(), options::kCameraMotion) != 0;
     start_routine(find_car());
 }
 
@@ -30,7 +34,8 @@ void SmoothFollow::update() {
 
     speed = glm::length(body->velocity()) * kMetresPerSecondToMph;
     if (engine::Camera* camera = currentCamera.get()) {
-        camera->fieldOfView = chase_field_of_view(camera->fieldOfView, speed, minFov, maxFov, speedDamp, dt);
+        camera->fieldOfView =
+            widen_with_speed_ ? chase_field_of_view(camera->fieldOfView, speed, minFov, maxFov, speedDamp, dt) : minFov;
     }
 
     engine::Transform& t = transform();

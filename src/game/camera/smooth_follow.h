@@ -52,6 +52,7 @@ public:
 
 private:
     engine::Routine find_car();
+    bool widen_with_speed_ = true;  // the player's camera-motion option, read at start
 };
 
 }  // namespace game

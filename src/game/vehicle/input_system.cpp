@@ -9,6 +9,8 @@
 #include "engine/kit/vehicle_controller.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/widgets.h"
+#include "game/game_state/player_options.h"
+#include "game/vehicle/trailer_assist.h"
 #include "game/vehicle/vehicle_lights.h"
 
 namespace game {
@@ -59,6 +61,10 @@ engine::Routine InputSystem::start_up() {
     // The car (and its controller) may be spawned during the first frame; look it up after.
     co_await engine::wait_end_of_frame();
     controller = engine().find_first<engine::kit::VehicleController>();
+    trailerAssist = engine().find_first<TrailerAssist>();
+    if (engine::kit::VehicleController* c = controller.get(); c && engine().has_prefs()) {
+        c->speedSensitiveSteering = options::option(engine().prefs(), options::kSpeedSteering) != 0;
+    }
 }
 
 void InputSystem::apply_saved_control_type() {
@@ -103,7 +109,9 @@ void InputSystem::update() {
     }
     if (controllType == InputType::Keyboard) read_keyboard();
 
-    car->move(motorInput, steerInput, handBrake);
+    // Reversing a trailer with the assist on, the player's steering is the trailer's.
+    TrailerAssist* assist = trailerAssist.get();
+    car->move(motorInput, assist ? assist->steer(steerInput, reversing) : steerInput, handBrake);
 }
 
 void InputSystem::read_keyboard() {

@@ -36,6 +36,8 @@ class SteeringWheel;
 
 namespace game {
 
+class TrailerAssist;
+
 enum class InputType : int32_t { Keyboard = 0, Mobile = 1 };
 
 // The saved control choice, under "ControlType". The values are saved data: keep them.
@@ -64,6 +66,8 @@ public:
     InputType controllType = InputType::Keyboard;
     /// The car's vehicle controller, found in the scene after the first frame. [Default: none]
     engine::Handle<engine::kit::VehicleController> controller;
+    /// The car's trailer-reversing assist, found with the controller. [State]
+    engine::Handle<TrailerAssist> trailerAssist;
     /// When true, the touch family is switched on at start. [Default: false]
     bool autoSwitch = false;
     /// Throttle: 1 forward, -1 backward, 0 none. [Limit: -1..1] [Default: 0]

@@ -11,11 +11,13 @@
 #include "game/vehicle/controll_selection.h"
 #include "game/vehicle/flash_light.h"
 #include "game/vehicle/input_system.h"
+#include "game/vehicle/parking_guide.h"
 #include "game/vehicle/play_options.h"
 #include "game/vehicle/signal_zone.h"
 #include "game/vehicle/skid_marks.h"
 #include "game/vehicle/steering_wheel_drag.h"
 #include "game/vehicle/trailer.h"
+#include "game/vehicle/trailer_assist.h"
 #include "game/vehicle/vehicle_lights.h"
 #include "game/vehicle/walking.h"
 
@@ -84,6 +86,8 @@ void register_vehicle_types(engine::TypeRegistry& reg) {
     register_steering_wheel_drag(reg);
     register_flash_light(reg);
     register_trailer_types(reg);
+    register_trailer_assist(reg);
+    register_parking_guide(reg);
     register_skid_types(reg);
     register_vehicle_light_types(reg);
     register_signal_types(reg);

@@ -118,6 +118,27 @@ TEST_F(DrivingTest, BrakingFrom100StopsInBelievableDistanceAndWeakerBrakesStopLa
     EXPECT_GT(distance[1], distance[0] * 1.2f);
 }
 
+// The front wheels' angle at full steering input, up to speed: with speed-sensitive
+// steering the lock narrows to the high-speed share at 100 km/h; without it the full lock
+// stays. Standing still both give the full lock.
+TEST_F(DrivingTest, SpeedSensitiveSteeringNarrowsTheLockAtSpeedAndOffKeepsItWhole) {
+    struct Case {
+        bool sensitive;
+        float at_speed;  // expected share of the full lock at 100 km/h
+    };
+    for (const Case c : {Case{true, car.controller->highSpeedSteer}, Case{false, 1.0f}}) {
+        SCOPED_TRACE(c.sensitive);
+        car.controller->speedSensitiveSteering = c.sensitive;
+        frame(0, 1.0f, false);
+        EXPECT_NEAR(car.wheels[0]->steer_angle, car.controller->maxSteerAngle, 0.5f);
+        car.root->get_component<Rigidbody>()->set_velocity(car.root->transform().forward() * (100.0f / 3.6f));
+        frame(0, 1.0f, false);
+        EXPECT_NEAR(car.wheels[0]->steer_angle / car.controller->maxSteerAngle, c.at_speed, 0.05f);
+        car.root->get_component<Rigidbody>()->set_velocity(glm::vec3(0.0f));
+        settle();
+    }
+}
+
 TEST_F(DrivingTest, SteeringTurnsWithGripAndHandbrakeSlidesTheRear) {
     drive_while(0.5f, 0, false, 3000, [&] { return car.controller->speed_kmh() < 40.0f; });
     // A steady turn: the car comes round, the tyres hold.

@@ -8,7 +8,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
+#include "engine/prefs/pref_store.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/game_state/player_options.h"
 #include "game/traffic/waypoint/traffic_system.h"
 #include "game/traffic/waypoint/vehicle_ai.h"
 
@@ -212,12 +214,20 @@ void Intersection::ResumeIntersectionStatus() {
     resume(vehiclesQueue, memVehiclesQueue);
 }
 
+void RedLightStatus::start() {
+    const bool safe = engine().has_prefs() && game::options::option(engine().prefs(), game::options::kColourBlind) != 0;
+    const game::options::StateColours c = game::options::state_colours(safe);
+    go_ = c.good;
+    stop_ = c.stop;
+    update();
+}
+
 void RedLightStatus::update() {
     const Intersection* crossing = intersection.get();
     engine::MeshRenderer* lamp = pointLight.get();
     if (!crossing || !lamp) return;
     const bool red = lightGroupId == crossing->currentRedLightsGroup;
-    lamp->material().set_color("_EmissionColor", red ? engine::Color{1, 0, 0, 1} : engine::Color{0, 1, 0, 1});
+    lamp->material().set_color("_EmissionColor", red ? stop_ : go_);
 }
 
 }  // namespace TrafficSimulation

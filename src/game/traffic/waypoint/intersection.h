@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
@@ -93,8 +94,13 @@ public:
     /// Renderer of the lamp's glowing part. [Default: none]
     engine::Handle<engine::MeshRenderer> pointLight;
 
-    void start() override { update(); }
+    void start() override;
     void update() override;
+
+private:
+    // Green and red, or blue and orange with the player's colour-blind-safe option.
+    engine::Color go_{0, 1, 0, 1};
+    engine::Color stop_{1, 0, 0, 1};
 };
 
 void register_intersection_types(engine::TypeRegistry& reg);
