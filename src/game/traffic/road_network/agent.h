@@ -101,6 +101,8 @@ public:
     virtual void Initialize(Traffic::NavSection* navSection, Traffic::NavConnection* destination);
     virtual void RegisterVehicle(Traffic::NavSection* section, bool isAdd);
     bool CheckBlocked();
+    // The vehicle the last blocking test stopped for, if it was one.
+    const Vehicle* blocker() const { return blocker_.get(); }
     void SwitchRoad(Traffic::NavConnection* newConnection);
 
     // A vehicle that goes away leaves its section's list.

@@ -132,6 +132,7 @@ void MoveOnPath::update() {
         CurrentWayPointID = static_cast<std::size_t>(CurrentWayPointID) + 1 < count ? CurrentWayPointID + 1 : 0;
         return;
     }
+    if (held_) return;
     if (keepGap > 0.0f && WaitsForTheCarAhead()) return;
     const float dt = engine().time().delta_time;
     engine::Transform& t = transform();
@@ -141,6 +142,20 @@ void MoveOnPath::update() {
     t.set_position(moved);
     turn_towards(t, goal - moved, rotationSpeed * dt, aim_);
     if (d <= reachDistance && static_cast<std::size_t>(++CurrentWayPointID) >= count) CurrentWayPointID = 0;
+}
+
+int MoveOnPath::way_ahead(glm::vec3* points, int max) const {
+    if (max <= 0) return 0;
+    points[0] = transform().position();
+    const EditorPathScript* path = PathToFollow.get();
+    const int count = path ? static_cast<int>(path->path_objs.size()) : 0;
+    int n = 1;
+    for (int i = 0; i < count && n < max; ++i) {
+        const int at = (std::max(CurrentWayPointID, 0) + i) % count;
+        if (const engine::SceneObject* o = path->path_objs[static_cast<std::size_t>(at)].get())
+            points[n++] = o->transform().position();
+    }
+    return n;
 }
 
 bool MoveOnPath::WaitsForTheCarAhead() {
