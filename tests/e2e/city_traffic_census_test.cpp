@@ -247,13 +247,21 @@ TEST(CityTrafficCensus, DISABLED_Census) {
     for (const VehicleAI* c : cars) {
         if (moved_in_last_30s(tracks[&c->object()])) continue;
         const glm::vec3 p = c->transform().position();
-        std::printf("  stuck %s at (%.1f, %.1f) lane %d->%d status %d\n", c->object().name().c_str(), p.x, p.z,
-                    c->currentTarget.segment, c->futureTarget.segment, static_cast<int>(c->vehicleStatus));
+        float d = -1.0f;
+        const engine::SceneObject* sees = const_cast<VehicleAI*>(c)->GetDetectedObstacles(d);
+        std::printf("  stuck %s at (%.1f, %.1f) lane %d->%d status %d sees %s at %.1f\n", c->object().name().c_str(),
+                    p.x, p.z, c->currentTarget.segment, c->futureTarget.segment, static_cast<int>(c->vehicleStatus),
+                    sees ? sees->name().c_str() : "nothing", d);
     }
     for (const auto& [o, t] : tracks) {
         if (t.kind != kScripted || moved_in_last_30s(t)) continue;
         const glm::vec3 p = o->transform().position();
-        std::printf("  stuck %s at (%.1f, %.1f)\n", o->name().c_str(), p.x, p.z);
+        const auto* f = o->get_component<game::MoveOnPath>();
+        std::printf("  stuck %s at (%.1f, %.1f) heading (%.1f, %.1f)%s%s%s\n", o->name().c_str(), p.x, p.z,
+                    o->transform().forward().x, o->transform().forward().z,
+                    f && f->held_at_crossing() ? " held by a crossing" : "",
+                    f && !f->enabled() ? " stopped by its sensor" : "",
+                    f && const_cast<game::MoveOnPath*>(f)->WaitsForTheCarAhead() ? " keeping its gap" : "");
     }
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/traffic/waypoint/traffic_system.h"
@@ -54,6 +55,10 @@ Status status_of(engine::SceneObject* car) {
 // Paths inside a crossing closer than this (centre lines) are taken to meet: two cars side by
 // side on them would touch, corners cut included. Lanes side by side lie 3.5 m apart. [Units: m]
 constexpr float kPathClearance = 2.5f;
+// A car goes into a crossing only when the first this many metres of road beyond its path are
+// free of standing cars (a car length and a gap): a queue reaching back into the crossing
+// would stand across the crossing traffic's way. [Units: m]
+constexpr float kExitLength = 6.0f;
 
 float point_to_piece(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
     const glm::vec2 ab = b - a;
@@ -71,10 +76,10 @@ float piece_to_piece(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
     return std::min(
         {point_to_piece(a, c, d), point_to_piece(b, c, d), point_to_piece(c, a, b), point_to_piece(d, a, b)});
 }
-float point_to_line(glm::vec2 p, const std::vector<glm::vec2>& line) {
-    if (line.size() == 1) return glm::distance(p, line[0]);
+float point_to_line(glm::vec2 p, const glm::vec2* line, int count) {
+    if (count == 1) return glm::distance(p, line[0]);
     float best = 1e30f;
-    for (size_t i = 1; i < line.size(); ++i) best = std::min(best, point_to_piece(p, line[i - 1], line[i]));
+    for (int i = 1; i < count; ++i) best = std::min(best, point_to_piece(p, line[i - 1], line[i]));
     return best;
 }
 float line_to_line(const std::vector<glm::vec2>& a, const std::vector<glm::vec2>& b) {
@@ -97,9 +102,13 @@ int lane_of(engine::SceneObject* car) {
 }  // namespace
 
 void Intersection::start() {
+    remembered_paths_.reserve(32);
     vehiclesQueue.reserve(16);
     vehiclesInIntersection.reserve(16);
     scratch_.reserve(16);
+    // The lanes are laid with the scene: their shapes inside the volume are known now, and
+    // working them out here keeps the game's frames free of it.
+    if (!paths_ready_) find_paths();
     if (intersectionType != IntersectionType::TRAFFIC_LIGHT) return;
     if (lightsNbr1.empty() || lightsNbr2.empty()) {
         engine::log::warning("Traffic: light crossing '" + object().name() + "' has a light group with no lanes");
@@ -109,16 +118,36 @@ void Intersection::start() {
 
 void Intersection::update() {
     forget_destroyed_cars();
-    break_stall();
+    if (vehiclesQueue.empty()) return;
+    if (intersectionType == IntersectionType::STOP) {
+        // A car may be waiting for its way out to clear, which no arrival or departure tells.
+        release_queue();
+        break_stall();
+    } else if (engine().time().time - last_switch_ >= orangeLightDuration) {
+        release_green_queue();
+    }
+}
+
+void Intersection::release_green_queue() {
+    // Cars on green lanes that wait only for their way out: they go once it is clear.
+    for (size_t i = 0; i < vehiclesQueue.size();) {
+        engine::SceneObject* car = vehiclesQueue[i].get();
+        if (car && !IsRedLightSegment(lane_of(car)) && exit_clear(car)) {
+            set_status(car, Status::GO);
+            vehiclesQueue.erase(vehiclesQueue.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+    }
 }
 
 void Intersection::find_paths() {
     paths_ready_ = true;
     const engine::BoxCollider* box = object().get_component<engine::BoxCollider>();
     const TrafficSystem* ts = trafficSystem.get() ? trafficSystem.get() : engine().find_first<TrafficSystem>(true);
-    if (!box || !ts || intersectionType != IntersectionType::STOP) return;
+    if (!box || !ts) return;
     const glm::vec3 half = box->size * 0.5f + glm::vec3(0.5f);
-    std::vector<std::vector<glm::vec2>> lines;
+    std::vector<std::vector<glm::vec2>>& lines = lines_;
     for (const auto& h : ts->segments) {
         const Segment* lane = h.get();
         if (!lane || lane->waypoint_count() < 2) continue;
@@ -132,6 +161,19 @@ void Intersection::find_paths() {
         if (!inside) continue;
         paths_.push_back(lane->id);
         lines.push_back(points_of(*lane));
+        // The exit box: the first car length of road beyond the path's end, along its way out.
+        const std::vector<glm::vec2>& line = lines.back();
+        Exit out;
+        if (line.size() >= 2 && lane->waypoint_position(lane->waypoint_count() - 1, p)) {
+            glm::vec2 dir = line.back() - line[line.size() - 2];
+            if (glm::length(dir) > 1e-4f) {
+                dir = glm::normalize(dir);
+                out.centre = p + glm::vec3(dir.x, 0.0f, dir.y) * kExitLength * 0.5f;
+                out.rotation = engine::look_rotation(glm::vec3(dir.x, 0.0f, dir.y));
+                out.valid = true;
+            }
+        }
+        exits_.push_back(out);
     }
     const size_t n = paths_.size();
     conflicts_.assign(n * n, 0);
@@ -177,22 +219,19 @@ int Intersection::PathOf(engine::SceneObject* _vehicle) {
     if (!u) return -1;
     // The path whose two ends lie nearest the way the user is about to drive.
     glm::vec3 ahead[8];
+    glm::vec2 way[8];
     const int count = u->way_ahead(ahead, 8);
     if (count <= 0) return -1;
-    std::vector<glm::vec2> way;
-    for (int i = 0; i < count; ++i) way.emplace_back(ahead[i].x, ahead[i].z);
-    const TrafficSystem* ts = trafficSystem.get() ? trafficSystem.get() : engine().find_first<TrafficSystem>(true);
+    for (int i = 0; i < count; ++i) way[i] = {ahead[i].x, ahead[i].z};
     int best = -1;
     float best_cost = 3.0f;
-    for (const int lane_id : paths_) {
-        const Segment* lane = ts ? ts->segment(lane_id) : nullptr;
-        if (!lane) continue;
-        const std::vector<glm::vec2> line = points_of(*lane);
+    for (size_t i = 0; i < paths_.size(); ++i) {
+        const std::vector<glm::vec2>& line = lines_[i];
         if (line.size() < 2) continue;
-        const float cost = point_to_line(line.front(), way) + point_to_line(line.back(), way);
+        const float cost = point_to_line(line.front(), way, count) + point_to_line(line.back(), way, count);
         if (cost < best_cost) {
             best_cost = cost;
-            best = lane_id;
+            best = paths_[i];
         }
     }
     return best;
@@ -213,8 +252,21 @@ bool Intersection::has_priority(engine::SceneObject* car) {
     return i >= 0 && priority_path_[static_cast<size_t>(i)] != 0;
 }
 
+bool Intersection::exit_clear(engine::SceneObject* car) {
+    const int i = path_index(PathOf(car));
+    engine::PhysicsWorld* world = engine().physics();
+    if (i < 0 || !world || !exits_[static_cast<size_t>(i)].valid) return true;
+    const Exit& out = exits_[static_cast<size_t>(i)];
+    const engine::Rigidbody* own = car ? car->get_component<engine::Rigidbody>() : nullptr;
+    const engine::Rigidbody* there = world->body_in_box(out.centre, glm::vec3(1.2f, 1.0f, kExitLength * 0.5f),
+                                                        out.rotation, engine::layers::kDefaultRaycastMask, own);
+    // A car driving on out of the way is the queue moving, not standing.
+    return !there || (!there->is_kinematic() && glm::length(there->velocity()) > 1.5f);
+}
+
 bool Intersection::may_enter(engine::SceneObject* car, bool priority) {
     if (!priority && !vehiclesInIntersection.empty()) return false;
+    if (!exit_clear(car)) return false;
     const int mine = PathOf(car);
     for (const auto& c : vehiclesInIntersection) {
         engine::SceneObject* inside = c.get();
@@ -224,6 +276,7 @@ bool Intersection::may_enter(engine::SceneObject* car, bool priority) {
 }
 
 void Intersection::admit(engine::SceneObject* car, Status s) {
+    last_change_ = engine().time().time;
     vehiclesInIntersection.emplace_back(car);
     set_status(car, s);
 }
@@ -360,7 +413,9 @@ void Intersection::ExitStop(engine::SceneObject* _vehicle) {
 }
 
 void Intersection::TriggerLight(engine::SceneObject* _vehicle) {
-    if (IsRedLightSegment(lane_of(_vehicle))) {
+    // A car whose way out is taken by a standing car waits as at red: inside, it would stand
+    // in the way of the crossing traffic when the lights change.
+    if (IsRedLightSegment(lane_of(_vehicle)) || !exit_clear(_vehicle)) {
         set_status(_vehicle, Status::STOP);
         vehiclesQueue.emplace_back(_vehicle);
     } else {
@@ -392,6 +447,7 @@ void Intersection::SwitchLights() {
     } else if (currentRedLightsGroup == 2) {
         currentRedLightsGroup = 1;
     }
+    last_switch_ = engine().time().time;
     invoke([this] { MoveVehiclesQueue(); }, orangeLightDuration);
 }
 
@@ -400,7 +456,7 @@ void Intersection::MoveVehiclesQueue() {
     for (const auto& c : vehiclesQueue) {
         engine::SceneObject* car = c.get();
         if (!car) continue;
-        if (!IsRedLightSegment(lane_of(car))) {
+        if (!IsRedLightSegment(lane_of(car)) && exit_clear(car)) {
             set_status(car, Status::GO);
         } else {
             scratch_.push_back(c);

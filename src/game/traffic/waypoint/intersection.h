@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,17 @@ private:
     // Lets queued cars in, in arrival order, as far as may_enter allows; cars without priority
     // keep their order among themselves.
     void release_queue();
+    void release_green_queue();
+    // Whether the road just beyond the car's path holds no car (a standing queue).
+    bool exit_clear(engine::SceneObject* car);
+    struct Exit {
+        glm::vec3 centre{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        bool valid = false;
+    };
+    std::vector<Exit> exits_;                    // one per path
+    std::vector<std::vector<glm::vec2>> lines_;  // each path's points from above (x, z)
+    double last_switch_ = -1e9;                  // game time of the last light switch
     bool paths_ready_ = false;
     std::vector<std::pair<engine::ObjectRef, int>> remembered_paths_;  // path of each listed car, from its arrival
     std::vector<int> paths_;                                           // lane ids inside the volume
