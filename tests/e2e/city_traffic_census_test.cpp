@@ -253,6 +253,14 @@ TEST(CityTrafficCensus, DISABLED_Census) {
                     p.x, p.z, c->currentTarget.segment, c->futureTarget.segment, static_cast<int>(c->vehicleStatus),
                     sees ? sees->name().c_str() : "nothing", d);
     }
+    for (Intersection* x : crossings) {
+        std::printf("  %s:", x->object().name().c_str());
+        for (const auto& c : x->vehiclesInIntersection)
+            if (c.get()) std::printf(" in %s", c.get()->name().c_str());
+        for (const auto& c : x->vehiclesQueue)
+            if (c.get()) std::printf(" waits %s", c.get()->name().c_str());
+        std::printf("\n");
+    }
     for (const auto& [o, t] : tracks) {
         if (t.kind != kScripted || moved_in_last_30s(t)) continue;
         const glm::vec3 p = o->transform().position();

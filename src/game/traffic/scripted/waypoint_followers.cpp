@@ -171,7 +171,17 @@ bool MoveOnPath::WaitsForTheCarAhead() {
     }
     centre.y = std::min(centre.y, centre.y - half.y + 0.5f);
     const engine::Rigidbody* own = object().get_component<engine::Rigidbody>();
-    const glm::vec3 forward = t.forward();
+    // Along the way to the point it drives at: turning a corner, the body's heading lags the
+    // route and points at the next lane's cars, which then waited for it as it waited for them.
+    glm::vec3 forward = t.forward();
+    if (const EditorPathScript* path = PathToFollow.get(); path && !path->path_objs.empty()) {
+        const std::size_t at = static_cast<std::size_t>(std::max(CurrentWayPointID, 0)) % path->path_objs.size();
+        if (const engine::SceneObject* goal = path->path_objs[at].get()) {
+            glm::vec3 to = goal->transform().position() - t.position();
+            to.y = 0.0f;
+            if (glm::length(to) > 0.5f) forward = glm::normalize(to);
+        }
+    }
     const float reach = half.z + keepGap;
     const float side = std::max(half.x - 0.2f, 0.0f);
     engine::RaycastHit hit;

@@ -208,8 +208,8 @@ int Intersection::path_index(int lane) const {
 int Intersection::PathOf(engine::SceneObject* _vehicle) {
     if (!paths_ready_) find_paths();
     if (paths_.empty() || !_vehicle) return -1;
-    for (const auto& [car, lane] : remembered_paths_)
-        if (car.get() == _vehicle) return lane;
+    for (const Listed& l : remembered_paths_)
+        if (l.car.get() == _vehicle) return l.path;
     if (const VehicleAI* ai = driver(_vehicle)) {
         for (const int lane : {ai->currentTarget.segment, ai->futureTarget.segment, ai->pastTargetSegment})
             if (path_index(lane) >= 0) return lane;
@@ -246,7 +246,26 @@ bool Intersection::PathsConflict(int laneA, int laneB) {
     return conflicts_[static_cast<size_t>(a) * paths_.size() + static_cast<size_t>(b)] != 0;
 }
 
+bool Intersection::waited_long(engine::SceneObject* car) const {
+    if (!car || status_of(car) != Status::STOP) return false;
+    const double now = engine().time().time;
+    for (const Listed& l : remembered_paths_)
+        if (l.car.get() == car) return now - l.since >= kPatience && contains(vehiclesQueue, car);
+    return false;
+}
+
+bool Intersection::gives_way_to_a_long_wait(engine::SceneObject* car) {
+    const int mine = PathOf(car);
+    for (const auto& c : vehiclesQueue) {
+        engine::SceneObject* other = c.get();
+        if (other && other != car && waited_long(other) && PathsConflict(PathOf(other), mine)) return true;
+    }
+    return false;
+}
+
 bool Intersection::has_priority(engine::SceneObject* car) {
+    // Only where the paths are known can a long wait tell which cars it may go in beside.
+    if (!paths_.empty() && waited_long(car)) return true;
     if (driver(car)) return IsPrioritySegment(lane_of(car));
     const int i = path_index(PathOf(car));
     return i >= 0 && priority_path_[static_cast<size_t>(i)] != 0;
@@ -294,7 +313,7 @@ void Intersection::release_queue() {
             ++i;
             continue;
         }
-        if (may_enter(car, priority)) {
+        if (may_enter(car, priority) && (waited_long(car) || !gives_way_to_a_long_wait(car))) {
             vehiclesQueue.erase(vehiclesQueue.begin() + static_cast<std::ptrdiff_t>(i));
             admit(car, Status::GO);
             continue;
@@ -339,7 +358,7 @@ void Intersection::forget_destroyed_cars() {
     auto dead = [](const engine::ObjectRef& c) { return c.get() == nullptr; };
     const bool admitted_gone = std::erase_if(vehiclesInIntersection, dead) > 0;
     const bool queued_gone = std::erase_if(vehiclesQueue, dead) > 0;
-    std::erase_if(remembered_paths_, [](const auto& e) { return e.first.get() == nullptr; });
+    std::erase_if(remembered_paths_, [](const Listed& l) { return l.car.get() == nullptr; });
     if ((admitted_gone || queued_gone) && intersectionType == IntersectionType::STOP) release_queue();
 }
 
@@ -389,11 +408,11 @@ void Intersection::TriggerStop(engine::SceneObject* _vehicle) {
     last_change_ = engine().time().time;
     // The path is taken once, on arrival: inside, the car's targets move on to the lane out.
     const int path = PathOf(_vehicle);
-    remembered_paths_.emplace_back(engine::ObjectRef(_vehicle), path);
+    remembered_paths_.push_back({engine::ObjectRef(_vehicle), path, engine().time().time});
     // A car with priority goes in at once, and one without when the crossing is empty, as
     // long as no car inside is on a path that crosses or merges with its own.
     const bool priority = has_priority(_vehicle);
-    if ((priority || vehiclesQueue.empty()) && may_enter(_vehicle, priority)) {
+    if ((priority || vehiclesQueue.empty()) && !gives_way_to_a_long_wait(_vehicle) && may_enter(_vehicle, priority)) {
         admit(_vehicle, Status::SLOW_DOWN);
     } else {
         set_status(_vehicle, Status::STOP);
@@ -406,7 +425,7 @@ void Intersection::ExitStop(engine::SceneObject* _vehicle) {
     set_status(_vehicle, Status::GO);
     remove(vehiclesInIntersection, _vehicle);
     remove(vehiclesQueue, _vehicle);
-    std::erase_if(remembered_paths_, [_vehicle](const auto& e) { return e.first.get() == _vehicle; });
+    std::erase_if(remembered_paths_, [_vehicle](const Listed& l) { return l.car.get() == _vehicle; });
     forget_destroyed_cars();
     // Released cars move inside, so the paths they take are held for them.
     release_queue();

@@ -130,9 +130,21 @@ private:
     std::vector<std::vector<glm::vec2>> lines_;  // each path's points from above (x, z)
     double last_switch_ = -1e9;                  // game time of the last light switch
     bool paths_ready_ = false;
-    std::vector<std::pair<engine::ObjectRef, int>> remembered_paths_;  // path of each listed car, from its arrival
-    std::vector<int> paths_;                                           // lane ids inside the volume
-    std::vector<std::uint8_t> conflicts_;                              // paths_.size() squared: 1 where two paths meet
+    struct Listed {
+        engine::ObjectRef car;
+        int path = -1;       // taken on arrival
+        double since = 0.0;  // game time of the arrival
+    };
+    std::vector<Listed> remembered_paths_;  // each listed car
+    // A car waiting this long goes in as soon as no car inside meets its path, and cars
+    // arriving on paths that meet its own wait behind it: a side road would otherwise wait for
+    // ever for a gap in busy priority traffic. [Units: s]
+    static constexpr double kPatience = 10.0;
+    bool waited_long(engine::SceneObject* car) const;
+    // Whether a car that has waited long, other than `car`, is on a path that meets `car`'s.
+    bool gives_way_to_a_long_wait(engine::SceneObject* car);
+    std::vector<int> paths_;                   // lane ids inside the volume
+    std::vector<std::uint8_t> conflicts_;      // paths_.size() squared: 1 where two paths meet
     std::vector<std::uint8_t> priority_path_;  // 1 for a path entered from (or on) a priority lane
     int passed_ = 0;
     double last_change_ = 0.0;                // game time of the last arrival or departure

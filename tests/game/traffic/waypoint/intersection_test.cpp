@@ -310,6 +310,37 @@ TEST(Intersection, ACarLetInHoldsItsPathForTheCarsBehind) {
     EXPECT_EQ(TCrossing::status(late), Status::STOP) << "the released side-road car is inside now";
 }
 
+// A side-road car waits for an empty crossing, which busy priority traffic never leaves it:
+// after 10 s of waiting, cars arriving on paths that meet its own wait behind it.
+TEST(Intersection, ASideRoadCarThatHasWaitedLongGoesBeforeLaterPriorityCars) {
+    TCrossing t;
+    auto run_for = [&t](double s) {
+        const double until = t.eng.time().time + s;
+        while (t.eng.time().time < until - 1e-6) t.eng.run_frame();
+    };
+    engine::SceneObject* side = t.car(kSouthIn, kSouthRight);
+    engine::SceneObject* first = t.car(kWestIn, kWestOn);
+    t.enter(first);
+    t.enter(side);
+    EXPECT_EQ(TCrossing::status(side), Status::STOP);
+    run_for(5.0);
+    engine::SceneObject* second = t.car(kWestIn, kWestOn);
+    t.enter(second);
+    EXPECT_EQ(TCrossing::status(second), Status::SLOW_DOWN) << "priority traffic goes on at first";
+    t.leave(first);
+    EXPECT_EQ(TCrossing::status(side), Status::STOP) << "the second priority car is inside";
+    run_for(6.0);
+    engine::SceneObject* third = t.car(kWestIn, kWestOn);
+    t.enter(third);
+    EXPECT_EQ(TCrossing::status(third), Status::STOP) << "it waits behind the long wait";
+    t.leave(second);
+    t.eng.run_frame();
+    EXPECT_EQ(TCrossing::status(side), Status::GO);
+    EXPECT_EQ(TCrossing::status(third), Status::STOP) << "their paths merge";
+    t.leave(side);
+    EXPECT_EQ(TCrossing::status(third), Status::GO);
+}
+
 // A scripted bus takes its turn like a computer car: it is held while a car inside is on a
 // path that meets its way, and a car waits for a bus inside. Before, each stopped for the
 // other (rays and sensors) and neither had the right of way.
