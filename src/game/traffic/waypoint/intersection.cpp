@@ -279,8 +279,10 @@ bool Intersection::exit_clear(engine::SceneObject* car) {
     const engine::Rigidbody* own = car ? car->get_component<engine::Rigidbody>() : nullptr;
     const engine::Rigidbody* there = world->body_in_box(out.centre, glm::vec3(1.2f, 1.0f, kExitLength * 0.5f),
                                                         out.rotation, engine::layers::kDefaultRaycastMask, own);
-    // A car driving on out of the way is the queue moving, not standing.
-    return !there || (!there->is_kinematic() && glm::length(there->velocity()) > 1.5f);
+    // A car driving on out of the way is the queue moving, not standing. A kinematic body (a
+    // scripted bus or van) tells nothing of its speed; they pass through on their routes, and
+    // one counted as standing held the crossing's cars for every van of a loop.
+    return !there || there->is_kinematic() || glm::length(there->velocity()) > 1.5f;
 }
 
 bool Intersection::may_enter(engine::SceneObject* car, bool priority) {
