@@ -117,16 +117,32 @@ void Vehicle::Step() {
     AgentStep(false);
 }
 
+namespace {
+// Of vehicles locked in a ring, the one in a junction goes before one outside it, else the
+// older one.
+bool goes_before(const Vehicle& a, const Vehicle& b) {
+    const bool in_a = dynamic_cast<const Traffic::Junction*>(a.m_CurrentNavSection.get()) != nullptr;
+    const bool in_b = dynamic_cast<const Traffic::Junction*>(b.m_CurrentNavSection.get()) != nullptr;
+    if (in_a != in_b) return in_a;
+    return a.object().id().index < b.object().id().index;
+}
+}  // namespace
+
 bool Vehicle::GoesFirstOutOfALock() const {
-    // Two vehicles whose rays see each other (one turning across the other's nose in a
-    // junction) would both stand for ever. The one already in a junction goes first, else the
-    // older one; it pushes past and the other's ray clears.
-    const Vehicle* other = blocker_.get();
-    if (!other || other == this || !other->m_Blocked || other->blocker_.get() != this) return false;
-    const bool mine = dynamic_cast<const Traffic::Junction*>(m_CurrentNavSection.get()) != nullptr;
-    const bool theirs = dynamic_cast<const Traffic::Junction*>(other->m_CurrentNavSection.get()) != nullptr;
-    if (mine != theirs) return mine;
-    return object().id().index < other->object().id().index;
+    // Vehicles whose rays see each other in a ring would all stand for ever: two turning
+    // across each other's nose in a junction, or three or four round its middle, each blocked
+    // by the next. One of the ring drives on; it pushes past and the ring opens.
+    constexpr int kLongestRing = 8;
+    const Vehicle* first = this;
+    const Vehicle* v = this;
+    for (int hop = 0; hop < kLongestRing; ++hop) {
+        const Vehicle* next = v->blocker_.get();
+        if (!next || next == v || !next->m_Blocked) return false;
+        if (next == this) return first == this;
+        if (goes_before(*next, *first)) first = next;
+        v = next;
+    }
+    return false;
 }
 
 bool Vehicle::CheckBlocked() {

@@ -105,18 +105,21 @@ public:
     virtual void Initialize(Traffic::NavSection* navSection, Traffic::NavConnection* destination);
     virtual void RegisterVehicle(Traffic::NavSection* section, bool isAdd);
     bool CheckBlocked();
+    // The vehicle the last blocking test stopped for, if it was one.
+    const Vehicle* blocker() const { return blocker_.get(); }
     void SwitchRoad(Traffic::NavConnection* newConnection);
 
     // A vehicle that goes away leaves its section's list.
     void on_destroy() override;
 
+    // Whether this vehicle drives on although blocked, because the vehicles blocking it are
+    // blocked in a ring that comes back to it, and it is the one of the ring to go first.
+    bool GoesFirstOutOfALock() const;
+
 protected:
     void VehicleTriggerEntered(engine::Collider& other);
 
 private:
-    // Whether this vehicle drives on although blocked, because the vehicle blocking it is
-    // blocked by this one.
-    bool GoesFirstOutOfALock() const;
     engine::Handle<Vehicle> blocker_;  // the vehicle the last blocking test stopped for, if any
 };
 
