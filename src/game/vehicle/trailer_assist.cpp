@@ -77,7 +77,7 @@ float TrailerAssist::steer(float steer, bool reversing) {
 
 void TrailerAssist::on_gui() {
     if (!warning_) return;
-    engine::ui::gui_label({40.0f, 120.0f}, "JACK-KNIFE: PULL FORWARDS TO STRAIGHTEN THE TRAILER",
+    engine::ui::gui_label(engine(), {40.0f, 120.0f}, "JACK-KNIFE: PULL FORWARDS TO STRAIGHTEN THE TRAILER",
                           engine::Color{1.0f, 0.55f, 0.0f, 1.0f}, 26);
 }
 
