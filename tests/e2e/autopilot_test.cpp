@@ -76,7 +76,10 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level, float f
     engine::SceneObject* car = run.engine->find_with_tag("Player");
     if (car) {
         const glm::vec3 at = car->transform().position();
-        ADD_FAILURE() << "not parked; car at " << at.x << ", " << at.z << ", route point " << pilot->target_index();
+        const glm::vec3 fwd = car->transform().forward();
+        ADD_FAILURE() << "not parked; car at " << at.x << ", " << at.z << " heading "
+                      << glm::degrees(std::atan2(fwd.x, fwd.z)) << ", route point " << pilot->target_index()
+                      << (pilot->arrived() ? " (stopped there)" : "");
     }
     return false;
 }

@@ -167,6 +167,53 @@ TEST_F(DrivingTest, ReleasedThrottleCoastsToAStopWithinAFewMetres) {
     EXPECT_GT(metres[1], metres[0] * 2.0f);
 }
 
+TEST_F(DrivingTest, CoastBrakeAndLaunchLimitsGiveLightAndHeavyCarsTheSameShortTap) {
+    // A half-second tap, then nothing. With the launch limits and the coast brake set per unit
+    // of mass, a light car and a heavy one, weak or strong, move about the same short distance
+    // and stand soon; without the limits the strong light car's tap is far quicker and the weak
+    // heavy car's far slower.
+    struct Case {
+        float mass, engine_power;
+        bool limits;
+    };
+    const Case cases[] = {{900, 800, true},   {900, 6000, true},  {1900, 800, true},
+                          {1900, 6000, true}, {900, 6000, false}, {1900, 800, false}};
+    float tap_kmh[std::size(cases)] = {};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::to_string(c.mass) + " kg, " + std::to_string(c.engine_power) + " N·m" +
+                     (c.limits ? "" : ", no limits"));
+        car.root->destroy();
+        eng.run_frame();
+        car = build_test_car(eng, {static_cast<float>(i) * 10.0f, 0.55f, 0});
+        car.body->set_mass(c.mass);
+        car.controller->enginePower = c.engine_power;
+        car.controller->engineBraking = 0;
+        if (c.limits) {
+            car.controller->coastDeceleration = 1.0f;
+            car.controller->coastDrag = 1.8f;
+            car.controller->coastMaxDeceleration = 5.0f;
+            car.controller->launchMinAcceleration = 4.5f;
+            car.controller->launchMaxAcceleration = 6.5f;
+        }
+        settle();
+        const glm::vec3 from = pos();
+        for (int f = 0; f < 25; ++f) frame(1, 0, false);
+        tap_kmh[i] = car.controller->speed_kmh();
+        if (!c.limits) continue;
+        const int coasting = drive_while(0, 0, false, 2000, [&] { return car.controller->speed_kmh() > 0.1f; });
+        const float metres = glm::length(pos() - from);
+        // 4.5 to 6.5 m/s² for half a second, less the tyres' rolling resistance.
+        EXPECT_GT(tap_kmh[i], 7.0f);
+        EXPECT_LT(tap_kmh[i], 12.0f);
+        EXPECT_GT(metres, 1.0f);
+        EXPECT_LT(metres, 2.5f);
+        EXPECT_LT(static_cast<float>(coasting) * 0.02f, 1.5f);
+    }
+    EXPECT_GT(tap_kmh[4], tap_kmh[1] * 1.3f) << "no launch limit: the strong light car's tap is much quicker";
+    EXPECT_LT(tap_kmh[5], tap_kmh[2] * 0.6f) << "no launch floor: the weak heavy car's tap is much slower";
+}
+
 TEST_F(DrivingTest, ReleasedBrakeAtAStandstillLeavesTheCarWhereItStopped) {
     // Braked to a stop from a crawl or from town speed (the body still pitching), or held at
     // standstill: once the brake is released with no throttle, nothing may push the car along.
