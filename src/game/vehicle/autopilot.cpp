@@ -278,6 +278,10 @@ void Autopilot::update() {
     }
 }
 
+bool Autopilot::needs_reverse() const {
+    return std::any_of(route.begin(), route.end(), [](const glm::vec3& p) { return p.z > 0.5f; });
+}
+
 bool Autopilot::waits_at(size_t index) const {
     for (const auto& child : object().children()) {
         const auto* wait = child->get_component<RouteWait>();

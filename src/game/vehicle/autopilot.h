@@ -47,6 +47,9 @@ public:
     void Drive();
     void Stop();
 
+    // Whether the route backs up anywhere: the level needs reverse gear.
+    bool needs_reverse() const;
+
     // For tests and the HUD: the point being driven to, and whether the car has stopped at the end.
     size_t target_index() const { return next_; }
     bool arrived() const { return arrived_; }

@@ -12,6 +12,7 @@
 #include "engine/kit/vehicle_controller.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/widgets.h"
+#include "game/vehicle/autopilot.h"
 #include "game/vehicle/vehicle_lights.h"
 
 namespace game {
@@ -55,6 +56,15 @@ GearChoice saved_gear_choice(engine::Engine& e) {
     return v == static_cast<int32_t>(GearChoice::Automatic) ? GearChoice::Automatic : GearChoice::RToggle;
 }
 
+std::string reverse_how_to(GearChoice gears, ControlFamily family) {
+    if (gears == GearChoice::Automatic) {
+        return family == ControlFamily::OnScreen ? "To reverse: hold the back pedal at a standstill"
+                                                 : "To reverse: hold S (or the back pedal) at a standstill";
+    }
+    return family == ControlFamily::OnScreen ? "To reverse: tap the gear button, then hold GAS"
+                                             : "To reverse: press R (or the gear button), then hold W";
+}
+
 ControlFamily saved_control_family(engine::Engine& e) {
     const int32_t v = e.has_prefs() ? e.prefs().get_int(kControlsKey) : 0;
     return v > 0 && v < kControlFamilyCount ? static_cast<ControlFamily>(v) : ControlFamily::Automatic;
@@ -72,6 +82,7 @@ engine::Routine InputSystem::start_up() {
     set_control_family(saved_control_family(engine()));
     set_gears(saved_gear_choice(engine()));
     show_gear();
+    show_reverse_how_to();
     // The car (and its controller) may be spawned during the first frame; look it up after.
     co_await engine::wait_end_of_frame();
     controller = engine().find_first<engine::kit::VehicleController>();
@@ -97,6 +108,7 @@ void InputSystem::apply_saved_control_type() {
 }
 
 void InputSystem::update() {
+    update_reverse_how_to();
     engine::kit::VehicleController* car = controller.get();
     if (!car) return;
 
@@ -198,6 +210,27 @@ void InputSystem::update_reverse_hint(bool braking_at_rest) {
     }
 }
 
+void InputSystem::show_reverse_how_to() {
+    engine::Text* text = reverseHowTo.get();
+    if (!text) return;
+    const Autopilot* route = engine().find_first<Autopilot>();
+    how_to_left_ = route && route->needs_reverse() ? kReverseHowToSeconds : 0.0f;
+    how_to_gear_ = reversing;
+    if (how_to_left_ > 0.0f) text->text = reverse_how_to(gears_, family_);
+    text->object().set_active(how_to_left_ > 0.0f);
+}
+
+void InputSystem::update_reverse_how_to() {
+    if (!(how_to_left_ > 0.0f)) return;
+    // Real seconds: a paused game keeps it up until the player has had the time to read it.
+    how_to_left_ -= engine().time().unscaled_delta_time;
+    // Once the player has changed gear they know how.
+    if (reversing != how_to_gear_) how_to_left_ = 0.0f;
+    if (engine::Text* text = reverseHowTo.get()) {
+        if (!(how_to_left_ > 0.0f)) text->object().set_active(false);
+    }
+}
+
 bool InputSystem::reverse_hint_shown() const {
     return hint_left_ > 0.0f;
 }
@@ -208,6 +241,8 @@ void InputSystem::set_gears(GearChoice gears) {
     braked_at_rest_ = 0.0f;
     hint_left_ = 0.0f;
     if (engine::Text* text = reverseHint.get()) text->object().set_active(false);
+    if (engine::Text* text = reverseHowTo.get(); text && how_to_left_ > 0.0f)
+        text->text = reverse_how_to(gears_, family_);
 }
 
 void InputSystem::show_gear() {

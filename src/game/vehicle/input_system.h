@@ -66,6 +66,10 @@ std::string gear_choice_label(GearChoice gears);
 GearChoice saved_gear_choice(engine::Engine& e);
 // Shown when the player holds the brake at a standstill in forward gear with the R toggle.
 inline constexpr const char* kReverseHint = "Press R for reverse (or choose automatic gears)";
+// On the first frame of a level that needs reverse, how to get it with the gears and controls
+// in use; shown for kReverseHowToSeconds or until the gear first changes.
+std::string reverse_how_to(GearChoice gears, ControlFamily family);
+inline constexpr float kReverseHowToSeconds = 8.0f;
 // How long the brake is held at a standstill before that hint shows. [s]
 inline constexpr float kReverseHintAfter = 1.0f;
 // With automatic gears, how long the car stands with the pedal held against its gear before
@@ -125,6 +129,9 @@ public:
     /// The label that tells how to reverse when the brake is held at a standstill; its object
     /// is shown while the hint stands. [Default: none]
     engine::Handle<engine::Text> reverseHint;
+    /// The label that tells, at the start of a level that needs reverse, how to select it; its
+    /// object is shown while it stands. [Default: none]
+    engine::Handle<engine::Text> reverseHowTo;
 
     // Touch operations, bound to the level's buttons ----------------------------------------
     void Throttle();         // gas pedal pressed
@@ -146,6 +153,7 @@ public:
     void set_gears(GearChoice gears);
     GearChoice gears() const { return gears_; }
     bool reverse_hint_shown() const;
+    bool reverse_how_to_shown() const { return how_to_left_ > 0.0f; }
 
 private:
     void touched();  // an on-screen control was used
@@ -159,6 +167,8 @@ private:
     void drive_automatic(engine::kit::VehicleController& car, bool ahead, bool back);
     // The R toggle's hint: `braking_at_rest` this frame (back pedal or S at a standstill).
     void update_reverse_hint(bool braking_at_rest);
+    void show_reverse_how_to();
+    void update_reverse_how_to();
 
     ControlFamily family_ = ControlFamily::Automatic;
     GearChoice gears_ = GearChoice::RToggle;
@@ -167,6 +177,8 @@ private:
     float against_for_ = 0.0f;     // s standing with the pedal held against the gear
     float braked_at_rest_ = 0.0f;  // s of brake held at a standstill in forward gear
     float hint_left_ = 0.0f;       // s the hint stays after its cause ends
+    float how_to_left_ = 0.0f;     // s the how-to-reverse label stays
+    bool how_to_gear_ = false;     // the gear when it was shown
 };
 
 }  // namespace game

@@ -71,6 +71,7 @@ void register_vehicle_types(engine::TypeRegistry& reg) {
         .field("gearLabels", &InputSystem::gearLabels)
         .field("touchControls", &InputSystem::touchControls)
         .field("reverseHint", &InputSystem::reverseHint)
+        .field("reverseHowTo", &InputSystem::reverseHowTo)
         .op("Throttle", &InputSystem::Throttle)
         .op("Geri", &InputSystem::Geri)
         .op("ThrottleRelease", &InputSystem::ThrottleRelease)
