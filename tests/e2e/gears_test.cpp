@@ -62,6 +62,16 @@ protected:
         run->input.set_frames(std::move(out));
         run->run(frames);
     }
+    // The on-screen gas (or back) pedal held down for 0.8 s, then let go.
+    void hold_pedal(bool gas) {
+        if (gas) {
+            input->Throttle();
+        } else {
+            input->Geri();
+        }
+        hold({}, 40);
+        input->ThrottleRelease();
+    }
     float z() const { return car->transform().position().z; }
     std::string top_bar() const {
         return car->find_child("Neon/GearIndicator/Text")->get_component<engine::Text>()->text;
@@ -146,9 +156,7 @@ TEST_F(Gears, ALevelThatNeedsReverseSaysHowOnItsFirstFrameForTheGearsAndControls
         EXPECT_EQ(how_to()->get_component<engine::Text>()->text, c.text);
     }
     // Once the gear has changed the player knows how; a level that never reverses says nothing.
-    input->Geri();  // the back pedal, held at a standstill
-    hold({}, 60);
-    input->ThrottleRelease();
+    hold_pedal(false);  // the back pedal, held at a standstill
     EXPECT_TRUE(input->reversing);
     EXPECT_FALSE(how_to()->active_self());
     start(game::GearChoice::RToggle, 0, game::ControlFamily::Automatic, 1);
@@ -157,7 +165,7 @@ TEST_F(Gears, ALevelThatNeedsReverseSaysHowOnItsFirstFrameForTheGearsAndControls
 
 TEST_F(Gears, TheGearButtonReadsLikeTheTopBarAfterEveryWayOfChangingGear) {
     start(game::GearChoice::Automatic);
-    const auto click_gear_button = [&] {
+    const auto click_gear_button = [this] {
         for (const auto& marker : car->find_child("Neon/Gear")->children()) {
             if (marker->active_self()) {
                 marker->get_component<engine::Button>()->click();
@@ -165,25 +173,20 @@ TEST_F(Gears, TheGearButtonReadsLikeTheTopBarAfterEveryWayOfChangingGear) {
             }
         }
     };
-    const auto pedal = [&](void (game::InputSystem::*press)()) {
-        (input->*press)();
-        hold({}, 40);
-        input->ThrottleRelease();
-    };
     struct Step {
         const char* way;
         std::function<void()> change;
         const char* gear;
     };
     const Step steps[] = {
-        {"the R key", [&] { hold({Key::R}, 1); }, "R"},
-        {"the R key again", [&] { hold({Key::R}, 1); }, "D"},
+        {"the R key", [this] { hold({Key::R}, 1); }, "R"},
+        {"the R key again", [this] { hold({Key::R}, 1); }, "D"},
         {"the gear button", click_gear_button, "R"},
         {"the gear button again", click_gear_button, "D"},
-        {"S held at a standstill", [&] { hold({Key::S}, 40); }, "R"},
-        {"W held at a standstill", [&] { hold({Key::W}, 40); }, "D"},
-        {"the back pedal held", [&] { pedal(&game::InputSystem::Geri); }, "R"},
-        {"the gas pedal held", [&] { pedal(&game::InputSystem::Throttle); }, "D"},
+        {"S held at a standstill", [this] { hold({Key::S}, 40); }, "R"},
+        {"W held at a standstill", [this] { hold({Key::W}, 40); }, "D"},
+        {"the back pedal held", [this] { hold_pedal(false); }, "R"},
+        {"the gas pedal held", [this] { hold_pedal(true); }, "D"},
     };
     EXPECT_EQ(gear_button(), "D");
     EXPECT_EQ(top_bar(), "D");
