@@ -109,7 +109,7 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level, float f
         const glm::vec3 nose = player->transform().rotation() * glm::vec3(0, 0, 1);
         ADD_FAILURE() << "not parked; car at " << at.x << ", " << at.z << " heading "
                       << std::lround(glm::degrees(std::atan2(nose.x, nose.z))) << " degrees, route point "
-                      << pilot->target_index();
+                      << pilot->target_index() << (pilot->arrived() ? " (stopped there)" : "");
     }
     return false;
 }

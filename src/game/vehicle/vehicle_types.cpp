@@ -10,6 +10,7 @@
 #include "game/vehicle/autopilot.h"
 #include "game/vehicle/controll_selection.h"
 #include "game/vehicle/flash_light.h"
+#include "game/vehicle/gears_option.h"
 #include "game/vehicle/input_system.h"
 #include "game/vehicle/parking_guide.h"
 #include "game/vehicle/play_options.h"
@@ -47,6 +48,7 @@ bool decode_input_type(InputSystem& s, const nlohmann::json& j, engine::RefResol
 
 void register_vehicle_types(engine::TypeRegistry& reg) {
     register_play_options(reg);
+    register_gears_option(reg);
     reg.add<InputSystem>("InputSystem")
         .field_custom("controllType", "InputType", decode_input_type,
                       [](const InputSystem& s) {
@@ -70,6 +72,8 @@ void register_vehicle_types(engine::TypeRegistry& reg) {
         .field("camManager", &InputSystem::camManager)
         .field("gearLabels", &InputSystem::gearLabels)
         .field("touchControls", &InputSystem::touchControls)
+        .field("reverseHint", &InputSystem::reverseHint)
+        .field("reverseHowTo", &InputSystem::reverseHowTo)
         .op("Throttle", &InputSystem::Throttle)
         .op("Geri", &InputSystem::Geri)
         .op("ThrottleRelease", &InputSystem::ThrottleRelease)
