@@ -41,6 +41,17 @@ Engine::~Engine() {
     if (g_instance == this) g_instance = previous_instance_;
 }
 
+void Engine::tell_player(std::string text) {
+    log::warning(text);
+    notice_ = std::move(text);
+    notice_until_ = time_.realtime_since_startup + kNoticeSeconds;
+}
+
+const std::string& Engine::player_notice() const {
+    static const std::string none;
+    return time_.realtime_since_startup < notice_until_ ? notice_ : none;
+}
+
 Engine* Engine::instance() {
     return g_instance;
 }

@@ -542,6 +542,10 @@ sqlite3_stmt* PrefStore::statement(Stmt which) const {
 
 void PrefStore::report_failure(std::string_view what) const {
     last_error_ = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "store is not open");
+    failure_code_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
+    // The disk's own word wins: a full disk can surface as any I/O error of SQLite's.
+    const int os_error = db_ ? sqlite3_system_errno(db_) : 0;
+    if (os_error == ENOSPC || os_error == EDQUOT) failure_code_ = SQLITE_FULL;
     // A full disk fails every write after the first: the player hears of it once.
     if (!failing_) log::error("prefs: " + last_error_ + " (" + path_ + ")");
     failing_ = true;
@@ -550,6 +554,25 @@ void PrefStore::report_failure(std::string_view what) const {
 void PrefStore::write_succeeded() {
     failing_ = false;
     last_error_.clear();
+    failure_code_ = 0;
+}
+
+std::string PrefStore::failure_for_player() const {
+    switch (failure_code_ & 0xff) {
+        case SQLITE_FULL:
+            return "Could not save: the disk is full";
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return "Could not save: the saved game cannot be written";
+        case SQLITE_IOERR:
+            return "Could not save: the disk failed to write";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "Could not save: another program holds the saved game";
+        default:
+            return "Could not save: " + (last_error_.empty() ? std::string("the saved game refused it") : last_error_);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -750,8 +773,8 @@ bool PrefStore::end_scope(bool commit) {
     return ok;
 }
 
-void PrefStore::commit_scope() {
-    end_scope(true);
+bool PrefStore::commit_scope() {
+    return end_scope(true);
 }
 void PrefStore::rollback_scope() {
     end_scope(false);

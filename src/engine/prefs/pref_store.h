@@ -72,14 +72,18 @@ public:
     // Last I/O failure (full disk, failing disk...), empty when the last write succeeded. A run
     // of failures is logged once, at its first; the next success ends it.
     const std::string& last_error() const { return last_error_; }
+    // The last failure as the player reads it: "Could not save: the disk is full".
+    std::string failure_for_player() const;
     const std::string& path() const { return path_; }
 
     // Nesting transactions: the outermost scope commits (or rolls back when abandoned).
     // An action is kept whole or not at all: once an inner scope rolls back or a write
     // inside fails, the rest of the scope's writes are dropped and the outermost
     // commit_scope() rolls everything back instead.
+    // commit_scope() says whether the action's writes are kept: false when a write inside
+    // failed or the commit itself did (then nothing of the action is kept).
     void begin_scope();
-    void commit_scope();
+    bool commit_scope();
     void rollback_scope();
 
 private:
@@ -105,6 +109,7 @@ private:
     std::string path_;
     mutable std::string last_error_;
     mutable bool failing_ = false;  // the current run of failures has been logged
+    mutable int failure_code_ = 0;  // SQLite's extended result code of the last failure (SQLITE_FULL for ENOSPC)
     Saving saving_ = Saving::File;
     std::string not_saved_reason_;
     int scope_depth_ = 0;
@@ -112,17 +117,19 @@ private:
 };
 
 // Groups writes of one player action: committed by commit(), rolled back if destroyed first.
+// commit() says whether the action was kept; a game shows nothing as gained when it was not.
 class PrefScope {
 public:
     explicit PrefScope(PrefStore& store) : store_(store) { store_.begin_scope(); }
     ~PrefScope() {
         if (!done_) store_.rollback_scope();
     }
-    void commit() {
+    [[nodiscard]] bool commit() {
         if (!done_) {
-            store_.commit_scope();
+            kept_ = store_.commit_scope();
             done_ = true;
         }
+        return kept_;
     }
     PrefScope(const PrefScope&) = delete;
     PrefScope& operator=(const PrefScope&) = delete;
@@ -130,6 +137,7 @@ public:
 private:
     PrefStore& store_;
     bool done_ = false;
+    bool kept_ = false;
 };
 
 // `parkade prefs [--prefs FILE] get|set|list|export|import|clear ...`; argv starts after "prefs".

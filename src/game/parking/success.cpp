@@ -12,6 +12,7 @@
 #include "engine/ui/widgets.h"
 #include "game/game_state/pack_levels.h"
 #include "game/game_state/pack_progress.h"
+#include "game/game_state/saved_progress.h"
 #include "game/parking/level_objects.h"
 
 namespace game {
@@ -57,7 +58,7 @@ void SuccessT<P>::Continue() {
     engine::PrefStore& prefs = engine().prefs();
     engine::PrefScope next(prefs);
     PackProgress(prefs, P).select_next();
-    next.commit();
+    keep_action(next, engine());
     leave(engine().active_scene_name());
 }
 

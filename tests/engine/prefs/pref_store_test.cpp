@@ -419,7 +419,7 @@ TEST(PrefScope, AnActionIsKeptWholeOrNotAtAll) {
          [&](PrefStore& s) {
              PrefScope scope(s);
              buy(s);
-             scope.commit();
+             EXPECT_TRUE(scope.commit());
          },
          true},
         {"abandoned",
@@ -434,7 +434,7 @@ TEST(PrefScope, AnActionIsKeptWholeOrNotAtAll) {
              {
                  PrefScope inner(s);
                  buy(s);
-                 inner.commit();
+                 EXPECT_TRUE(inner.commit()) << "only the outermost scope knows";
              }
          },
          false},
@@ -446,7 +446,7 @@ TEST(PrefScope, AnActionIsKeptWholeOrNotAtAll) {
                  PrefScope inner(s);
                  s.set_int("OwnedCar3", 1);
              }
-             outer.commit();
+             EXPECT_FALSE(outer.commit());
          },
          false},
         {"a refused write inside",
@@ -454,7 +454,7 @@ TEST(PrefScope, AnActionIsKeptWholeOrNotAtAll) {
              PrefScope scope(s);
              buy(s);
              s.set_float("Paint", std::nanf(""));
-             scope.commit();
+             EXPECT_FALSE(scope.commit());
          },
          false},
         {"delete_all then abandoned",
@@ -493,7 +493,7 @@ TEST(PrefScope, AnOpenActionIsInvisibleToOtherReadersUntilCommitted) {
     game.set_int("Coins", 400);
     EXPECT_EQ(game.get_int("Coins"), 400);  // the action sees its own writes
     EXPECT_FALSE(tool.has_key("Coins"));
-    scope.commit();
+    EXPECT_TRUE(scope.commit());
     EXPECT_EQ(tool.get_int("Coins"), 400);
 }
 
@@ -501,9 +501,13 @@ TEST(PrefScope, AnOpenActionIsInvisibleToOtherReadersUntilCommitted) {
 // Disk failures
 
 TEST(PrefStore, AFailingDiskKeepsTheLastCommittedStateAndSaysSo) {
-    for (FaultyDisk::Fault fault :
-         {FaultyDisk::Fault::DiskFull, FaultyDisk::Fault::WriteFails, FaultyDisk::Fault::SyncFails}) {
-        SCOPED_TRACE(static_cast<int>(fault));
+    const std::pair<FaultyDisk::Fault, const char*> faults[] = {
+        {FaultyDisk::Fault::DiskFull, "Could not save: the disk is full"},
+        {FaultyDisk::Fault::WriteFails, "Could not save: the disk failed to write"},
+        {FaultyDisk::Fault::SyncFails, "Could not save: the disk failed to write"},
+    };
+    for (const auto& [fault, told] : faults) {
+        SCOPED_TRACE(told);
         TempDir dir;
         const std::string file = dir.file("prefs.db");
         FaultyDisk disk;
@@ -523,12 +527,13 @@ TEST(PrefStore, AFailingDiskKeepsTheLastCommittedStateAndSaysSo) {
                 PrefScope purchase(store);
                 store.set_int("Coins", 0);
                 store.set_int("OwnedCar3", 1);
-                purchase.commit();
+                EXPECT_FALSE(purchase.commit());
             }
             EXPECT_EQ(store.get_int("Coins"), 100);
             EXPECT_FALSE(store.has_key("OwnedCar3"));
             EXPECT_FALSE(store.last_error().empty());
             EXPECT_EQ(capture.lines().size(), 1u) << "a run of failures is told once";
+            EXPECT_EQ(store.failure_for_player(), told);
 
             disk.set(FaultyDisk::Fault::None);
             store.set_int("Level", 2);
@@ -558,7 +563,7 @@ TEST(PrefStore, ADiskFailurePartWayThroughAnActionDropsTheRestOfIt) {
         store.set_string("Replay", std::string(8 << 20, 'r'));
         disk.set(FaultyDisk::Fault::None);
         store.set_int("OwnedCar3", 1);  // must not slip through as a write of its own
-        purchase.commit();
+        EXPECT_FALSE(purchase.commit());
         EXPECT_FALSE(store.last_error().empty());
     }
     PrefStore reopened(file);
