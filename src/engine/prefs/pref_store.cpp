@@ -403,8 +403,22 @@ sqlite3* copy_to_memory(sqlite3* reader, std::string& error) {
     if (rc != SQLITE_DONE) {
         error = std::string("cannot copy it: ") + sqlite3_errstr(rc);
         close_quietly(memory);
+        return nullptr;
+    }
+    // An empty file copies as an empty database: the copy still needs its table.
+    if (sqlite3_exec(memory, kCreateSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = std::string("cannot copy it: ") + sqlite3_errmsg(memory);
+        close_quietly(memory);
     }
     return memory;
+}
+
+void remove_if_empty(const std::string& path) {
+    for (std::string_view suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + std::string(suffix);
+        std::error_code ec;
+        if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 && !ec) fs::remove(file, ec);
+    }
 }
 
 bool any_exists(const std::string& base) {
@@ -642,6 +656,11 @@ void PrefStore::open() {
     }
 
     CheckResult opened = open_writer(path_, true, db_);
+    if (opened.check != Check::Valid && (probe.kind == FileKind::Missing || !aside.empty())) {
+        // The file this open made and could not fill (a full disk): an empty file left behind
+        // would be judged a store next time and read as one with no table.
+        remove_if_empty(path_);
+    }
     if (opened.check == Check::Valid && !aside.empty()) {
         const bool all = adopt_rows(saved.rows);
         notice_for_player_ = saved.rows.empty()

@@ -747,6 +747,35 @@ TEST(PrefStore, AStoreWhoseJournalCannotBeWrittenOpensAsACopyAndSaysSoAtStart) {
     }
 }
 
+// A first start on a full disk: no empty file is left to pass for a store, and an empty
+// file from elsewhere still reads as a store with no keys, never as "no such table".
+TEST(PrefStore, ANewStoreOnAFullDiskLeavesNoEmptyFileBehind) {
+    TempDir dir;
+    const std::string file = dir.file("prefs.db");
+    log::Capture capture;
+    capture.silence(true);
+    {
+        FaultyDisk disk;
+        disk.set(FaultyDisk::Fault::DiskFull);
+        PrefStore store(file);
+        EXPECT_NE(store.saving(), PrefStore::Saving::File);
+        EXPECT_FALSE(store.notice_for_player().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    PrefStore later(file);
+    later.set_int("Coins", 3);
+    EXPECT_EQ(later.get_int("Coins"), 3);
+
+    const std::string empty = dir.file("empty.db");
+    prefs_test::write_bytes(empty, "");
+    for (PrefStore::Access access : {PrefStore::Access::Read, PrefStore::Access::ReadWrite}) {
+        PrefStore store(empty, access);
+        EXPECT_EQ(store.get_int("Coins"), 0);
+        EXPECT_TRUE(store.entries().empty());
+        EXPECT_TRUE(store.last_error().empty()) << store.last_error();
+    }
+}
+
 // Keys no build writes are refused at the store, so every key exports and prints cleanly.
 TEST(PrefStore, HostileKeysAreRefusedWithTheirReason) {
     struct Case {
