@@ -300,6 +300,44 @@ bool NavMesh::tile_is_sound(const unsigned char* data, std::size_t size, std::st
             return false;
         }
     }
+    // Detour walks from polygon to polygon across shared edges (ray casts, path corridors): a
+    // neighbour must name this polygon back across the same two corners, and every polygon must
+    // be convex, or a walk can turn back and forth between two polygons without end.
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const dtPoly& p = poly[i];
+        float turn = 0.0f;
+        for (int j = 0; j < p.vertCount; ++j) {
+            const float* a = &vert[p.verts[j] * 3u];
+            const float* b = &vert[p.verts[(j + 1) % p.vertCount] * 3u];
+            const float* c = &vert[p.verts[(j + 2) % p.vertCount] * 3u];
+            const float cross = (b[0] - a[0]) * (c[2] - b[2]) - (b[2] - a[2]) * (c[0] - b[0]);
+            if (cross != 0.0f) {
+                if (turn != 0.0f && (cross > 0.0f) != (turn > 0.0f)) {
+                    error = "polygon " + std::to_string(i) + " is not convex";
+                    return false;
+                }
+                turn = cross;
+            }
+            const unsigned short nei = p.neis[j];
+            if (nei == 0 || (nei & DT_EXT_LINK) != 0) continue;
+            const dtPoly& q = poly[nei - 1u];
+            const unsigned short from = p.verts[j];
+            const unsigned short to = p.verts[(j + 1) % p.vertCount];
+            bool back = false;
+            for (int k = 0; k < q.vertCount && !back; ++k) {
+                back = q.neis[k] == i + 1 && q.verts[k] == to && q.verts[(k + 1) % q.vertCount] == from;
+            }
+            if (!back) {
+                error = "polygons " + std::to_string(i) + " and " + std::to_string(nei - 1u) +
+                        " do not share the edge between them";
+                return false;
+            }
+        }
+        if (turn == 0.0f) {
+            error = "polygon " + std::to_string(i) + " has no area";
+            return false;
+        }
+    }
     // A leaf names a polygon; any other node gives how far to skip, never past the end.
     for (std::size_t i = 0; i < node.size(); ++i) {
         const int n = node[i].i;
