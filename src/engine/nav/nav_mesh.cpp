@@ -26,6 +26,8 @@ constexpr int kMaxPathPolys = 2048;
 // A cache's header: magic, version, geometry hash, tile size, tile checksum.
 constexpr std::size_t kCacheHeaderSize = 4 + 4 + 8 + 4 + 8;
 constexpr uint32_t kMaxTileSize = 256u << 20;
+// Far beyond any scene, far below where a float's square overflows. [Units: wu]
+constexpr float kMaxCoordinate = 1.0e6f;
 
 template <class T>
 void fnv(uint64_t& h, const T& v) {
@@ -216,6 +218,14 @@ bool NavMesh::tile_is_sound(const unsigned char* data, std::size_t size, std::st
         error = "the tile's bounds are not finite or empty";
         return false;
     }
+    // Detour squares distances in floats: coordinates past this overflow them, and a point
+    // nearest to nothing is a null read.
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::fabs(h.bmin[axis]) > kMaxCoordinate || std::fabs(h.bmax[axis]) > kMaxCoordinate) {
+            error = "the tile's bounds are out of range";
+            return false;
+        }
+    }
     // Copies, aligned, of the sections that hold indices (an empty one copies nothing).
     const auto copy = [](auto& out, const unsigned char* from) {
         if (!out.empty()) std::memcpy(out.data(), from, out.size() * sizeof(out[0]));
@@ -238,9 +248,18 @@ bool NavMesh::tile_is_sound(const unsigned char* data, std::size_t size, std::st
     std::vector<dtBVNode> node(static_cast<std::size_t>(h.bvNodeCount));
     copy(node, at);
 
-    if (!finite_all(vert.data(), static_cast<int64_t>(vert.size())) ||
-        !finite_all(detail_vert.data(), static_cast<int64_t>(detail_vert.size()))) {
-        error = "a vertex of the tile is not finite";
+    // Every vertex inside the tile's bounds, give or take a cell (detail vertices are sampled
+    // heights and may stand a little proud of them).
+    const auto inside = [&h](const std::vector<float>& v) {
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const int axis = static_cast<int>(i % 3);
+            const float margin = 1.0f + 0.01f * (h.bmax[axis] - h.bmin[axis]);
+            if (!(v[i] >= h.bmin[axis] - margin && v[i] <= h.bmax[axis] + margin)) return false;
+        }
+        return true;
+    };
+    if (!inside(vert) || !inside(detail_vert)) {
+        error = "a vertex of the tile lies outside its bounds";
         return false;
     }
     for (std::size_t i = 0; i < poly.size(); ++i) {
@@ -263,6 +282,9 @@ bool NavMesh::tile_is_sound(const unsigned char* data, std::size_t size, std::st
             error = "the detail mesh of polygon " + std::to_string(i) + " points past the tile";
             return false;
         }
+        // Detour takes the nearest point of a polygon from its detail triangles' edges, and
+        // from those on its outline: a polygon needs at least one of each.
+        bool outline = false;
         for (int t = 0; t < d.triCount; ++t) {
             const unsigned char* tri = tris + (std::size_t{d.triBase} + static_cast<std::size_t>(t)) * 4;
             for (int k = 0; k < 3; ++k) {
@@ -270,7 +292,50 @@ bool NavMesh::tile_is_sound(const unsigned char* data, std::size_t size, std::st
                     error = "a detail triangle of polygon " + std::to_string(i) + " points past its vertices";
                     return false;
                 }
+                outline = outline || ((tri[3] >> (k * 2)) & DT_DETAIL_EDGE_BOUNDARY) != 0;
             }
+        }
+        if (!outline) {
+            error = "the detail mesh of polygon " + std::to_string(i) + " has no edge on its outline";
+            return false;
+        }
+    }
+    // Detour walks from polygon to polygon across shared edges (ray casts, path corridors): a
+    // neighbour must name this polygon back across the same two corners, and every polygon must
+    // be convex, or a walk can turn back and forth between two polygons without end.
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const dtPoly& p = poly[i];
+        float turn = 0.0f;
+        for (int j = 0; j < p.vertCount; ++j) {
+            const float* a = &vert[p.verts[j] * 3u];
+            const float* b = &vert[p.verts[(j + 1) % p.vertCount] * 3u];
+            const float* c = &vert[p.verts[(j + 2) % p.vertCount] * 3u];
+            const float cross = (b[0] - a[0]) * (c[2] - b[2]) - (b[2] - a[2]) * (c[0] - b[0]);
+            if (cross != 0.0f) {
+                if (turn != 0.0f && (cross > 0.0f) != (turn > 0.0f)) {
+                    error = "polygon " + std::to_string(i) + " is not convex";
+                    return false;
+                }
+                turn = cross;
+            }
+            const unsigned short nei = p.neis[j];
+            if (nei == 0 || (nei & DT_EXT_LINK) != 0) continue;
+            const dtPoly& q = poly[nei - 1u];
+            const unsigned short from = p.verts[j];
+            const unsigned short to = p.verts[(j + 1) % p.vertCount];
+            bool back = false;
+            for (int k = 0; k < q.vertCount && !back; ++k) {
+                back = q.neis[k] == i + 1 && q.verts[k] == to && q.verts[(k + 1) % q.vertCount] == from;
+            }
+            if (!back) {
+                error = "polygons " + std::to_string(i) + " and " + std::to_string(nei - 1u) +
+                        " do not share the edge between them";
+                return false;
+            }
+        }
+        if (turn == 0.0f) {
+            error = "polygon " + std::to_string(i) + " has no area";
+            return false;
         }
     }
     // A leaf names a polygon; any other node gives how far to skip, never past the end.

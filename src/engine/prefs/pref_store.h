@@ -35,7 +35,15 @@ public:
     // nothing. A file that cannot be read at all (no permission, a folder, a missing folder)
     // is left untouched and the session starts empty and saves nothing. Both are logged once
     // and say why in not_saved_reason().
-    explicit PrefStore(const std::string& path);
+    //
+    // A store whose rows can still be read keeps them: every row that reads back whole and of
+    // its own type is carried into the fresh store, and recovery_notice() says so for the
+    // player (a damaged row, an index or trigger that is not ours, a scribbled page).
+    //
+    // Access::Read opens for reading only and never changes a file: nothing is created, moved
+    // or merged; a damaged store is read as far as it goes (the tools' read verbs use this).
+    enum class Access { ReadWrite, Read };
+    explicit PrefStore(const std::string& path, Access access = Access::ReadWrite);
     ~PrefStore();
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
@@ -68,6 +76,9 @@ public:
     enum class Saving { File, CopyOfFile, Nothing };
     Saving saving() const { return saving_; }
     const std::string& not_saved_reason() const { return not_saved_reason_; }
+    // What the player should read at start about their saved game, or empty: a damaged store
+    // set aside with what was kept, or a session that will not be saved.
+    const std::string& notice_for_player() const { return notice_for_player_; }
 
     // Last I/O failure (full disk, failing disk...), empty when the last write succeeded. A run
     // of failures is logged once, at its first; the next success ends it.
@@ -92,6 +103,8 @@ private:
     using Value = decltype(PrefEntry::value);
 
     void open();
+    void open_to_read();
+    bool adopt_rows(const std::vector<PrefEntry>& rows);
     void fall_back(Saving saving, const std::string& reason);
     void write_succeeded();
     void close_db();
@@ -112,6 +125,8 @@ private:
     mutable int failure_code_ = 0;  // SQLite's extended result code of the last failure (SQLITE_FULL for ENOSPC)
     Saving saving_ = Saving::File;
     std::string not_saved_reason_;
+    std::string notice_for_player_;
+    Access access_ = Access::ReadWrite;
     int scope_depth_ = 0;
     bool scope_failed_ = false;
 };

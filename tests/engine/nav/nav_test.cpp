@@ -249,6 +249,12 @@ TEST_F(NavTest, DamagedCacheIsRefusedWithItsReasonAndRebaked) {
     int32_t vert_count = 0;
     std::memcpy(&vert_count, good.data() + kBody + 28, 4);
     const size_t first_poly = kBody + 100 + static_cast<size_t>(vert_count) * 12;
+    int32_t poly_count = 0, link_count = 0;
+    std::memcpy(&poly_count, good.data() + kBody + 24, 4);
+    std::memcpy(&link_count, good.data() + kBody + 32, 4);
+    // The first detail mesh: after the polygons (32 bytes each) and the links (12 each).
+    const size_t first_detail =
+        first_poly + static_cast<size_t>(poly_count) * 32 + static_cast<size_t>(link_count) * 12;
     struct Case {
         const char* damage;
         std::function<void(std::string&)> apply;
@@ -280,6 +286,14 @@ TEST_F(NavTest, DamagedCacheIsRefusedWithItsReasonAndRebaked) {
              b[first_poly + 17] = '\x7f';
          },
          true, "points past the tile's vertices or polygons"},
+        {"a neighbour that does not name it back",
+         [&](std::string& b) {
+             b[first_poly + 16] = '\x01';  // polygon 0 beside itself
+             b[first_poly + 17] = '\0';
+         },
+         true, "do not share the edge"},
+        {"a polygon without detail triangles", [&](std::string& b) { b[first_detail + 9] = '\0'; }, true,
+         "has no edge on its outline"},
         {"a non-finite bound", [&](std::string& b) { put32(b, kBody + 72, 0x7fc00000); }, true,
          "bounds are not finite"},
     };
