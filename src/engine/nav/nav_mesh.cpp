@@ -307,9 +307,9 @@ bool NavMesh::tile_is_sound(const unsigned char* data, std::size_t size, std::st
         const dtPoly& p = poly[i];
         float turn = 0.0f;
         for (int j = 0; j < p.vertCount; ++j) {
-            const float* a = &vert[p.verts[j] * 3u];
-            const float* b = &vert[p.verts[(j + 1) % p.vertCount] * 3u];
-            const float* c = &vert[p.verts[(j + 2) % p.vertCount] * 3u];
+            const float* a = &vert[std::size_t{p.verts[j]} * 3];
+            const float* b = &vert[std::size_t{p.verts[(j + 1) % p.vertCount]} * 3];
+            const float* c = &vert[std::size_t{p.verts[(j + 2) % p.vertCount]} * 3];
             const float cross = (b[0] - a[0]) * (c[2] - b[2]) - (b[2] - a[2]) * (c[0] - b[0]);
             if (cross != 0.0f) {
                 if (turn != 0.0f && (cross > 0.0f) != (turn > 0.0f)) {
