@@ -750,6 +750,7 @@ void PrefStore::write_succeeded() {
     failing_ = false;
     last_error_.clear();
     failure_code_ = 0;
+    if (saving_ == Saving::File && on_commit_) on_commit_();
 }
 
 std::string PrefStore::failure_for_player() const {

@@ -684,6 +684,11 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
         paint.shape(ui::Shape::RoundRect, band, Color{0.08f, 0.08f, 0.1f, 0.88f}, h * 0.3f);
         paint.text(*regular, notice, band, h * 0.8f, 1, Color{1.0f, 0.85f, 0.4f, 1.0f});
     }
+    if (!notice_.empty() && regular) {
+        const float size = std::max(14.0f, screen.y / 36.0f);
+        const ui::Rect box{{size * 0.5f, 0.0f}, {screen.x - size * 0.5f, size * 1.5f}};
+        paint.text(*regular, notice_, box, size, 0, Color{1.0f, 0.78f, 0.25f, 1.0f}, ui::VAlign::Top, false);
+    }
     paint.end();
 }
 
