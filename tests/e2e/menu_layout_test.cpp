@@ -256,6 +256,7 @@ TEST_P(EveryScreen, FitsEveryWindowShapeAndTakesItsOwnPresses) {
     run.input.quit_at_end = false;
     game::seed_first_run(run.prefs, 10000, 0);
     ASSERT_TRUE(run.start(s.scene));
+    run.runtime->ads().simulation().banners = true;  // the layout keeps clear of them where they show
     run.runtime->ads().simulation().load_delay = 0.02f;
     run.run(5);
     for (const std::string& tap : s.taps) {

@@ -37,6 +37,17 @@ Engine::~Engine() {
     for (EngineModule* m : modules_) m->engine_ = nullptr;
 }
 
+void Engine::tell_player(std::string text) {
+    log::warning(text);
+    notice_ = std::move(text);
+    notice_until_ = time_.realtime_since_startup + kNoticeSeconds;
+}
+
+const std::string& Engine::player_notice() const {
+    static const std::string none;
+    return time_.realtime_since_startup < notice_until_ ? notice_ : none;
+}
+
 PrefStore& Engine::prefs() {
     if (!services_.prefs) {
         // Saved data never goes to a store nobody keeps: a run without one is a wiring fault.

@@ -154,6 +154,14 @@ public:
     bool has_prefs() const { return services_.prefs != nullptr; }
     void set_prefs(PrefStore* store) { services_.prefs = store; }
 
+    // A one-line message for the player about their saved progress (a save that failed, saved
+    // data set aside): logged, and drawn by the UI over every scene for kNoticeSeconds of real
+    // time. A newer message replaces the one showing.
+    static constexpr double kNoticeSeconds = 6.0;
+    void tell_player(std::string text);
+    // The message showing now, or empty.
+    const std::string& player_notice() const;
+
     // Modules (not owned), in frame order of registration.
     void add_module(EngineModule* m);
     void remove_module(EngineModule* m);
@@ -260,6 +268,8 @@ private:
     bool lists_dirty_ = false;
     double accumulator_ = 0.0;
     bool quit_requested_ = false;
+    std::string notice_;
+    double notice_until_ = 0.0;  // realtime_since_startup at which the notice goes
     std::chrono::steady_clock::time_point last_clock_;
     bool clock_started_ = false;
 };

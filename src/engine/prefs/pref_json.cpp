@@ -67,8 +67,10 @@ json value_to_json(const Value& value) {
 }
 
 // A key as JSON writes it: quoted, with control characters escaped, so errors stay one line.
+// Control characters come out escaped and bytes that are not UTF-8 as U+FFFD, so a message
+// about a hostile key is one printable line.
 std::string json_quoted(const std::string& key) {
-    return json(key).dump();
+    return json(key).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 // Each converter checks one tagged value; `why` says what is wrong with it.
@@ -119,6 +121,10 @@ constexpr Converter kConverters[] = {int_from_json, float_from_json, string_from
 static_assert(std::size(kConverters) == std::variant_size_v<Value>);
 
 bool entry_from_json(const std::string& key, const json& tagged, PrefEntry& out, std::string& why) {
+    if (std::optional<std::string> fault = pref_key_fault(key)) {
+        why = json_quoted(key) + ": " + *fault;
+        return false;
+    }
     if (!tagged.is_object() || tagged.size() != 1) {
         why = json_quoted(key) + ": expected exactly one of {\"int\": ...}, {\"float\": ...} or {\"string\": ...}";
         return false;

@@ -33,6 +33,10 @@ bool SceneManager::load_build_list() {
             return false;
         }
         names.push_back((*it)[i].get<std::string>());
+        if (std::optional<std::string> fault = SceneLoader::name_fault(names.back())) {
+            log::error(path + ": /scenes/" + std::to_string(i) + ": " + *fault);
+            return false;
+        }
     }
     build_scenes_ = std::move(names);
     return true;

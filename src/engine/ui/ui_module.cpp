@@ -668,6 +668,13 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
         const ui::Rect box{{l.pos_px.x, 0.0f}, {screen.x, screen.y - l.pos_px.y}};
         paint.text(*font, l.text, box, static_cast<float>(l.size), 0, l.color, ui::VAlign::Top, false);
     }
+    // A notice about the saved progress sits over everything, in a dark band at the top.
+    if (const std::string& notice = engine.player_notice(); !notice.empty() && regular) {
+        const float h = std::max(18.0f, screen.y * 0.045f);
+        const ui::Rect band{{screen.x * 0.1f, h * 0.4f}, {screen.x * 0.9f, h * 2.0f}};
+        paint.shape(ui::Shape::RoundRect, band, Color{0.08f, 0.08f, 0.1f, 0.88f}, h * 0.3f);
+        paint.text(*regular, notice, band, h * 0.8f, 1, Color{1.0f, 0.85f, 0.4f, 1.0f});
+    }
     if (!notice_.empty() && regular) {
         const float size = std::max(14.0f, screen.y / 36.0f);
         const ui::Rect box{{size * 0.5f, 0.0f}, {screen.x - size * 0.5f, size * 1.5f}};

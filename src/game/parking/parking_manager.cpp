@@ -185,8 +185,18 @@ void ParkingManagerT<P>::score_level() {
         take_controls_away(kNames.controls_at_scoring);
     }
     // A "SHOW ME" run shows its result but keeps none of it: the scope rolls back.
-    if (!demo_running(engine())) finish.commit();
     if (RunRecorder* recorder = engine().template find_first<RunRecorder>()) recorder->finish(CollisionCount);
+    if (demo_running(engine())) return;
+    if (!keep_action(finish, engine())) show_nothing_gained();
+}
+
+template <Pack P>
+void ParkingManagerT<P>::show_nothing_gained() {
+    // The finish was not saved (the player has been told why): the panel shows what is kept.
+    set_label(FinishScoreText, "0");
+    if constexpr (kNames.pays_gercek()) set_label(FinishScoreTextG, "0");
+    for (engine::ObjectRef* star : {&star1, &star2, &star3}) set_shown(*star, false);
+    set_label(bestTime, ReadBestTime());
 }
 
 template <Pack P>

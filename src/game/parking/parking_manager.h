@@ -231,6 +231,7 @@ private:
     void restart_countdown();
     void show_countdown();
     void score_level();
+    void show_nothing_gained();
     void apply_scoring_row(int collisions, std::optional<int32_t> level);
     void apply_best_time(int32_t level);
     // The time-limit clock a finish records (minutes, seconds).
