@@ -155,9 +155,13 @@ TEST(ParkingGuideEndToEnd, ALevelShowsTheWheelPathsAndTheGarageNone) {
     ASSERT_TRUE(run.start("Garage"));
     run.run(3);
     for (auto* g : {run.engine->find_first<game::ParkingGuide>()}) {
-        if (g) EXPECT_FALSE(g->shown());
+        if (g) {
+            EXPECT_FALSE(g->shown());
+        }
     }
-    if (auto* r = run.engine->find_first<game::RunRecorder>()) EXPECT_TRUE(r->run().poses.empty());
+    if (auto* r = run.engine->find_first<game::RunRecorder>()) {
+        EXPECT_TRUE(r->run().poses.empty());
+    }
 }
 
 TEST(GhostEndToEnd, RunsCarriedByTheCommandLineSayWhyABadFileIsRefused) {

@@ -40,13 +40,14 @@ void PrefChoice::show(int value) {
 bool PrefChoice::choose(int value) {
     if (key.empty() || !engine().has_prefs()) return false;
     engine::PrefStore& prefs = engine().prefs();
+    bool saved = false;
     {
         engine::PrefScope scope(prefs);
         prefs.set_int(key, value);
-        scope.commit();
+        saved = scope.commit();
     }
     const int kept = options::option(prefs, key.c_str());
-    if (kept != value || !prefs.last_error().empty()) {
+    if (!saved || kept != value || !prefs.last_error().empty()) {
         engine::log::warning("settings: '" + key + "' was not saved; it stays " + std::to_string(kept));
         show(kept);
         return false;

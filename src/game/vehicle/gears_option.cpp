@@ -5,6 +5,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/widgets.h"
+#include "game/game_state/saved_progress.h"
 #include "game/vehicle/input_system.h"
 
 namespace game {
@@ -23,7 +24,11 @@ void GearsOption::CycleGears() {
     if (engine().has_prefs()) {
         engine::PrefScope scope(engine().prefs());
         engine().prefs().set_int(kGearsKey, static_cast<int32_t>(next));
-        scope.commit();
+        if (!keep_action(scope, engine())) {
+            // Not saved (the player has been told): the gears stay as they were.
+            show();
+            return;
+        }
     }
     if (InputSystem* input = engine().find_first<InputSystem>()) input->set_gears(next);
     show();

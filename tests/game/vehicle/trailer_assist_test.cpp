@@ -67,8 +67,12 @@ TEST(TrailerAssist, WithTheInputCentredATrailerBacksUpStraightWithinItsLane) {
         }
         EXPECT_EQ(knifed, c.jack_knifes);
         // A 1.8 m trailer in a 3.5 m lane has 0.85 m either side.
-        if (c.in_lane) EXPECT_LT(widest, 0.85f) << "the trailer leaves its lane";
-        if (c.assisted) EXPECT_LT(std::abs(rig.hitch_deg()), 1.0f) << "car and trailer end in line";
+        if (c.in_lane) {
+            EXPECT_LT(widest, 0.85f) << "the trailer leaves its lane";
+        }
+        if (c.assisted) {
+            EXPECT_LT(std::abs(rig.hitch_deg()), 1.0f) << "car and trailer end in line";
+        }
     }
 }
 
