@@ -46,7 +46,7 @@ protected:
         ASSERT_NE(input, nullptr);
     }
     // Holds `keys` for `frames` frames of 0.02 s.
-    void hold(std::vector<Key> keys, int frames) {
+    void hold(const std::vector<Key>& keys, int frames) {
         engine::KeySet now;
         for (Key k : keys) now.set(static_cast<size_t>(k));
         std::vector<engine::InputFrame> out(static_cast<size_t>(frames));

@@ -632,7 +632,8 @@ TEST(PrefStore, ADamagedStoreKeepsEveryRowThatCanBeReadAndSetsTheDamagedCopyAsid
              std::string bytes = prefs_test::read_bytes(f);
              // The schema, the table's root and two leaves: the last leaf is scribbled over.
              ASSERT_EQ(bytes.size(), 4u * 4096);
-             for (std::size_t i = 3 * 4096; i < 4 * 4096; ++i) bytes[i] = static_cast<char>(i * 7);
+             for (std::size_t i = std::size_t{3} * 4096; i < std::size_t{4} * 4096; ++i)
+                 bytes[i] = static_cast<char>(i * 7);
              prefs_test::write_bytes(f, bytes);
          },
          "database disk image is malformed", -1, true},
