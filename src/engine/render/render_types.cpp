@@ -1,5 +1,6 @@
 #include "engine/core/field_codec.h"
 #include "engine/core/layers.h"
+#include "engine/core/scene.h"
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
 #include "engine/render/camera.h"
@@ -10,6 +11,9 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/skybox.h"
+#include "engine/scene/content_tool.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -118,9 +122,26 @@ bool decode_mask(const json& j, uint32_t& out, std::string& err) {
     return true;
 }
 
+// Every model a loaded scene draws must be a usable file: a stand-in is fine for a player
+// (a warning and a magenta box) but not for shipped content. One line per model and scene.
+void check_models(const std::string& /*content_dir*/, const std::string& scene, const Scene& loaded,
+                  std::vector<std::string>& errors) {
+    std::vector<const Model*> seen;
+    loaded.for_each_object([&](SceneObject& o) {
+        const auto* r = o.get_component<MeshRenderer>();
+        if (!r || !r->model() || !r->model()->stand_in) return;
+        const Model* m = r->model().get();
+        if (std::find(seen.begin(), seen.end(), m) != seen.end()) return;
+        seen.push_back(m);
+        errors.push_back("scenes/" + scene + ".json: " + codec::path_of(&o).get<std::string>() + ": model '" + m->name +
+                         "': " + m->error);
+    });
+}
+
 }  // namespace
 
 void register_render_types(TypeRegistry& reg) {
+    add_scene_check(&check_models);
     reg.add<MeshRenderer>("MeshRenderer")
         .field_custom("mesh", "string",
                       [](MeshRenderer& c, const json& j, RefResolver& r, std::string& err) {
@@ -133,6 +154,21 @@ void register_render_types(TypeRegistry& reg) {
                           return true;
                       })
         .reads([](const MeshRenderer& c) { return json(c.mesh_name()); })
+        .field_custom("model", "string",
+                      [](MeshRenderer& c, const json& j, RefResolver& r, std::string& err) {
+                          std::string name;
+                          if (!FieldCodec<std::string>::decode(j, name, r, err)) return false;
+                          if (name.empty()) {
+                              c.set_model(nullptr);
+                              return true;
+                          }
+                          // A file that cannot be used is a stand-in and a warning, not a failed
+                          // load: `content check` reports it.
+                          const std::string_view dir = r.content_dir();
+                          c.set_model(find_model(dir.empty() ? "content" : std::string(dir), name));
+                          return true;
+                      })
+        .reads([](const MeshRenderer& c) { return json(c.model() ? c.model()->name : std::string()); })
         .field_custom("material", "material",
                       [](MeshRenderer& c, const json& j, RefResolver& r, std::string& err) {
                           return FieldCodec<Material>::decode(j, c.material(), r, err);
