@@ -132,6 +132,11 @@ def cabin(mesh, zr_base, zr_roof, zf_roof, zf_base, y1, y2, wb, wt, pillar_z):
             mesh.beam(PAINT, p0, p1, 0.05, 0.08)
 
 
+# Cars of the car parks and streets: the first garage car's sizes (the parked cars' and traffic
+# cars' colliders are its footprint) in three body styles, so a row of parked cars is varied.
+STREET_CARS = [("street_hatchback", "hatch"), ("street_saloon", "saloon"), ("street_estate", "estate")]
+
+
 def build_car(template, kind):
     s = car_sizes(template)
     by, bs = s["Body"]["position"][1], s["Body"]["scale"]
@@ -258,6 +263,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     for template, name, kind in CARS:
         write_glb(os.path.join(out, name + ".glb"), build_car(template, kind), name)
+    for name, kind in STREET_CARS:
+        write_glb(os.path.join(out, name + ".glb"), build_car("Car0", kind), name)
     write_glb(os.path.join(out, "tyre.glb"), build_tyre(), "tyre")
     write_glb(os.path.join(out, "rim.glb"), build_rim(), "rim")
 

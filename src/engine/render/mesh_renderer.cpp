@@ -39,8 +39,10 @@ void MeshRenderer::set_model(std::shared_ptr<const Model> model) {
     model_ = std::move(model);
     if (model_) {
         custom_.reset();
+        const Color paint = materials_.empty() ? Color::white() : materials_.front().color;
         materials_.clear();
         for (const ModelPart& p : model_->parts) materials_.push_back(p.material);
+        if (painted_ && !materials_.empty()) materials_.front().color = paint;
     }
     grid().update(*this);
 }

@@ -45,8 +45,12 @@ public:
     }
 
     // A model drawn instead of the mesh, its materials copied into materials(); nullptr goes
-    // back to the mesh (the materials stay as they are).
+    // back to the mesh (the materials stay as they are). A colour the scene gave this renderer
+    // stays on the first material: one model serves cars of every paint.
     void set_model(std::shared_ptr<const Model> model);
+    // The scene set the first material's colour ("color", "material" or "materials"), which a
+    // model set after it keeps.
+    void mark_painted() { painted_ = true; }
     const std::shared_ptr<const Model>& model() const { return model_; }
     // What is drawn: one part for a mesh, one per material for a model.
     size_t part_count() const { return model_ ? model_->parts.size() : 1; }
@@ -74,6 +78,7 @@ private:
     MeshKind kind_ = MeshKind::Box;
     std::shared_ptr<const MeshData> custom_;
     std::shared_ptr<const Model> model_;
+    bool painted_ = false;
     std::vector<Material> materials_{1};
 };
 

@@ -21,7 +21,7 @@ namespace engine {
 namespace {
 
 // Larger files are refused before parsing: every model of the game is well under a megabyte.
-constexpr size_t kMaxFileBytes = 32u * 1024u * 1024u;
+constexpr size_t kMaxFileBytes = size_t{32} * 1024 * 1024;
 constexpr size_t kMaxVertices = 1u << 20;
 constexpr int kMaxNodeDepth = 32;
 

@@ -171,7 +171,9 @@ void register_render_types(TypeRegistry& reg) {
         .reads([](const MeshRenderer& c) { return json(c.model() ? c.model()->name : std::string()); })
         .field_custom("material", "material",
                       [](MeshRenderer& c, const json& j, RefResolver& r, std::string& err) {
-                          return FieldCodec<Material>::decode(j, c.material(), r, err);
+                          if (!FieldCodec<Material>::decode(j, c.material(), r, err)) return false;
+                          c.mark_painted();
+                          return true;
                       })
         .reads([](const MeshRenderer& c) { return FieldCodec<Material>::encode(first_material_of(c)); })
         .field_custom("materials", "list<material>",
@@ -183,6 +185,7 @@ void register_render_types(TypeRegistry& reg) {
                               return false;
                           }
                           c.set_materials(std::move(list));
+                          c.mark_painted();
                           return true;
                       })
         .reads([](const MeshRenderer& c) {
@@ -191,7 +194,12 @@ void register_render_types(TypeRegistry& reg) {
             if (a.empty()) a.push_back(json::object());  // the first material is made on first use
             return a;
         })
-        .field_custom("color", "color", first_material(&Material::color))
+        .field_custom("color", "color",
+                      [](MeshRenderer& c, const json& j, RefResolver& r, std::string& err) {
+                          if (!FieldCodec<Color>::decode(j, c.material().color, r, err)) return false;
+                          c.mark_painted();
+                          return true;
+                      })
         .reads(first_material_value(&Material::color))
         .field_custom("emission", "color", first_material(&Material::emission))
         .reads(first_material_value(&Material::emission))
