@@ -258,6 +258,15 @@ def build_rim(spokes=5):
     return m
 
 
+def build_wheel():
+    """Tyre and stock rim as one model, for the cars of the streets (whose rims never change):
+    one renderer per wheel instead of two."""
+    m = build_tyre()
+    m.add(build_rim(), scale=(0.6, 1.04, 0.6))
+    m.first("Tyre")
+    return m
+
+
 def main():
     out = os.path.join(CONTENT, "models", "cars")
     os.makedirs(out, exist_ok=True)
@@ -267,6 +276,7 @@ def main():
         write_glb(os.path.join(out, name + ".glb"), build_car("Car0", kind), name)
     write_glb(os.path.join(out, "tyre.glb"), build_tyre(), "tyre")
     write_glb(os.path.join(out, "rim.glb"), build_rim(), "rim")
+    write_glb(os.path.join(out, "wheel.glb"), build_wheel(), "wheel")
 
 
 if __name__ == "__main__":

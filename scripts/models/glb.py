@@ -107,6 +107,13 @@ class Mesh:
         faces = [a, b] + [[a[i], a[(i + 1) % 4], b[(i + 1) % 4], b[i]] for i in range(4)]
         self.convex(mat, faces)
 
+    def add(self, other, scale=(1.0, 1.0, 1.0)):
+        """Another mesh's triangles, scaled about the origin, in their own materials."""
+        for name in other.order:
+            mat, tris = other.groups[name]
+            for t in tris:
+                self.tri(mat, *[tuple(p[i] * scale[i] for i in range(3)) for p in t])
+
     def first(self, name):
         """Puts a material's group first (the one the game repaints)."""
         if name in self.order:

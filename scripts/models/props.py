@@ -113,6 +113,39 @@ def wall(b):
     return m
 
 
+def wall_unit(b):
+    """A concrete barrier in a unit box, its profile (a wide foot, a sloped face, a cap) running
+    along X: walls are one model stretched to their length, which keeps the profile true."""
+    m = Mesh()
+    # (z, y) in the unit box, counter-clockwise seen from +X.
+    prof = [(-0.5, -0.5), (0.5, -0.5), (0.5, -0.38), (0.3, -0.2), (0.22, 0.42), (0.18, 0.5), (-0.18, 0.5), (-0.22, 0.42), (-0.3, -0.2), (-0.5, -0.38)]
+    m.prism_x(CONCRETE, [(z, y) for z, y in reversed(prof)], -0.5, 0.5)
+    m.prism_x(CONCRETE2, [(z, y) for z, y in reversed([(-0.505, -0.5), (0.505, -0.5), (0.505, -0.44), (-0.505, -0.44)])], -0.5, 0.5)
+    m.first("Concrete")
+    return m
+
+
+def hedge_unit(b):
+    """A clipped hedge in a unit box, stretched along X to its length."""
+    m = Mesh()
+    prof = [(-0.5, -0.5), (0.5, -0.5), (0.5, 0.2), (0.4, 0.42), (0.2, 0.5), (-0.2, 0.5), (-0.4, 0.42), (-0.5, 0.2)]
+    m.prism_x(LEAF, [(z, y) for z, y in reversed(prof)], -0.5, 0.5)
+    top = [(-0.42, 0.3), (0.42, 0.3), (0.3, 0.47), (-0.3, 0.47)]
+    m.prism_x(LEAF2, [(z * 1.02, y + 0.03) for z, y in reversed(top)], -0.49, 0.49)
+    m.first("Leaf")
+    return m
+
+
+def pillar_unit(b):
+    """A car-park pillar in a unit box: chamfered, a yellow and black band at bumper height."""
+    m = Mesh()
+    m.box(CONCRETE, (0, 0, 0), (1, 1, 1), chamfer=0.08)
+    for i, (y0, y1) in enumerate(((-0.46, -0.4), (-0.4, -0.34), (-0.34, -0.28), (-0.28, -0.22))):
+        m.box(YELLOW if i % 2 == 0 else BLACK, (0, (y0 + y1) / 2, 0), (1.01, y1 - y0, 1.01), chamfer=0.08)
+    m.first("Concrete")
+    return m
+
+
 def pillar(b):
     m = Mesh()
     m.box(CONCRETE, (b.cx, b.cy, b.cz), (b.w, b.h, b.d), chamfer=0.04)
@@ -297,6 +330,22 @@ def street_lamp(b):
     return m
 
 
+def arm_lamp(b):
+    """A street lamp on a pole with an arm reaching forwards (+Z) to a head that glows below."""
+    m = Mesh()
+    r = 0.2
+    px, pz = b.cx, b.cz - b.d / 2 + r
+    top = b.y1 - 0.05
+    m.cylinder(DARKSTEEL, (px, b.y0 + 0.15, pz), r, 0.3, axis="y", sides=8, r2=r * 0.7)
+    m.cylinder(DARKSTEEL, (px, (b.y0 + top) / 2, pz), 0.08, top - b.y0, axis="y", sides=8, r2=0.06)
+    hz = b.cz + b.d / 2 - 0.35
+    m.beam(DARKSTEEL, (px, top - 0.05, pz), (px, top - 0.05, hz - 0.2), 0.08, 0.08, up=(0, 1, 0))
+    m.box(DARKSTEEL, (px, top - 0.08, hz), (0.5, 0.14, 0.7), chamfer=0.04)
+    m.box(LAMP, (px, top - 0.16, hz), (0.42, 0.02, 0.6))
+    m.first("DarkSteel")
+    return m
+
+
 def bench(b):
     m = Mesh()
     long_x = b.w >= b.d
@@ -314,7 +363,7 @@ def bench(b):
     for i in range(3):
         box((0, seat_y, -D / 2 + D * (i + 0.5) / 3), (L, 0.04, D / 3 - 0.02), WOOD, 0.01)
     for i in range(2):
-        box((0, b.y1 - 0.06 - i * 0.12, D / 2 - 0.04), (L, 0.09, 0.04), WOOD, 0.01)
+        box((0, b.y1 - 0.06 - i * 0.12, -D / 2 + 0.04), (L, 0.09, 0.04), WOOD, 0.01)
     m.first("Wood")
     return m
 
@@ -323,7 +372,7 @@ BUILDERS = {
     "cone": cone, "barrier": barrier, "wall": wall, "pillar": pillar, "bollard": bollard,
     "stopper": stopper, "hedge": hedge, "tree": tree, "conifer": conifer, "rock": rock,
     "snowbank": snowbank, "cactus": cactus, "trolley": trolley, "street_lamp": street_lamp,
-    "bench": bench,
+    "bench": bench, "arm_lamp": arm_lamp, "wall_unit": wall_unit, "hedge_unit": hedge_unit, "pillar_unit": pillar_unit,
 }
 
 # Model name -> (builder, collider size, collider centre). The sizes are the colliders of the
@@ -331,7 +380,10 @@ BUILDERS = {
 PROPS = {
     "props/cone": ("cone", (0.45, 0.75, 0.45), (0, 0.375, 0)),
     "props/barrier": ("barrier", (2.0, 0.9, 0.35), (0, 0.45, 0)),
-    "props/wall": ("wall", (4.0, 1.2, 0.5), (0, 0.6, 0)),
+    "props/blocks": ("wall", (4.0, 1.2, 0.5), (0, 0.6, 0)),
+    "props/wall": ("wall_unit", (1, 1, 1), (0, 0, 0)),
+    "props/hedge_row": ("hedge_unit", (1, 1, 1), (0, 0, 0)),
+    "props/pillar_unit": ("pillar_unit", (1, 1, 1), (0, 0, 0)),
     "props/pillar": ("pillar", (0.6, 3.0, 0.6), (0, 1.5, 0)),
     "props/bollard": ("bollard", (0.2, 0.9, 0.2), (0, 0.45, 0)),
     "props/stopper": ("stopper", (1.6, 0.12, 0.2), (0, 0.06, 0)),
@@ -342,8 +394,8 @@ PROPS = {
     "props/snowbank": ("snowbank", (3.0, 0.7, 1.2), (0, 0.35, 0)),
     "props/cactus": ("cactus", (0.9, 2.0, 0.4), (0, 1.0, 0)),
     "props/trolley": ("trolley", (0.6, 1.0, 0.9), (0, 0.5, 0)),
-    "props/street_lamp": ("street_lamp", (0.3, 4.0, 0.3), (0, 2.0, 0)),
-    "props/bench": ("bench", (1.8, 0.9, 0.6), (0, 0.45, 0)),
+    "props/street_lamp": ("street_lamp", (0.4, 3.95, 0.4), (0, 1.975, 0)),
+    "props/bench": ("bench", (1.8, 1.0, 0.5), (0, 0.5, 0)),
 }
 
 
