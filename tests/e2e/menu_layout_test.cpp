@@ -1,14 +1,17 @@
 // The menu screens as a player sees them on every window shape: for each screen and each of
 // its panels opened through the real buttons, every control is on screen, none is covered by
 // a banner or by another control, a panel that dims the screen takes every press outside it,
-// and every label fits its box. Laid out at 4:3, 16:9, 21:9 and portrait.
+// every label fits its box, and the keys reach exactly the controls a press reaches. Laid
+// out at 4:3, 16:9, 21:9 and portrait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,14 @@ bool live(const SceneObject& o) {
 
 bool is_control(const SceneObject& o) {
     return live<engine::Button>(o) || live<engine::Toggle>(o) || live<engine::Slider>(o) || live<engine::Dropdown>(o);
+}
+
+bool interactable(const SceneObject& o) {
+    if (const auto* b = o.get_component<engine::Button>(); b && b->enabled()) return b->interactable;
+    if (const auto* t = o.get_component<engine::Toggle>(); t && t->enabled()) return t->interactable;
+    if (const auto* s = o.get_component<engine::Slider>(); s && s->enabled()) return s->interactable;
+    if (const auto* d = o.get_component<engine::Dropdown>(); d && d->enabled()) return d->interactable;
+    return false;
 }
 
 struct Screen {
@@ -105,6 +116,29 @@ void check_screen(GameRun& run, const Screen& s, glm::vec2 size) {
         if (reachable) reached.push_back({&o, n.rect});
     }
     EXPECT_GT(controls, 0);
+
+    // The keys reach exactly what a press reaches (the dimmed panel's controls when one is
+    // open): never a hidden, covered or off-screen control, and every one a press could use
+    // except those left to the pointer (keyNavigation off).
+    std::vector<int> keys;
+    int cancel = -1;
+    layout.key_targets(keys, cancel);
+    std::set<const SceneObject*> by_keys;
+    for (int k : keys) by_keys.insert(layout.nodes()[static_cast<size_t>(k)].object);
+    for (const SceneObject* o : by_keys) {
+        const bool pressable =
+            std::any_of(reached.begin(), reached.end(), [&](const Reached& r) { return r.object == o; });
+        EXPECT_TRUE(pressable) << o->path() << " takes the key focus but no press can reach it";
+    }
+    for (const Reached& r : reached) {
+        const engine::ui::LayoutNode& n = layout.nodes()[static_cast<size_t>(layout.find(r.object))];
+        if (!n.key_navigation || !interactable(*r.object)) continue;
+        EXPECT_TRUE(by_keys.count(r.object)) << r.object->path() << " cannot be reached by the keys";
+    }
+    if (modal) {
+        EXPECT_FALSE(keys.empty()) << s.modal << " has nothing the keys can press";
+    }
+
     for (size_t i = 0; i < reached.size(); ++i) {
         for (size_t j = i + 1; j < reached.size(); ++j) {
             const Reached& a = reached[i];
@@ -159,6 +193,11 @@ std::vector<Screen> screens() {
         {"exit over statistics", "anamenu", {"UI/Stats", "key UI/ExitMenu"}, "UI/ExitMenu"},
         {"shop", "Shop", {}, ""},
         {"settings", "Settings", {}, ""},
+        {"settings progress", "Settings", {"UI/ProgressButton"}, "UI/ProgressPanel"},
+        {"settings import asks",
+         "Settings",
+         {"UI/ProgressButton", "UI/ProgressPanel/Card/Import"},
+         "UI/ProgressPanel/Confirm"},
         {"garage", "Garage", {}, ""},
         {"customize", "Garage", {"UI/Controls/MainMenu/Customize"}, ""},
         {"buy a part", "Garage", {"UI/Controls/MainMenu/Customize", "UI/Customize/Rims/Item1"}, ""},

@@ -49,6 +49,9 @@ public:
     glm::vec3 acceleration() const override { return frame_.acceleration; }
     glm::ivec2 screen_size() const override { return frame_.screen_size; }
     bool focus_lost() const override { return frame_.focus_lost; }
+    bool pad_button_down(int button) const override {
+        return button >= 0 && button < 32 && ((frame_.pad_down >> button) & 1u);
+    }
 
 protected:
     static bool test(const KeySet& s, Key k) {

@@ -70,5 +70,8 @@ glm::ivec2 Input::screen_size() const {
 bool Input::focus_lost() const {
     return false;
 }
+bool Input::pad_button_down(int) const {
+    return false;
+}
 
 }  // namespace engine

@@ -122,6 +122,8 @@ public:
     virtual glm::ivec2 screen_size() const;  // pixels of the window or offscreen target
     // The game window lost the keyboard focus this frame (the player switched away).
     virtual bool focus_lost() const;
+    // A game-controller button (engine::PadButton, keys.h) went down this frame.
+    virtual bool pad_button_down(int button) const;
 };
 
 }  // namespace engine

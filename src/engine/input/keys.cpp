@@ -17,7 +17,9 @@ constexpr std::string_view kKeyNames[] = {
 };
 static_assert(std::size(kKeyNames) == kKeyCount);
 
-constexpr std::string_view kPadButtonNames[] = {"A", "B", "X", "Y", "Back", "Start", "LeftShoulder", "RightShoulder"};
+constexpr std::string_view kPadButtonNames[] = {
+    "A",      "B",        "X",        "Y",        "Back", "Start", "LeftShoulder", "RightShoulder",
+    "DpadUp", "DpadDown", "DpadLeft", "DpadRight"};
 static_assert(std::size(kPadButtonNames) == kPadButtonCount);
 
 }  // namespace

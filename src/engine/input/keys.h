@@ -19,7 +19,21 @@ std::string_view key_name(Key k);
 std::optional<Key> key_from_name(std::string_view name);
 
 // Game-controller buttons the game can bind (SDL's standard controller layout).
-enum class PadButton : uint8_t { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, Count };
+enum class PadButton : uint8_t {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count
+};
 inline constexpr size_t kPadButtonCount = static_cast<size_t>(PadButton::Count);
 inline constexpr uint32_t pad_bit(PadButton b) {
     return 1u << static_cast<unsigned>(b);

@@ -75,6 +75,14 @@ int pad_index(int sdl_button) {
             return static_cast<int>(PadButton::LeftShoulder);
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
             return static_cast<int>(PadButton::RightShoulder);
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return static_cast<int>(PadButton::DpadUp);
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return static_cast<int>(PadButton::DpadDown);
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return static_cast<int>(PadButton::DpadLeft);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return static_cast<int>(PadButton::DpadRight);
         default:
             return -1;
     }

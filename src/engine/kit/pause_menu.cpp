@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
+#include "engine/ui/ui_module.h"
 
 namespace engine::kit {
 
@@ -35,7 +36,9 @@ bool PauseMenu::blocked() const {
 
 void PauseMenu::update() {
     const Input& in = Input::get();
-    if (keyboardToggle && (in.key_down(Key::Escape) || in.key_down(Key::P)) && !blocked()) {
+    // Escape that closed a dialog of the level (its cancel button) does not pause as well.
+    const bool taken = engine().ui() && engine().ui()->back_taken();
+    if (keyboardToggle && ((in.key_down(Key::Escape) && !taken) || in.key_down(Key::P)) && !blocked()) {
         toggle();
     } else if (pauseOnFocusLoss && in.focus_lost() && !open_ && !blocked()) {
         open();

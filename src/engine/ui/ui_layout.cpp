@@ -24,6 +24,26 @@ bool catches_pointer(const SceneObject& o) {
            has_live<EventTrigger>(o);
 }
 
+// A button, toggle, slider or drop-down, interactable or not: the nearest one takes a press.
+bool selectable(const SceneObject& o) {
+    return has_live<Button>(o) || has_live<Toggle>(o) || has_live<Slider>(o) || has_live<Dropdown>(o);
+}
+
+bool interactable_control(const SceneObject& o) {
+    if (const Button* b = o.get_component<Button>(); b && b->enabled() && b->interactable) return true;
+    if (const Toggle* t = o.get_component<Toggle>(); t && t->enabled() && t->interactable) return true;
+    if (const Slider* s = o.get_component<Slider>(); s && s->enabled() && s->interactable) return true;
+    if (const Dropdown* d = o.get_component<Dropdown>(); d && d->enabled() && d->interactable) return true;
+    return false;
+}
+
+bool reads_before(const Rect& a, const Rect& b) {
+    const float tolerance = std::min(a.size().y, b.size().y) * 0.5f;
+    const float dy = a.centre().y - b.centre().y;
+    if (std::abs(dy) > tolerance) return dy > 0.0f;
+    return a.centre().x < b.centre().x;
+}
+
 }  // namespace
 
 float canvas_scale(const Canvas& canvas, glm::vec2 screen) {
@@ -74,12 +94,14 @@ void Layout::build(const Engine& engine, glm::vec2 screen) {
         }
         const float s = canvas_scale(*canvases_[i], area.size());
         SceneObject& root = canvases_[i]->object();
-        nodes_.push_back(LayoutNode{&root, area, glm::vec2(s), static_cast<int>(i), catches_pointer(root)});
-        for (const auto& child : root.children()) add_tree(*child, area, glm::vec2(s), static_cast<int>(i));
+        const RectTransform* rt = root.get_component<RectTransform>();
+        const bool nav = !rt || rt->keyNavigation;
+        nodes_.push_back(LayoutNode{&root, area, glm::vec2(s), static_cast<int>(i), catches_pointer(root), nav});
+        for (const auto& child : root.children()) add_tree(*child, area, glm::vec2(s), static_cast<int>(i), nav);
     }
 }
 
-void Layout::add_tree(SceneObject& obj, const Rect& parent, glm::vec2 unit, int canvas) {
+void Layout::add_tree(SceneObject& obj, const Rect& parent, glm::vec2 unit, int canvas, bool key_navigation) {
     if (!obj.active_self() || obj.pending_destroy()) return;
     Rect r = parent;
     glm::vec2 u = unit;
@@ -97,9 +119,10 @@ void Layout::add_tree(SceneObject& obj, const Rect& parent, glm::vec2 unit, int 
         if (r.min.x > r.max.x) std::swap(r.min.x, r.max.x);
         if (r.min.y > r.max.y) std::swap(r.min.y, r.max.y);
         u = unit * glm::abs(own);
+        key_navigation = key_navigation && rt->keyNavigation;
     }
-    nodes_.push_back(LayoutNode{&obj, r, u, canvas, catches_pointer(obj)});
-    for (const auto& child : obj.children()) add_tree(*child, r, u, canvas);
+    nodes_.push_back(LayoutNode{&obj, r, u, canvas, catches_pointer(obj), key_navigation});
+    for (const auto& child : obj.children()) add_tree(*child, r, u, canvas, key_navigation);
 }
 
 int Layout::hit(glm::vec2 p) const {
@@ -108,6 +131,41 @@ int Layout::hit(glm::vec2 p) const {
         if (n.hit_target && n.rect.contains(p)) return i;
     }
     return -1;
+}
+
+bool Layout::reachable(int node) const {
+    const LayoutNode& n = nodes_[static_cast<size_t>(node)];
+    const int top = hit(n.rect.centre());
+    if (top < 0) return false;
+    const LayoutNode& h = nodes_[static_cast<size_t>(top)];
+    const SceneObject* root = &canvases_[static_cast<size_t>(h.canvas)]->object();
+    for (const SceneObject* o = h.object; o; o = o == root ? nullptr : o->parent()) {
+        if (selectable(*o)) return o == n.object;
+    }
+    return false;
+}
+
+void Layout::key_targets(std::vector<int>& out, int& cancel) const {
+    out.clear();
+    cancel = -1;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const LayoutNode& n = nodes_[i];
+        if (!interactable_control(*n.object)) continue;
+        const glm::vec2 c = n.rect.centre();
+        if (!(n.rect.size().x >= 1.0f && n.rect.size().y >= 1.0f)) continue;
+        if (c.x < 0.0f || c.y < 0.0f || c.x >= screen_.x || c.y >= screen_.y) continue;
+        if (!reachable(static_cast<int>(i))) continue;
+        // Escape reaches a cancel button even where the arrows do not (the city's GARAGE):
+        // the topmost one, a dialog's rather than the screen's under it.
+        if (const Button* b = n.object->get_component<Button>(); b && b->enabled() && b->interactable && b->cancel)
+            cancel = static_cast<int>(i);
+        if (!n.key_navigation) continue;
+        // Insertion in reading order: a few dozen controls, no heap buffer.
+        size_t j = out.size();
+        out.push_back(static_cast<int>(i));
+        for (; j > 0 && reads_before(n.rect, nodes_[static_cast<size_t>(out[j - 1])].rect); --j) out[j] = out[j - 1];
+        out[j] = static_cast<int>(i);
+    }
 }
 
 int Layout::find(const SceneObject* object) const {

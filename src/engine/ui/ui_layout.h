@@ -32,6 +32,7 @@ struct LayoutNode {
     glm::vec2 unit{1.0f};  // screen pixels per reference pixel (canvas scale times local scales)
     int canvas = 0;        // index into canvases()
     bool hit_target = false;
+    bool key_navigation = true;  // its RectTransform and those above it let the keys focus it
 };
 
 // The factor a canvas scales its reference pixels by on a screen of `screen` pixels: the
@@ -67,8 +68,17 @@ public:
     // Index of the node of `object`, or -1.
     int find(const SceneObject* object) const;
 
+    // Whether a press at the middle of `node` reaches it: the nearest button, toggle, slider
+    // or drop-down at or above the widget hit there is the node's own object.
+    bool reachable(int node) const;
+    // The controls the keys can reach, in reading order (the higher row first, left to right;
+    // middles within half a height share a row): interactable, with their middle on the
+    // screen, reachable, under no widget with keyNavigation off. `cancel` is the topmost
+    // reachable button marked cancel (keyNavigation or not), or -1. `out` keeps its storage.
+    void key_targets(std::vector<int>& out, int& cancel) const;
+
 private:
-    void add_tree(SceneObject& obj, const Rect& parent, glm::vec2 unit, int canvas);
+    void add_tree(SceneObject& obj, const Rect& parent, glm::vec2 unit, int canvas, bool key_navigation);
 
     std::vector<LayoutNode> nodes_;
     std::vector<Canvas*> canvases_;

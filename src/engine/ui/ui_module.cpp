@@ -1,11 +1,13 @@
 #include "engine/ui/ui_module.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/input/keys.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/renderer.h"
@@ -26,8 +28,9 @@ constexpr Color kBox{0.97f, 0.97f, 0.98f, 1.0f};
 constexpr Color kInk{0.12f, 0.13f, 0.16f, 1.0f};
 constexpr Color kRowChosen{0.84f, 0.92f, 1.0f, 1.0f};
 constexpr Color kShadow{0.0f, 0.0f, 0.0f, 0.35f};
-constexpr float kPressedShade = 0.78f;  // a held button darkens
-constexpr float kDisabledShade = 0.6f;  // a non-interactable one is dim and see-through
+constexpr Color kFocus{1.0f, 0.78f, 0.05f, 1.0f};  // the key focus ring, amber on blue and on white
+constexpr float kPressedShade = 0.78f;             // a held button darkens
+constexpr float kDisabledShade = 0.6f;             // a non-interactable one is dim and see-through
 constexpr float kDisabledAlpha = 0.6f;
 
 Color shaded(Color c, float shade, float alpha = 1.0f) {
@@ -92,6 +95,9 @@ void UiModule::place_open_list() {
 
 UiModule::UiModule() : previous_(g_current) {
     g_current = this;
+    key_nodes_.reserve(256);
+    focusable_.reserve(256);
+    focusable_widgets_.reserve(256);
     pointers_.reserve(8);
     touch_over_.reserve(8);
     labels_.reserve(8);
@@ -123,6 +129,9 @@ void UiModule::scene_changed(Engine&) {
     open_list_.reset();
     list_.open = false;
     layout_.clear();
+    focus_.reset();  // the ring, when shown, moves to the new scene's first control
+    focusable_.clear();
+    focusable_widgets_.clear();
 }
 
 UiModule::Pointer& UiModule::pointer(int id) {
@@ -155,7 +164,10 @@ void UiModule::begin_frame(Engine& engine) {
     place_open_list();
 
     touch_over_.clear();
+    back_taken_ = false;
     if (engine.screen_covered()) {
+        focusable_.clear();
+        focusable_widgets_.clear();
         // The widgets are out of reach: a press in progress ends without a click.
         for (Pointer& p : pointers_) {
             if (p.down) release(p, glm::vec2(-1.0e9f));
@@ -216,6 +228,13 @@ void UiModule::begin_frame(Engine& engine) {
         }
     }
     std::erase_if(pointers_, [](const Pointer& p) { return !p.seen && !p.down; });
+
+    // Whatever the pointer did may have opened or closed a panel: the keys act on the layout
+    // the pointer left behind. A press of the pointer hides the ring until the next key.
+    if (in.mouse_button_down(0) || (touches > 0 && in.touch(0).phase == TouchPhase::Began)) focus_shown_ = false;
+    layout_.build(engine, screen);
+    place_open_list();
+    navigate(in);
 }
 
 void UiModule::press(Pointer& p, glm::vec2 pos) {
@@ -318,6 +337,149 @@ void UiModule::release(Pointer& p, glm::vec2 pos) {
     }
 }
 
+// Keys and controller -------------------------------------------------------------------------
+
+namespace {
+
+// The control of a key target (ui::Layout::key_targets).
+Component* key_widget(const SceneObject& o) {
+    if (Button* b = live<Button>(o); b && b->interactable) return b;
+    if (Toggle* t = live<Toggle>(o); t && t->interactable) return t;
+    if (Slider* s = live<Slider>(o); s && s->interactable) return s;
+    if (Dropdown* d = live<Dropdown>(o); d && d->interactable) return d;
+    return nullptr;
+}
+
+}  // namespace
+
+void UiModule::collect_focusable() {
+    int cancel = -1;
+    layout_.key_targets(key_nodes_, cancel);
+    focusable_.clear();
+    focusable_widgets_.clear();
+    for (int node : key_nodes_) {
+        Component* w = key_widget(*layout_.nodes()[static_cast<size_t>(node)].object);
+        focusable_.push_back({node, w});
+        focusable_widgets_.push_back(w);
+    }
+    cancel_.reset();
+    if (cancel >= 0) cancel_ = Handle<Button>(live<Button>(*layout_.nodes()[static_cast<size_t>(cancel)].object));
+}
+
+int UiModule::focus_index() const {
+    const Component* w = focus_.get();
+    if (!w) return -1;
+    for (size_t i = 0; i < focusable_.size(); ++i) {
+        if (focusable_[i].widget == w) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void UiModule::move_focus(glm::vec2 dir) {
+    const int cur = focus_index();
+    if (cur < 0) return;
+    const std::vector<ui::LayoutNode>& nodes = layout_.nodes();
+    const glm::vec2 from = nodes[static_cast<size_t>(focusable_[static_cast<size_t>(cur)].node)].rect.centre();
+    // The nearest control ahead within 45 degrees of the arrow, a step sideways counting
+    // double: in a grid the arrows keep to the row or the column, and at the end of a row
+    // the focus stays rather than jumping to a far corner (Tab reaches everything).
+    int best = -1;
+    float best_score = 0.0f;
+    for (size_t i = 0; i < focusable_.size(); ++i) {
+        if (static_cast<int>(i) == cur) continue;
+        const glm::vec2 d = nodes[static_cast<size_t>(focusable_[i].node)].rect.centre() - from;
+        const float ahead = glm::dot(d, dir);
+        const float side = std::abs(glm::dot(d, glm::vec2(-dir.y, dir.x)));
+        if (ahead < 1.0f || side > ahead) continue;
+        const float score = ahead + 2.0f * side;
+        if (best < 0 || score < best_score) best = static_cast<int>(i), best_score = score;
+    }
+    if (best >= 0) focus_ = Handle<Component>(focusable_[static_cast<size_t>(best)].widget);
+}
+
+void UiModule::activate(Component& w) {
+    if (auto* b = dynamic_cast<Button*>(&w)) {
+        b->click();
+    } else if (auto* t = dynamic_cast<Toggle*>(&w)) {
+        t->set_is_on(!t->isOn);
+    } else if (auto* d = dynamic_cast<Dropdown*>(&w); d && !d->options.empty()) {
+        open_list_ = Handle<Dropdown>(d);
+        list_cursor_ = std::clamp(d->value, 0, static_cast<int>(d->options.size()) - 1);
+        place_open_list();
+    }
+}
+
+void UiModule::navigate(const Input& in) {
+    const auto pad = [&](PadButton b) { return in.pad_button_down(static_cast<int>(b)); };
+    const bool up = in.key_down(Key::Up) || pad(PadButton::DpadUp);
+    const bool down = in.key_down(Key::Down) || pad(PadButton::DpadDown);
+    const bool left = in.key_down(Key::Left) || pad(PadButton::DpadLeft);
+    const bool right = in.key_down(Key::Right) || pad(PadButton::DpadRight);
+    const bool tab = in.key_down(Key::Tab);
+    const bool shift = in.key(Key::LeftShift) || in.key(Key::RightShift);
+    const bool press = in.key_down(Key::Return) || pad(PadButton::A);
+    const bool back = in.key_down(Key::Escape) || pad(PadButton::B);
+
+    if (list_.open) {
+        // The open list takes every key: up and down walk it, Return chooses, Escape closes.
+        Dropdown* d = open_list_.get();
+        list_cursor_ = std::clamp(list_cursor_ < 0 ? d->value : list_cursor_, 0, list_.count - 1);
+        if (up || down || tab || left || right || press || back) focus_shown_ = true;
+        if (up) list_cursor_ = std::max(0, list_cursor_ - 1);
+        if (down) list_cursor_ = std::min(list_.count - 1, list_cursor_ + 1);
+        if (press || back) {
+            const int chosen = list_cursor_;
+            close_dropdown();
+            list_cursor_ = -1;
+            back_taken_ = back;
+            if (press && d->is_active_and_enabled() && d->interactable) d->set_value(chosen);
+        }
+        collect_focusable();
+        return;
+    }
+    list_cursor_ = -1;
+
+    collect_focusable();
+    if (Button* cancel = cancel_.get(); back && cancel) {
+        back_taken_ = true;
+        cancel->click();
+        return;
+    }
+    const bool moved = up || down || left || right || tab;
+    if (!moved && !press) return;
+    if (focusable_.empty()) return;
+    int cur = focus_index();
+    if (!focus_shown_ || cur < 0) {
+        // The first key only shows where the focus is: where it was, when that control can
+        // still be reached, else the first control.
+        if (cur < 0) focus_ = Handle<Component>(focusable_.front().widget);
+        focus_shown_ = true;
+        return;
+    }
+    Component& w = *focusable_[static_cast<size_t>(cur)].widget;
+    if (auto* s = dynamic_cast<Slider*>(&w); s && (left || right)) {
+        const float range = s->maxValue - s->minValue;
+        const float step = s->wholeNumbers ? std::max(1.0f, std::round(range / 10.0f)) : range / 10.0f;
+        s->set_value(s->value + (right ? step : -step));
+        return;
+    }
+    if (tab) {
+        const int n = static_cast<int>(focusable_.size());
+        cur = (cur + (shift ? n - 1 : 1)) % n;
+        focus_ = Handle<Component>(focusable_[static_cast<size_t>(cur)].widget);
+    } else if (up) {
+        move_focus({0.0f, 1.0f});
+    } else if (down) {
+        move_focus({0.0f, -1.0f});
+    } else if (left) {
+        move_focus({-1.0f, 0.0f});
+    } else if (right) {
+        move_focus({1.0f, 0.0f});
+    } else if (press) {
+        activate(w);
+    }
+}
+
 // Drawing ------------------------------------------------------------------------------------
 
 void UiModule::render(Engine& engine) {
@@ -340,6 +502,15 @@ void UiModule::render(Engine& engine) {
     if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) return;
     layout_.build(engine, screen);
     place_open_list();
+    if (focus_shown_) {
+        // A press of this frame may have opened a dialog over the focused control: the ring
+        // moves to the dialog's first control instead of staying on one it covers.
+        collect_focusable();
+        if (focus_index() < 0) {
+            focus_.reset();
+            if (!focusable_.empty()) focus_ = Handle<Component>(focusable_.front().widget);
+        }
+    }
     draw(engine, screen);
 }
 
@@ -455,6 +626,24 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
         }
     }
 
+    // The focus ring: a bright frame just outside the focused control, over its neighbours.
+    const auto ring = [&](const ui::Rect& r, float unit) {
+        const float w = std::max(2.0f, 3.0f * unit);
+        const float gap = std::max(1.0f, 2.0f * unit);
+        const ui::Rect o{r.min - glm::vec2(gap + w), r.max + glm::vec2(gap + w)};
+        const ui::Rect bars[4] = {{o.min, {o.max.x, o.min.y + w}},
+                                  {{o.min.x, o.max.y - w}, o.max},
+                                  {{o.min.x, o.min.y + w}, {o.min.x + w, o.max.y - w}},
+                                  {{o.max.x - w, o.min.y + w}, {o.max.x, o.max.y - w}}};
+        for (const ui::Rect& b : bars) paint.shape(ui::Shape::RoundRect, b, kFocus, w * 0.5f);
+    };
+    if (focus_shown() && !list_.open) {
+        if (const int node = layout_.find(&focus_.get()->object()); node >= 0) {
+            const ui::LayoutNode& n = layout_.nodes()[static_cast<size_t>(node)];
+            ring(n.rect, std::min(n.unit.x, n.unit.y));
+        }
+    }
+
     if (list_.open) {
         const Dropdown* d = open_list_.get();
         const float unit = std::min(layout_.nodes()[list_.node].unit.x, layout_.nodes()[list_.node].unit.y);
@@ -469,6 +658,7 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
                 paint.shape(ui::Shape::RoundRect, ui::Rect{row.min + glm::vec2(2.0f), row.max - glm::vec2(2.0f)},
                             kRowChosen, radius);
             }
+            if (focus_shown_ && i == list_cursor_) ring(row, unit);
             if (regular) {
                 paint.text(*regular, d->options[i],
                            ui::Rect{{row.min.x + pad, row.min.y}, {row.max.x - pad, row.max.y}},

@@ -13,6 +13,14 @@
 // pointer_up to that trigger and clicks the pressed widget when it is released over it.
 // Hidden or disabled widgets get nothing.
 //
+// Keys and a game controller reach the same widgets: Tab and Shift+Tab step through the
+// controls in reading order, the arrows and the pad's cross move to the nearest control that
+// way (Left/Right change a focused slider), Return or A presses, toggles or opens the focused
+// control, and Escape or B presses the reachable button marked `cancel` (or closes an open
+// list). Only a control a press could reach at its centre takes the focus: never a hidden,
+// disabled, off-screen or covered one, nor one under a widget with keyNavigation off. The
+// ring shows from the first key until the next press of the pointer.
+//
 // render: with a GL context (a renderer with a window) the canvases are drawn over the 3D
 // picture, then on_gui runs and the labels it queued are drawn. A headless run never draws
 // and never runs on_gui.
@@ -35,6 +43,7 @@ class Toggle;
 class Slider;
 class Dropdown;
 class EventTrigger;
+class Input;
 
 namespace ui {
 class Painter;
@@ -70,6 +79,16 @@ public:
 
     // The layout of the last begin_frame or render.
     const ui::Layout& layout() const { return layout_; }
+
+    // The control the keys act on (a Button, Toggle, Slider or Dropdown), or nullptr; whether
+    // its ring is on screen.
+    Component* focused() const { return focus_.get(); }
+    bool focus_shown() const { return focus_shown_ && focus_.get(); }
+    // The controls the keys can reach this frame, in the order Tab steps through them.
+    const std::vector<Component*>& focusable() const { return focusable_widgets_; }
+    // Escape or B went to a widget this frame (a cancel button, an open list): whoever else
+    // listens to Escape (the pause menu, the exit dialog) leaves it alone.
+    bool back_taken() const { return back_taken_; }
 
 private:
     struct Pointer {
@@ -110,6 +129,24 @@ private:
     bool over_ui(glm::vec2 pos) const;
     void place_open_list();
     void draw(Engine& engine, glm::vec2 screen);
+    void collect_focusable();
+    void navigate(const Input& in);
+    void move_focus(glm::vec2 dir);
+    void activate(Component& w);
+    int focus_index() const;
+
+    struct Focusable {
+        int node = -1;
+        Component* widget = nullptr;
+    };
+    std::vector<int> key_nodes_;
+    std::vector<Focusable> focusable_;
+    std::vector<Component*> focusable_widgets_;
+    Handle<Component> focus_;
+    Handle<Button> cancel_;  // the cancel button Escape presses this frame
+    bool focus_shown_ = false;
+    int list_cursor_ = -1;  // entry of the open list the keys are on
+    bool back_taken_ = false;
 
     ui::Layout layout_;
     ListGeometry list_;

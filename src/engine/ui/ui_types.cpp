@@ -18,7 +18,8 @@ void register_ui_types(TypeRegistry& reg) {
         .field("anchorMax", &RectTransform::anchorMax)
         .field("anchoredPosition", &RectTransform::anchoredPosition)
         .field("sizeDelta", &RectTransform::sizeDelta)
-        .field("pivot", &RectTransform::pivot);
+        .field("pivot", &RectTransform::pivot)
+        .field("keyNavigation", &RectTransform::keyNavigation);
     reg.add<Text>("Text")
         .field("text", &Text::text)
         .field("color", &Text::color)
@@ -36,6 +37,7 @@ void register_ui_types(TypeRegistry& reg) {
     reg.add<Button>("Button")
         .field("interactable", &Button::interactable)
         .field("onClick", &Button::onClick)
+        .field("cancel", &Button::cancel)
         .op("click", &Button::click);
     reg.add<EventTrigger>("EventTrigger")
         .field("onPointerDown", &EventTrigger::onPointerDown)

@@ -96,6 +96,10 @@ public:
     glm::vec2 sizeDelta{100.0f, 100.0f};
     /// Pivot inside the rectangle, 0..1. [Default: 0.5, 0.5]
     glm::vec2 pivot{0.5f, 0.5f};
+    /// The arrows, Tab and a controller's pad move the focus onto the controls of this widget
+    /// and its children; false leaves them to the pointer (driving controls, which the same
+    /// keys already work). [Default: true]
+    bool keyNavigation = true;
 };
 
 // A text label, centred vertically in its rectangle; long lines wrap at the rectangle's width
@@ -141,6 +145,9 @@ public:
     bool interactable = true;
     /// Called when the pointer is released over the button it went down on. [Default: none]
     std::vector<Binding> onClick;
+    /// Escape or a controller's B presses it while it can be pressed (a panel's BACK or
+    /// CLOSE, a dialog's NO). [Default: false]
+    bool cancel = false;
     void click();  // runs onClick when interactable
     void add_listener(Component* owner, std::function<void()> fn) {
         listeners_.push_back({Handle<Component>(owner), std::move(fn)});

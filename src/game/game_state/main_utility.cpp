@@ -10,6 +10,7 @@
 #include "engine/platform/platform.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/ui_module.h"
 #include "game/game_state/pack.h"
 #include "game/game_state/saved_progress.h"
 
@@ -71,7 +72,9 @@ void MainUtility::awake() {
 void MainUtility::update() {
     const engine::Input& input = engine().input();
     // The exit menu is a player feature (the back key of a phone); the others are not.
-    if (input.key_down(engine::Key::Escape)) {
+    // Escape that went to a panel's BACK closes that panel only.
+    const bool taken = engine().ui() && engine().ui()->back_taken();
+    if (input.key_down(engine::Key::Escape) && !taken) {
         if (engine::SceneObject* menu = exitMenu.get()) menu->set_active(!menu->active_self());
     }
     if (!engine().dev()) return;

@@ -6,6 +6,7 @@
 #include "game/settings/mesh_combiner.h"
 #include "game/settings/mirror_reflection.h"
 #include "game/settings/option_panels.h"
+#include "game/settings/progress_transfer.h"
 #include "game/settings/settings.h"
 #include "game/settings/settings_loader.h"
 
@@ -20,6 +21,7 @@ void register_settings_types(engine::TypeRegistry& reg) {
     register_mesh_combiners(reg);
     register_mirror_reflection(reg);
     register_choice_marks(reg);
+    register_progress_transfer(reg);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,15 @@
 
 namespace ui_test {
 
-// Mouse and touches set by the test; edges (went down / went up) last one frame.
+// Mouse, touches and keys set by the test; edges (went down / went up) last one frame.
 class FakeInput : public engine::Input {
 public:
+    std::set<engine::Key> keys_down, keys_held;
+    uint32_t pad_down = 0;  // bits of engine::PadButton
+    bool key(engine::Key k) const override { return keys_held.count(k) > 0; }
+    bool key_down(engine::Key k) const override { return keys_down.count(k) > 0; }
+    bool pad_button_down(int b) const override { return b >= 0 && b < 32 && ((pad_down >> b) & 1u); }
+
     glm::vec2 mouse{-100.0f};
     bool held = false, went_down = false, went_up = false;
     std::vector<engine::Touch> touches;

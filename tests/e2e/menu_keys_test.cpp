@@ -1,0 +1,134 @@
+// The menus played with the keyboard alone, from the main menu into a level and back: Tab to
+// the control (the ring shows where the focus is), Return to press it, Escape to go back.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/input/input_frame.h"
+#include "engine/input/keys.h"
+#include "engine/ui/ui_module.h"
+#include "engine/ui/widgets.h"
+#include "tests/e2e/game_run.h"
+
+namespace {
+
+using e2e::GameRun;
+using engine::Key;
+
+struct Player {
+    GameRun& run;
+
+    void press(Key k, bool shift = false) {
+        engine::InputFrame down;
+        down.dt = 0.02f;
+        down.keys_down.set(static_cast<size_t>(k));
+        down.keys.set(static_cast<size_t>(k));
+        if (shift) down.keys.set(static_cast<size_t>(Key::LeftShift));
+        engine::InputFrame up;
+        up.dt = 0.02f;
+        up.keys_up.set(static_cast<size_t>(k));
+        run.input.set_frames({down, up});
+        run.run(2);
+    }
+    void wait(int frames) {
+        run.input.set_frames({});
+        run.run(frames);
+    }
+    engine::UiModule& ui() { return *run.engine->ui(); }
+    std::string focused() {
+        engine::Component* c = ui().focused();
+        return c && ui().focus_shown() ? c->object().path() : "";
+    }
+    // Tab until the ring is on `path` (a player reads the ring), then Return.
+    void choose(const std::string& path) {
+        for (int i = 0; i < 80 && focused() != path; ++i) press(Key::Tab);
+        ASSERT_EQ(focused(), path) << "Tab never reaches it";
+        press(Key::Return);
+        wait(2);
+    }
+    bool shown(const std::string& path) {
+        const engine::SceneObject* o = run.engine->find(path);
+        return o && o->active_in_hierarchy();
+    }
+    void until_scene(const std::string& name) {
+        for (int i = 0; i < 300 && run.engine->active_scene_name() != name; ++i) wait(1);
+        ASSERT_EQ(run.engine->active_scene_name(), name);
+        wait(5);
+    }
+    // Every control Tab reaches once round the ring, and Tab comes back to where it started.
+    std::set<std::string> tab_round() {
+        press(Key::Tab);
+        const std::string start = focused();
+        std::set<std::string> seen{start};
+        for (int i = 0; i < 200; ++i) {
+            press(Key::Tab);
+            if (focused() == start) break;
+            seen.insert(focused());
+        }
+        EXPECT_EQ(focused(), start) << "Tab does not come round";
+        return seen;
+    }
+};
+
+TEST(MenuKeysEndToEnd, FromTheMainMenuIntoALevelAndBackByKeysAlone) {
+    const std::string prefs = e2e::temp_prefs("menu_keys_journey");
+    e2e::first_start(prefs);
+    GameRun run(prefs);
+    run.input.quit_at_end = false;
+    ASSERT_TRUE(run.start("anamenu"));
+    Player p{run};
+    p.wait(5);
+
+    // Statistics and back; Escape on the bare menu asks to leave, and Escape again stays.
+    p.choose("UI/Stats");
+    EXPECT_TRUE(p.shown("UI/Statistics"));
+    p.press(Key::Escape);
+    EXPECT_FALSE(p.shown("UI/Statistics"));
+    EXPECT_FALSE(p.shown("UI/ExitMenu")) << "the Escape that closed a panel also opened the exit dialog";
+    p.press(Key::Escape);
+    EXPECT_TRUE(p.shown("UI/ExitMenu"));
+    EXPECT_EQ(p.tab_round(), (std::set<std::string>{"UI/ExitMenu/Yes", "UI/ExitMenu/No"}))
+        << "the dialog takes the focus whole";
+    p.press(Key::Escape);
+    EXPECT_FALSE(p.shown("UI/ExitMenu"));
+
+    // The settings screen: every control comes round under Tab, Escape is its MENU button.
+    p.choose("UI/Settings");
+    p.until_scene("Settings");
+    const std::set<std::string> settings = p.tab_round();
+    EXPECT_GE(settings.size(), 8u) << "the settings lists reach the keys";
+    EXPECT_EQ(settings.size(), p.ui().focusable().size());
+    p.press(Key::Escape);
+    p.until_scene("anamenu");
+
+    // The garage, its pack chooser and a level select; Escape takes back one step at a time.
+    p.choose("UI/Play");
+    p.until_scene("Garage");
+    p.choose("UI/Controls/MainMenu/Levels");
+    ASSERT_TRUE(p.shown("UI/Packs/Choose"));
+    p.choose("UI/Packs/Choose/PackBaslangic");
+    ASSERT_TRUE(p.shown("UI/Packs/LSBaslangic"));
+    p.choose("UI/Packs/LSBaslangic/Levels/Level0");
+    ASSERT_TRUE(p.shown("UI/Packs/LSBaslangic/Confirm"));
+    p.press(Key::Escape);
+    EXPECT_FALSE(p.shown("UI/Packs/LSBaslangic/Confirm"));
+    EXPECT_TRUE(p.shown("UI/Packs/LSBaslangic"));
+    p.choose("UI/Packs/LSBaslangic/Levels/Level0");
+    p.choose("UI/Packs/LSBaslangic/Confirm/Yes");
+    p.until_scene("Baslangic");
+
+    // Driving: the arrows steer the car and never move a ring over the HUD or the pedals.
+    p.press(Key::Left);
+    p.press(Key::Return);
+    EXPECT_EQ(p.focused(), "");
+    p.press(Key::Escape);
+    EXPECT_EQ(run.engine->time().time_scale, 0.0f) << "Escape pauses";
+    EXPECT_FALSE(p.ui().focusable().empty());
+    p.press(Key::Escape);
+    EXPECT_EQ(run.engine->time().time_scale, 1.0f) << "and resumes";
+}
+
+}  // namespace
