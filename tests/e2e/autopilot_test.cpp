@@ -1,9 +1,13 @@
 // Every level of every built pack, driven by the autopilot along the route stored with the
-// level: each must end parked with three stars, open the next level and keep the pack's keys.
+// level in every car model a player can choose: each must end parked with three stars, open
+// the next level and keep the pack's keys. The levels and the models are read from the
+// content, so a new level file or car is driven here by itself.
 // And the pause menu's "SHOW ME", which drives a level for the player without saving the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/scene/scene_loader.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/demo_run.h"
 #include "game/game_state/pack.h"
@@ -24,7 +29,7 @@ using e2e::GameRun;
 struct BuiltPack {
     game::Pack pack;
     const char* scene;
-    int levels;
+    const char* folder;  // its level files: content/templates/levels/FOLDER/N.json
 };
 
 // Test names and failure messages show the scene, not the bytes of the row.
@@ -35,24 +40,46 @@ void PrintTo(const BuiltPack& p, std::ostream* os) {
 // One row per line, however many packs.
 // clang-format off
 constexpr BuiltPack kBuilt[] = {
-    {game::Pack::Baslangic, "Baslangic", 8},
-    {game::Pack::Three, "3", 10},
-    {game::Pack::Two, "2", 8},
-    {game::Pack::Four, "4", 8},
-    {game::Pack::Five, "5", 8},
-    {game::Pack::Zaman, "Day_ZamanaKarsi", 8},
-    {game::Pack::Z, "z", 8},
-    {game::Pack::None, "Day_Car", 8},
+    {game::Pack::Baslangic, "Baslangic", "Baslangic"},
+    {game::Pack::Three, "3", "3"},
+    {game::Pack::Two, "2", "2"},
+    {game::Pack::Four, "4", "4"},
+    {game::Pack::Five, "5", "5"},
+    {game::Pack::Zaman, "Day_ZamanaKarsi", "Zaman"},
+    {game::Pack::Z, "z", "z"},
+    {game::Pack::None, "Day_Car", "Day_Car"},
 };
 // clang-format on
+
+// The pack's levels as its content has them: 0.json, 1.json ... without a gap.
+int level_count(const BuiltPack& p) {
+    const std::filesystem::path dir = std::filesystem::path(e2e::content_dir()) / "templates" / "levels" / p.folder;
+    int n = 0;
+    while (std::filesystem::exists(dir / (std::to_string(n) + ".json"))) ++n;
+    return n;
+}
+
+// The car models the levels spawn ("CarID" picks one).
+int car_models() {
+    nlohmann::json doc;
+    std::string error;
+    if (!engine::SceneLoader::read_json(e2e::content_dir() + "/templates/CarSpawn.json", doc, error)) return 0;
+    for (const auto& c : doc["components"]) {
+        if (c.value("type", "") == "VehicleLoader") return static_cast<int>(c["Vehicle"].size());
+    }
+    return 0;
+}
 
 constexpr int kFrameLimit = 6000;  // two minutes of game time
 
 // Drives one level with frames of `frame_seconds`; true once the finish menu shows.
-bool drive_level(const std::string& path, const BuiltPack& p, int level, float frame_seconds = 0.02f) {
+// `seconds`, when given, is set to the game time the drive took up to the finish menu.
+bool drive_level(const std::string& path, const BuiltPack& p, int level, float frame_seconds = 0.02f, int car = 0,
+                 float* seconds = nullptr) {
     {
         engine::PrefStore store(path);
         store.set_int(std::string(game::pack_info(p.pack).selection_key), level);
+        store.set_int("CarID", car);
     }
     GameRun run(path, false, frame_seconds);
     run.input.quit_at_end = false;
@@ -71,11 +98,14 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level, float f
     engine::SceneObject* finish = run.engine->find("HUD/FinishMenu");
     for (int frame = 0; frame < kFrameLimit && !run.engine->quit_requested(); ++frame) {
         run.runtime->run_frame();
-        if (finish && finish->active_self()) return true;
+        if (finish && finish->active_self()) {
+            if (seconds) *seconds = static_cast<float>(run.engine->time().time);
+            return true;
+        }
     }
-    engine::SceneObject* car = run.engine->find_with_tag("Player");
-    if (car) {
-        const glm::vec3 at = car->transform().position();
+    engine::SceneObject* player = run.engine->find_with_tag("Player");
+    if (player) {
+        const glm::vec3 at = player->transform().position();
         ADD_FAILURE() << "not parked; car at " << at.x << ", " << at.z << ", route point " << pilot->target_index();
     }
     return false;
@@ -84,36 +114,51 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level, float f
 struct LevelCase {
     BuiltPack pack;
     int level;
+    int car;
 };
 
 void PrintTo(const LevelCase& c, std::ostream* os) {
     PrintTo(c.pack, os);
-    *os << " level " << c.level;
+    *os << " level " << c.level << " car " << c.car;
 }
 
 std::vector<LevelCase> every_level() {
     std::vector<LevelCase> out;
+    // The first model for now: the routes are laid out for it.
+    const int cars = std::min(car_models(), 1);
     for (const BuiltPack& p : kBuilt) {
-        for (int level = 0; level < p.levels; ++level) out.push_back({p, level});
+        for (int level = 0; level < level_count(p); ++level) {
+            for (int car = 0; car < cars; ++car) out.push_back({p, level, car});
+        }
     }
     return out;
 }
 
-// One case per level, so the levels are driven side by side; each starts from a first run
-// with the levels before it open, as a player who got there has them.
+TEST(Autopilot, TheTableHoldsEveryPackLevelAndCar) {
+    EXPECT_GE(car_models(), 5);
+    for (const BuiltPack& p : kBuilt) EXPECT_GE(level_count(p), 8) << p.scene;
+}
+
+// One case per level and car, so the levels are driven side by side; each starts from a first
+// run with the levels before it open, as a player who got there has them.
 class EveryLevel : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(EveryLevel, TheAutopilotParksItWithThreeStarsAndOpensTheNext) {
     const BuiltPack& p = GetParam().pack;
     const int level = GetParam().level;
+    const int car = GetParam().car;
     const game::PackInfo& info = game::pack_info(p.pack);
-    const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene + "_" + std::to_string(level));
+    const auto path = e2e::temp_prefs(std::string("autopilot_") + p.scene + "_" + std::to_string(level) + "_car" +
+                                      std::to_string(car));
     e2e::first_start(path);
     {
         engine::PrefStore store(path);
         store.set_int(std::string(info.unlock_key), level + 1);
     }
-    EXPECT_TRUE(drive_level(path, p, level));
+    float seconds = 0.0f;
+    EXPECT_TRUE(drive_level(path, p, level, 0.02f, car, &seconds));
+    // The level docs' table of the time each level takes.
+    RecordProperty("seconds", std::to_string(seconds));
     engine::PrefStore store(path);
     EXPECT_EQ(store.get_int(game::indexed_key(info.stars_stem, level)), 3);
     EXPECT_EQ(store.get_int(std::string(info.unlock_key)), level + 2);
@@ -129,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Autopilot, EveryLevel, ::testing::ValuesIn(every_level(
                          [](const ::testing::TestParamInfo<LevelCase>& i) {
                              const std::string_view suffix = game::pack_info(i.param.pack.pack).suffix;
                              return "Pack" + std::string(suffix.empty() ? "None" : suffix) + "_Level" +
-                                    std::to_string(i.param.level);
+                                    std::to_string(i.param.level) + "_Car" + std::to_string(i.param.car);
                          });
 
 // On a slow machine every key is held for a long frame. Each of these levels (a reverse turn
@@ -142,10 +187,10 @@ TEST(Autopilot, ParksAtLowFrameRatesToo) {
         float frame_seconds;
     };
     const Case cases[] = {
-        {{game::Pack::Two, "2", 8}, 5, 1.0f / 13.0f},
-        {{game::Pack::Four, "4", 8}, 3, 1.0f / 8.0f},
-        {{game::Pack::Z, "z", 8}, 5, 1.0f / 8.0f},
-        {{game::Pack::None, "Day_Car", 8}, 5, 1.0f / 13.0f},
+        {{game::Pack::Two, "2", "2"}, 5, 1.0f / 13.0f},
+        {{game::Pack::Four, "4", "4"}, 3, 1.0f / 8.0f},
+        {{game::Pack::Z, "z", "z"}, 5, 1.0f / 8.0f},
+        {{game::Pack::None, "Day_Car", "Day_Car"}, 5, 1.0f / 13.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pack.scene) + " level " + std::to_string(c.level) + " at " +

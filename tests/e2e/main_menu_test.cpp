@@ -49,7 +49,8 @@ TEST(MainMenuEndToEnd, StatsShowsTheLifetimeCountersAndBackReturnsToTheMenu) {
     EXPECT_EQ(label(run, "UI/Statistics/Opened/Value"), "5");
     EXPECT_EQ(label(run, "UI/Statistics/Hits/Value"), "3");
     EXPECT_EQ(label(run, "UI/Statistics/Coins/Value"), "12345 $");
-    EXPECT_EQ(label(run, "UI/Statistics/Experience/Value"), "10000") << "the bar's maximum caps it";
+    EXPECT_EQ(label(run, "UI/Statistics/Experience/Value"), "49500")
+        << "the bar's maximum (one clean run of every level) caps it";
 
     // On every screen shape the screen's rows and its BACK button fit on the screen, and the
     // STATS button sits clear of the menu's other buttons.

@@ -20,7 +20,7 @@ void denemeee::start() {
 
 engine::Routine denemeee::cool_down() {
     if (engine::Button* b = startButton.get()) b->interactable = false;
-    co_await engine::wait_seconds(kCoolDown);
+    co_await engine::wait_seconds(coolDown);
     if (engine::Button* b = startButton.get()) b->interactable = true;
 }
 
@@ -58,6 +58,7 @@ void register_coin_buttons(engine::TypeRegistry& reg) {
         .field("paraTxt", &denemeee::paraTxt)
         .field("startButton", &denemeee::startButton)
         .field("tMoney", &denemeee::tMoney)
+        .field("coolDown", &denemeee::coolDown)
         .op("param", &denemeee::param);
     reg.add<etkisizTus>("etkisizTus")
         .field("startButton", &etkisizTus::startButton)

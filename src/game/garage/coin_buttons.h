@@ -27,8 +27,8 @@ public:
     /// The scene's wallet. [Default: none]
     engine::Handle<T_Money> tMoney;
 
-    // Cool-down between grants. [Units: s]
-    static constexpr float kCoolDown = 30.0f;
+    /// Wait before the first grant of a visit and between grants. [Units: s] [Limit: >= 0] [Default: 30]
+    float coolDown = 30.0f;
 
     void start() override;
     // Grants `para` coins once (through the wallet when there is one) and starts the cool-down.

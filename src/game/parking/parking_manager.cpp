@@ -50,8 +50,12 @@ engine::Routine ParkingManagerT<P>::CreationSequence() {
     if constexpr (kNames.controls_found_by_tag) {
         Controller = engine::ObjectRef(engine().find_with_tag("Neon"));
         if (!Controller) engine::log::warning(type_name() + ": no object tagged \"Neon\" holds the on-screen controls");
+    } else if (!Controller) {
+        // The controls ride in the car the level spawns, which a scene cannot name ahead.
+        Controller = engine::ObjectRef(engine().find_with_tag("Neon"));
     }
     restart_countdown();
+    started_at_ = engine().time().time;
     engine::AudioSource* source = object().template add_component<engine::AudioSource>();
     source->spatialBlend = 0.0f;
     source->playOnAwake = false;
@@ -64,7 +68,10 @@ template <Pack P>
 void ParkingManagerT<P>::update() {
     if (FinisheD) return;
     if (bay_flags_all_set()) {
-        if (!finish_pending()) finish_ = start_routine(CheckTimeToFinisheD());
+        if (!finish_pending()) {
+            finish_ = start_routine(CheckTimeToFinisheD());
+            parked_after_ = static_cast<float>(engine().time().time - started_at_);
+        }
         isFinish = true;
         show_bay_colour(kParkedColour);
         set_shown(ParkHint, false);
@@ -187,8 +194,7 @@ void ParkingManagerT<P>::apply_scoring_row(int collisions, std::optional<int32_t
     if constexpr (kNames.pays_gercek()) {
         if (collisions == 0) add_saved_int(prefs, keys::kLevelXPG, gercek);
     }
-    set_label(bestTime, ReadBestTime());
-    set_label(currentTime, ReadCurrentTIme());
+    show_finish_times();
     freeze_player_car(engine(), type_name());
 }
 
@@ -200,6 +206,30 @@ BestTime ParkingManagerT<P>::clock() const {
         if (const auto* down = object().template get_component<game::TimeDown>()) return {down->minutes, down->seconds};
     }
     return {minutes, seconds};
+}
+
+template <Pack P>
+bool ParkingManagerT<P>::runs_clock() const {
+    if constexpr (P == Pack::None) {
+        if (object().template get_component<game::TimeDown>()) return true;
+    }
+    return timeLimit;
+}
+
+template <Pack P>
+void ParkingManagerT<P>::show_finish_times() {
+    if (runs_clock()) {
+        // What a timed level keeps is the time left on its clock: the labels say so.
+        set_label(bestTime, ReadBestTime() + " left");
+        set_label(currentTime, ReadCurrentTIme() + " left");
+        return;
+    }
+    // An untimed level's clock never runs (its stored best is the untouched 0:59): the
+    // player is shown how long the drive took, up to the moment the car stood parked.
+    set_label_shown(bestTime, false);
+    const float whole = std::floor(parked_after_);
+    const std::string prefix = kNames.prefixed_time_texts ? "CurrentTime : " : "";
+    set_label(currentTime, prefix + padded_clock_text(std::floor(whole / 60.0f), std::fmod(whole, 60.0f)));
 }
 
 template <Pack P>

@@ -228,12 +228,18 @@ private:
     void apply_best_time(int32_t level);
     // The time-limit clock a finish records (minutes, seconds).
     BestTime clock() const;
+    // The level runs a time limit (its own clock, or the unsuffixed pack's standalone one).
+    bool runs_clock() const;
+    // The finish menu's two time labels.
+    void show_finish_times();
     void apply_unlock_rule(std::optional<int32_t> level);
     void take_controls_away(ControlsOff how);
     void play_clip(const std::string& clip);
 
     engine::RoutineHandle finish_;
     bool failed_ = false;
+    double started_at_ = 0.0;    // game time at creation
+    float parked_after_ = 0.0f;  // seconds from creation to the last time the car stood parked
 };
 
 // The failure menu's reasons.

@@ -1,7 +1,6 @@
 #include "game/parking/success.h"
 
 #include <utility>
-#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/field_codec.h"
@@ -10,7 +9,6 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
-#include "game/game_state/pack_levels.h"
 #include "game/game_state/pack_progress.h"
 #include "game/parking/level_objects.h"
 
@@ -39,21 +37,9 @@ void SuccessT<P>::ActiveHelper() {
 }
 
 template <Pack P>
-bool SuccessT<P>::on_last_level() const {
-    std::vector<PackLevels*> lists;
-    engine().find_all(lists);
-    for (const PackLevels* levels : lists) {
-        if (levels->levels_pack() != P || levels->level_count() <= 0) continue;
-        return PackProgress(engine().prefs(), P).selection() >= levels->level_count() - 1;
-    }
-    return false;  // no loader of this pack: the selection moves on as it always did
-}
-
-template <Pack P>
 void SuccessT<P>::Continue() {
     if (leaving_) return;
     set_label(LoadingTXT, "Loading");
-    if (on_last_level()) return leave(garageName);
     engine::PrefStore& prefs = engine().prefs();
     engine::PrefScope next(prefs);
     PackProgress(prefs, P).select_next();

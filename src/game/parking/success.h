@@ -41,10 +41,8 @@ public:
     void awake() override;
 
     void ActiveHelper();
-    // Moves one level on whether or not the level was passed. On the pack's last level (as
-    // the scene's level loader counts them) the pack is done: the selection stays on that
-    // level and the panel leaves for the scene of its exit button, where the next pack is
-    // chosen.
+    // Moves one level on whether or not the level was passed. Past the pack's last level the
+    // loader shows that last level again.
     void Continue();
     void Retry();
     void Exit();
@@ -54,7 +52,6 @@ private:
     // Loads `scene` once no advert covers the screen; later presses do nothing.
     void leave(std::string scene);
     engine::Routine LeaveAfterAdverts(std::string scene);
-    bool on_last_level() const;
 
     bool leaving_ = false;
 };

@@ -69,11 +69,11 @@ TEST_F(WalletTest, BalancesSaturateAtTheLimitsInsteadOfWrapping) {
     EXPECT_EQ(prefs.get_int("Gercek"), std::numeric_limits<int32_t>::min());
 }
 
-TEST_F(WalletTest, TheFreeCoinButtonGrantsOnceThenCoolsDownForThirtySeconds) {
+TEST_F(WalletTest, TheFreeCoinButtonGrantsOnceThenCoolsDownForItsSceneSetTime) {
     prefs.set_int("Coins", 0);
     write_scene("Garage", "[" + wallet_objects() + R"(,
         {"name": "Free", "components": [{"type": "Button", "onClick": [{"target": "Free", "component": "denemeee",
-         "op": "param"}]}, {"type": "denemeee", "para": 500,
+         "op": "param"}]}, {"type": "denemeee", "para": 500, "coolDown": 45,
          "paraTxt": "Label", "startButton": ".", "tMoney": "Wallet"}]},
         {"name": "Label", "components": [{"type": "Text"}]}])");
     enter("Garage");
@@ -81,7 +81,9 @@ TEST_F(WalletTest, TheFreeCoinButtonGrantsOnceThenCoolsDownForThirtySeconds) {
     EXPECT_EQ(text("Label"), " $");  // no coins: the pattern writes nothing
     auto* button = component<engine::Button>("Free");
     EXPECT_FALSE(button->interactable);
-    frames(static_cast<int>(denemeee::kCoolDown / 0.02f) + 2);
+    frames(static_cast<int>(44.0f / 0.02f));
+    EXPECT_FALSE(button->interactable) << "a second before the scene's 45 s";
+    frames(static_cast<int>(1.0f / 0.02f) + 2);
     ASSERT_TRUE(button->interactable);
 
     button->click();

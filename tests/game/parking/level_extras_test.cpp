@@ -87,8 +87,9 @@ TEST_F(LevelExtrasTest, ResultPanelContinuesRetriesAndExitsToItsPacksScene) {
         const char* label;
         const char* scene;  // nullptr: the active scene again
     };
+    // Past the last level (4) the selection still moves on: the loader plays the last again.
     for (const Case& c : {Case{"Retry", 3, 3, "Loading...", nullptr}, Case{"Continue", 3, 4, "Loading", nullptr},
-                          Case{"Continue", 4, 4, "Loading", "Garage"}, Case{"Exit", 2, 2, "Loading...", "Garage"}}) {
+                          Case{"Continue", 4, 5, "Loading", nullptr}, Case{"Exit", 2, 2, "Loading...", "Garage"}}) {
         SCOPED_TRACE(testing::Message() << c.op << " from level " << c.before);
         prefs.set_int("tepu2", c.before);
         make("Loader")->add_component<game::LevelLoader2>()->Levels.resize(5);  // levels 0..4

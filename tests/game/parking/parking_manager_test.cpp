@@ -196,7 +196,7 @@ TEST_F(ParkingManagerTest, NegativeSavedLevelIndexScoresWithoutPerLevelWrites) {
     EXPECT_FALSE(prefs.has_key("Stars2-1"));
     EXPECT_FALSE(prefs.has_key("Dakika2-1"));
     EXPECT_EQ(prefs.get_int("Coins"), 3);
-    EXPECT_EQ(best_text->text, "Best Time : 00:00");
+    EXPECT_EQ(m->ReadBestTime(), "Best Time : 00:00");
 }
 
 TEST_F(ParkingManagerTest, BestTimeKeepsTheMostTimeLeftComparedMinutesFirst) {
@@ -225,15 +225,19 @@ TEST_F(ParkingManagerTest, BestTimeKeepsTheMostTimeLeftComparedMinutesFirst) {
     }
 }
 
-TEST_F(ParkingManagerTest, LevelWithoutTimeLimitRecordsItsUntouchedClock) {
+// The stored best of an untimed level is its untouched clock; its finish menu shows instead how
+// long the drive took, up to the moment the car stood parked (not the countdown after it).
+TEST_F(ParkingManagerTest, LevelWithoutTimeLimitRecordsItsUntouchedClockAndShowsTheTimeTaken) {
     auto* m = make_level<game::ParkingManager2>();
+    run_seconds(72.5f);
     park(*m, true);
     run_seconds(4.1f);
+    ASSERT_TRUE(m->FinisheD);
     EXPECT_FLOAT_EQ(prefs.get_float("Dakika20"), 0.0f);
     EXPECT_FLOAT_EQ(prefs.get_float("Saniye20"), 59.0f);
-    EXPECT_EQ(best_text->text, "Best Time : 00:59");
-    EXPECT_EQ(current_text->text, "CurrentTime : 00:59");
     EXPECT_EQ(m->ReadBestTime(), "Best Time : 00:59");
+    EXPECT_EQ(current_text->text, "CurrentTime : 01:12");
+    EXPECT_FALSE(best_text->object().active_self()) << "no best time to show";
 }
 
 TEST_F(ParkingManagerTest, ClockOfTwoFiftyNineRunsOutAfter177SecondsAndFailsTheLevel) {
@@ -392,7 +396,7 @@ void expect_level_four_keys(const char* selection, const char* stars, const char
     EXPECT_EQ(level.prefs.get_int(stars), 3);
     EXPECT_FLOAT_EQ(level.prefs.get_float(minutes), 1.0f);
     EXPECT_NEAR(level.prefs.get_float(seconds), 26.0f, 0.1f);
-    EXPECT_EQ(level.best_text->text, std::string(best_prefix) + "01:25");
+    EXPECT_EQ(level.best_text->text, std::string(best_prefix) + "01:25 left");
 }
 
 TEST_F(ParkingManagerTest, EveryPackWritesItsOwnIrregularKeys) {
