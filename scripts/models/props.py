@@ -114,24 +114,22 @@ def wall(b):
 
 
 def wall_unit(b):
-    """A concrete barrier in a unit box, its profile (a wide foot, a sloped face, a cap) running
-    along X: walls are one model stretched to their length, which keeps the profile true."""
+    """A concrete wall in a unit box: a darker foot, the wall, a lighter cap, stacked to fill
+    the box exactly. Walls are one model stretched (and turned) to their length, so nothing on
+    it may narrow or round the box: a turned wall's bounds stay its collider's."""
     m = Mesh()
-    # (z, y) in the unit box, counter-clockwise seen from +X.
-    prof = [(-0.5, -0.5), (0.5, -0.5), (0.5, -0.38), (0.3, -0.2), (0.22, 0.42), (0.18, 0.5), (-0.18, 0.5), (-0.22, 0.42), (-0.3, -0.2), (-0.5, -0.38)]
-    m.prism_x(CONCRETE, [(z, y) for z, y in reversed(prof)], -0.5, 0.5)
-    m.prism_x(CONCRETE2, [(z, y) for z, y in reversed([(-0.505, -0.5), (0.505, -0.5), (0.505, -0.44), (-0.505, -0.44)])], -0.5, 0.5)
+    m.box(CONCRETE2, (0, -0.44, 0), (1, 0.12, 1))
+    m.box(CONCRETE, (0, 0.01, 0), (1, 0.78, 1))
+    m.box(Material("Cap", hexcolor("#cdc8bd")), (0, 0.45, 0), (1, 0.1, 1))
     m.first("Concrete")
     return m
 
 
 def hedge_unit(b):
-    """A clipped hedge in a unit box, stretched along X to its length."""
+    """A clipped hedge in a unit box: dark foliage and a lighter, sunlit top."""
     m = Mesh()
-    prof = [(-0.5, -0.5), (0.5, -0.5), (0.5, 0.2), (0.4, 0.42), (0.2, 0.5), (-0.2, 0.5), (-0.4, 0.42), (-0.5, 0.2)]
-    m.prism_x(LEAF, [(z, y) for z, y in reversed(prof)], -0.5, 0.5)
-    top = [(-0.42, 0.3), (0.42, 0.3), (0.3, 0.47), (-0.3, 0.47)]
-    m.prism_x(LEAF2, [(z * 1.02, y + 0.03) for z, y in reversed(top)], -0.49, 0.49)
+    m.box(LEAF, (0, -0.1, 0), (1, 0.8, 1))
+    m.box(LEAF2, (0, 0.4, 0), (1, 0.2, 1))
     m.first("Leaf")
     return m
 
