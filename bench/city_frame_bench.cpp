@@ -1,24 +1,33 @@
 // The whole city frame, headless: the City scene as shipped topped up with load (200 waypoint
 // cars, 500 navigation agents including a three-car train on a rail, 100 scripted followers,
-// the player's car), one engine frame per iteration with no rendering; against the sum of the
-// bare costs of the same load in the same kind of world, measured in the same run:
-//   - per waypoint car its seven Bullet ray casts and four suspension rays with the wheel
-//     force, then one bare Bullet step of the world;
-//   - one bare dtCrowd update of the same agents on the same mesh;
-//   - the followers' transform writes.
-// Where the shipped scene already holds some of the load (its waypoint cars, its scripted
-// traffic, navigation surfaces) the benchmark only adds what is missing.
+// the player's car), one engine frame per iteration with no rendering; against a bare loop
+// that does the same work with nothing of the game in between, measured in the same run.
+//
+// The bare loop replays the game's own frames: the same city is built and the game plays the
+// frames the full benchmark times while a recorder writes down, per frame, every ray, ray
+// batch and box query the game asked the physics (the drivers' fans, the wheels, the road
+// vehicles' probes, the buses' look-outs, the autopilot's boxes), the pose, velocity and
+// applied force of every body and moved collider as Bullet was about to step, the colliders
+// that joined or left the world, the crowd's changed targets and parameters, and where each
+// follower stood. The bare frame then asks the same queries (a wheel's ray that hits pushes
+// its body with a bare spring and damper), puts the bodies where they were, steps Bullet
+// once, applies the crowd's changes to a crowd of its own (copied before the recording, with
+// the game's radius and paths) and updates it, and writes the followers' poses.
 //
 //   parkade_bench --benchmark_filter='BM_City_Frame' --benchmark_repetitions=5
-// p50_us and p99_us are the distribution of the frames' CPU time on the game thread; allocs_per_frame counts heap
-// allocations of the measured frames (after 120 warm-up frames), bullet_allocs_per_frame those Bullet's allocator
-// made (a first contact of two shapes builds its collision algorithm there).
+//   bash scripts/bench-instructions 'BM_City_Frame'    # instructions per frame, callgrind
+// p50_us and p99_us are the distribution of the frames' CPU time on the game thread;
+// allocs_per_frame counts every heap allocation of the measured frames (after 150 warm-up
+// frames), Bullet's included; bullet_allocs_per_frame those of them its pool made (Bullet
+// builds and drops collision algorithms all the time; they come from the pool).
+// PARKADE_BENCH_FRAMES sets the number of timed frames (2000; scripts/bench-instructions runs
+// fewer under callgrind).
 #include <benchmark/benchmark.h>
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -27,8 +36,10 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "bench/instructions.h"
 #include "engine/core/engine.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
@@ -57,6 +68,8 @@ using namespace TrafficSimulation;
 constexpr int kCars = 200;
 constexpr int kAgents = 500;
 constexpr int kFollowers = 100;
+const int kFrames = bench::frames_from_env(2000);
+constexpr int kReplayWarmUp = 30;  // replayed untimed first: the first one moves every body
 
 struct CityLoad {
     std::unique_ptr<engine::Runtime> run;
@@ -250,30 +263,6 @@ struct CityLoad {
     }
 };
 
-// A wheel's ray: the closest solid hit that is not the car's own body.
-struct NotSelf : btCollisionWorld::ClosestRayResultCallback {
-    NotSelf(const btVector3& from, const btVector3& to, const btCollisionObject* self)
-        : ClosestRayResultCallback(from, to), self_(self) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return o != self_ && !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    }
-    const btCollisionObject* self_;
-};
-
-// A driver's ray: only the objects its layers see (the player's car and other obstacles).
-struct Listed : btCollisionWorld::ClosestRayResultCallback {
-    Listed(const btVector3& from, const btVector3& to, const std::vector<const btCollisionObject*>& seen)
-        : ClosestRayResultCallback(from, to), seen_(seen) {
-        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return std::binary_search(seen_.begin(), seen_.end(),
-                                  static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    const std::vector<const btCollisionObject*>& seen_;
-};
-
 void report(benchmark::State& state, std::vector<double>& us, std::size_t news, std::size_t bullet_news,
             std::size_t frames) {
     std::sort(us.begin(), us.end());
@@ -306,9 +295,11 @@ void time_frames(benchmark::State& state, Frame&& frame, double (*now)() = threa
     std::size_t frames = 0;
     const test_support::AllocationCounter count;
     for (auto _ : state) {
+        bench::count_instructions(true);
         const double t0 = now();
         frame();
         const double t1 = now();
+        bench::count_instructions(false);
         ++frames;
         if (us.size() < us.capacity()) us.push_back(t1 - t0);
     }
@@ -324,8 +315,411 @@ void BM_City_Frame(benchmark::State& state) {
     state.counters["cars"] = static_cast<double>(city.cars.size());
     state.counters["agents"] = static_cast<double>(city.agents.size());
     state.counters["followers"] = static_cast<double>(city.followers.size());
+    // The frames the bare loop replays after its own untimed ones.
+    for (int i = 0; i < kReplayWarmUp; ++i) city.run->run_frame();
     time_frames(state, [&] { city.run->run_frame(); });
 }
+
+// The game's frames as the bare loop replays them (see the top of the file).
+class Recording final : public engine::PhysicsObserver {
+public:
+    enum Kind : uint8_t { kRay, kRayWithTriggers, kBatch, kBatchEnd, kBox };
+    struct Query {
+        Kind kind;
+        unsigned mask;
+        const engine::Rigidbody* ignore;
+        glm::vec3 a, b;  // origin and direction; a batch's box; a box query's centre and half size
+        float distance;
+    };
+    // A body as Bullet was about to step it (kinematic ones only when something changed).
+    struct Motion {
+        btRigidBody* body;
+        glm::vec3 position, linear, angular, force, torque;
+        glm::quat rotation;
+        int activation;
+        float deactivation;
+    };
+    // A collider that is no body (static, trigger) where it was moved to.
+    struct Pose {
+        btCollisionObject* object;
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    struct Member {
+        btCollisionObject* object;
+        int group, mask;
+        bool joins;
+    };
+    enum AgentWhat : uint8_t { kJoin, kLeave, kParams, kTarget };
+    struct AgentChange {
+        int index;
+        AgentWhat what;
+        dtCrowdAgentParams params;
+        dtPolyRef ref;
+        float pos[3];
+    };
+    struct FollowerPose {
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    struct Frame {
+        std::size_t queries, boxes, motions, poses, members, agents, followers;
+        float dt;
+    };
+
+    std::vector<Query> queries;
+    std::vector<glm::quat> boxes;  // each box query's rotation
+    std::vector<Motion> motions;
+    std::vector<Pose> poses;
+    std::vector<Member> members, initial;
+    std::vector<AgentChange> agents;
+    std::vector<FollowerPose> followers;
+    std::vector<Frame> frames;
+    std::size_t steps = 0;
+
+    void on_ray(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask, bool hit_triggers,
+                const engine::Rigidbody* ignore) override {
+        queries.push_back({hit_triggers ? kRayWithTriggers : kRay, mask, ignore, origin, dir, max_distance});
+    }
+    void on_ray_batch(const glm::vec3& lo, const glm::vec3& hi, unsigned mask,
+                      const engine::Rigidbody* ignore) override {
+        queries.push_back({kBatch, mask, ignore, lo, hi, 0.0f});
+    }
+    void on_ray_batch_end() override { queries.push_back({kBatchEnd, 0, nullptr, {}, {}, 0.0f}); }
+    void on_box(const glm::vec3& center, const glm::vec3& half, const glm::quat& rotation, unsigned mask,
+                const engine::Rigidbody* ignore) override {
+        queries.push_back({kBox, mask, ignore, center, half, 0.0f});
+        boxes.push_back(rotation);
+    }
+
+    void on_step(btDiscreteDynamicsWorld& world, float dt) override {
+        ++steps;
+        dt_ = dt;
+        ++stamp_;
+        const btCollisionObjectArray& all = world.getCollisionObjectArray();
+        for (int i = 0; i < all.size(); ++i) {
+            btCollisionObject* o = all[i];
+            const btBroadphaseProxy* h = o->getBroadphaseHandle();
+            const int id = h ? h->m_uniqueId : -1;
+            auto [it, joined] = seen_.try_emplace(o, Seen{stamp_, id});
+            it->second.stamp = stamp_;
+            const Member m{o, h ? h->m_collisionFilterGroup : 0, h ? h->m_collisionFilterMask : 0, true};
+            if (joined) {
+                (first_ ? initial : members).push_back(m);
+            } else if (it->second.proxy != id) {
+                // Taken out and put back since the last step (a collider rebuilt, a body turned
+                // kinematic): a new broad-phase proxy whose pairs are all found again.
+                members.push_back({o, 0, 0, false});
+                members.push_back(m);
+                it->second.proxy = id;
+            }
+            const btTransform& t = o->getWorldTransform();
+            const glm::vec3 p(t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z());
+            const btQuaternion bq = t.getRotation();
+            const glm::quat q(bq.w(), bq.x(), bq.y(), bq.z());
+            btRigidBody* rb = btRigidBody::upcast(o);
+            if (rb && !rb->isStaticObject()) {
+                const auto v = [](const btVector3& x) { return glm::vec3(x.x(), x.y(), x.z()); };
+                const Motion mo{rb,
+                                p,
+                                v(rb->getLinearVelocity()),
+                                v(rb->getAngularVelocity()),
+                                v(rb->getTotalForce()),
+                                v(rb->getTotalTorque()),
+                                q,
+                                rb->getActivationState(),
+                                rb->getDeactivationTime()};
+                const bool kinematic = rb->isKinematicObject();
+                Seen& s = it->second;
+                if (!kinematic || joined || first_ || p != s.position || q != s.rotation || mo.linear != s.linear ||
+                    mo.angular != s.angular)
+                    motions.push_back(mo);
+                s.position = p;
+                s.rotation = q;
+                s.linear = mo.linear;
+                s.angular = mo.angular;
+            } else if (joined || first_ || p != it->second.position || q != it->second.rotation) {
+                poses.push_back({o, p, q});
+                it->second.position = p;
+                it->second.rotation = q;
+            }
+        }
+        for (auto it = seen_.begin(); it != seen_.end();) {
+            if (it->second.stamp != stamp_) {
+                members.push_back({it->first, 0, 0, false});
+                it = seen_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        first_ = false;
+    }
+
+    // The crowd as it stands now, the start of the recording.
+    void start_crowd(dtCrowd& crowd) {
+        shadow_.resize(static_cast<std::size_t>(crowd.getAgentCount()));
+        for (int i = 0; i < crowd.getAgentCount(); ++i)
+            shadow_[static_cast<std::size_t>(i)] = shadow_of(*crowd.getAgent(i));
+    }
+
+    // After each of the game's frames: what changed in its crowd, and where the followers stand.
+    void end_frame(dtCrowd& crowd, const std::vector<engine::Transform*>& moved) {
+        for (int i = 0; i < crowd.getAgentCount() && static_cast<std::size_t>(i) < shadow_.size(); ++i) {
+            const dtCrowdAgent& a = *crowd.getAgent(i);
+            Shadow& s = shadow_[static_cast<std::size_t>(i)];
+            const Shadow now = shadow_of(a);
+            const auto change = [&](AgentWhat what) {
+                AgentChange c{i, what, a.params, a.targetRef, {}};
+                dtVcopy(c.pos, what == kJoin ? a.npos : a.targetPos);
+                agents.push_back(c);
+            };
+            if (now.active != s.active) {
+                change(now.active ? kJoin : kLeave);
+                if (now.active && a.targetRef) change(kTarget);
+            } else if (now.active) {
+                if (!same_params(now.params, s.params)) change(kParams);
+                if (now.ref != s.ref || !dtVequal(now.target, s.target)) change(kTarget);
+            }
+            s = now;
+        }
+        for (engine::Transform* t : moved) followers.push_back({t->position(), t->rotation()});
+        frames.push_back({queries.size(), boxes.size(), motions.size(), poses.size(), members.size(), agents.size(),
+                          followers.size(), dt_});
+    }
+
+private:
+    struct Seen {
+        unsigned stamp = 0;
+        int proxy = -1;
+        glm::vec3 position{0.0f}, linear{0.0f}, angular{0.0f};
+        glm::quat rotation{1, 0, 0, 0};
+    };
+    struct Shadow {
+        bool active = false;
+        dtCrowdAgentParams params{};
+        dtPolyRef ref = 0;
+        float target[3] = {0, 0, 0};
+    };
+    static Shadow shadow_of(const dtCrowdAgent& a) {
+        Shadow s;
+        s.active = a.active;
+        s.params = a.params;
+        s.ref = a.targetRef;
+        dtVcopy(s.target, a.targetPos);
+        return s;
+    }
+    static bool same_params(const dtCrowdAgentParams& x, const dtCrowdAgentParams& y) {
+        return x.radius == y.radius && x.height == y.height && x.maxAcceleration == y.maxAcceleration &&
+               x.maxSpeed == y.maxSpeed && x.collisionQueryRange == y.collisionQueryRange &&
+               x.pathOptimizationRange == y.pathOptimizationRange && x.separationWeight == y.separationWeight &&
+               x.updateFlags == y.updateFlags && x.obstacleAvoidanceType == y.obstacleAvoidanceType &&
+               x.queryFilterType == y.queryFilterType;
+    }
+
+    std::unordered_map<btCollisionObject*, Seen> seen_;
+    std::vector<Shadow> shadow_;
+    unsigned stamp_ = 0;
+    bool first_ = true;
+    float dt_ = 0.02f;
+};
+
+// A crowd of its own with the game's capacity, radius, filters, avoidance settings and agents
+// as they stand now (in the same slots, with their paths), on the same mesh.
+dtCrowd* copy_crowd(engine::NavWorld& nav, engine::Engine& eng) {
+    dtCrowd& game = *nav.crowd();
+    dtCrowd* crowd = dtAllocCrowd();
+    if (!crowd->init(nav.crowd_capacity(), nav.crowd_radius(), nav.mesh(eng)->detour())) {
+        dtFreeCrowd(crowd);
+        return nullptr;
+    }
+    for (int f = 0; f < DT_CROWD_MAX_QUERY_FILTER_TYPE; ++f) *crowd->getEditableFilter(f) = *game.getFilter(f);
+    for (int k = 0; k < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++k)
+        crowd->setObstacleAvoidanceParams(k, game.getObstacleAvoidanceParams(k));
+    const dtCrowdAgent* placeholder = nullptr;
+    for (int i = 0; i < game.getAgentCount(); ++i)
+        if (game.getAgent(i)->active) placeholder = game.getAgent(i);
+    if (!placeholder) return crowd;
+    for (int i = 0; i < game.getAgentCount(); ++i) {
+        const dtCrowdAgent* ga = game.getAgent(i);
+        const dtCrowdAgent* from = ga->active ? ga : placeholder;
+        const int idx = crowd->addAgent(from->npos, &from->params);
+        if (idx != i) {
+            dtFreeCrowd(crowd);
+            return nullptr;
+        }
+    }
+    for (int i = 0; i < game.getAgentCount(); ++i) {
+        const dtCrowdAgent* ga = game.getAgent(i);
+        if (!ga->active) {
+            crowd->removeAgent(i);
+            continue;
+        }
+        if (!ga->targetRef) continue;
+        crowd->requestMoveTarget(i, ga->targetRef, ga->targetPos);
+        if (ga->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+        // Under way: the same path, so it does not plan again from scratch.
+        dtCrowdAgent* a = crowd->getEditableAgent(i);
+        a->corridor.setCorridor(ga->corridor.getTarget(), ga->corridor.getPath(), ga->corridor.getPathCount());
+        a->targetState = ga->targetState;
+        a->partial = ga->partial;
+        dtVcopy(a->vel, ga->vel);
+        dtVcopy(a->dvel, ga->dvel);
+        dtVcopy(a->nvel, ga->nvel);
+        a->desiredSpeed = ga->desiredSpeed;
+    }
+    return crowd;
+}
+
+// One recorded frame of the game done bare.
+struct BareReplay {
+    const Recording& rec;
+    engine::PhysicsWorld& physics;
+    btDiscreteDynamicsWorld& bullet;
+    dtCrowd& crowd;
+    const std::vector<engine::Transform*>& followers;
+    int hits = 0;
+    double rays_us = 0, step_us = 0, crowd_us = 0, writes_us = 0;
+
+    // Every object as it was in the world when the recording began.
+    void rewind() {
+        std::unordered_map<btCollisionObject*, const Recording::Member*> want;
+        for (const Recording::Member& m : rec.initial) want[m.object] = &m;
+        btCollisionObjectArray& all = bullet.getCollisionObjectArray();
+        for (int i = all.size() - 1; i >= 0; --i) {
+            btCollisionObject* o = all[i];
+            if (want.erase(o) == 0) remove(o);
+        }
+        for (const auto& [o, m] : want) add(*m);
+    }
+
+    void remove(btCollisionObject* o) {
+        if (btRigidBody* rb = btRigidBody::upcast(o)) {
+            bullet.removeRigidBody(rb);
+        } else {
+            bullet.removeCollisionObject(o);
+        }
+    }
+    void add(const Recording::Member& m) {
+        if (btRigidBody* rb = btRigidBody::upcast(m.object)) {
+            bullet.addRigidBody(rb, m.group, m.mask);
+        } else {
+            bullet.addCollisionObject(m.object, m.group, m.mask);
+        }
+    }
+
+    // A wheel's ray hit the ground: the spring and damper force a bare suspension pushes its
+    // body with (the recorded forces replace it before the step, so Bullet steps the game's).
+    static void suspend(const engine::Rigidbody& rb, const Recording::Query& q, const engine::RaycastHit& hit) {
+        btRigidBody* body = const_cast<engine::Rigidbody&>(rb).bullet_body();
+        if (!body || body->getInvMass() <= 0.0f) return;
+        const float m = 1.0f / body->getInvMass();
+        const float k = m * 9.81f * 0.5f, damping = 2.0f * std::sqrt(k * m * 0.25f);
+        const btVector3 arm = btVector3(q.a.x, q.a.y, q.a.z) - body->getCenterOfMassPosition();
+        const float vy = body->getVelocityInLocalPoint(arm).y();
+        const float f = k * (1.0f - hit.distance / q.distance) - damping * vy;
+        if (f > 0.0f) body->applyForce(btVector3(0, f, 0), arm);
+    }
+
+    template <class Clock>
+    void frame(std::size_t f, Clock&& now) {
+        const Recording::Frame none{};
+        const Recording::Frame& from = f ? rec.frames[f - 1] : none;
+        const Recording::Frame& to = rec.frames[f];
+        double mark = now();
+        // The game's rays, ray batches and box queries, through the world's own casts.
+        engine::RaycastHit hit;
+        std::size_t box = from.boxes;
+        for (std::size_t i = from.queries; i < to.queries; ++i) {
+            const Recording::Query& q = rec.queries[i];
+            switch (q.kind) {
+                case Recording::kRay:
+                    if (physics.raycast_ignoring(q.a, q.b, q.distance, q.mask, q.ignore, hit)) {
+                        ++hits;
+                        if (q.ignore && q.b.y < -0.9f && q.distance < 2.0f) suspend(*q.ignore, q, hit);
+                    }
+                    break;
+                case Recording::kRayWithTriggers:
+                    hits += physics.raycast(q.a, q.b, hit, q.distance, q.mask, true) ? 1 : 0;
+                    break;
+                case Recording::kBatch:
+                    physics.begin_ray_batch(q.a, q.b, q.mask, q.ignore);
+                    break;
+                case Recording::kBatchEnd:
+                    physics.end_ray_batch();
+                    break;
+                case Recording::kBox:
+                    hits += physics.body_in_box(q.a, q.b, rec.boxes[box++], q.mask, q.ignore) ? 1 : 0;
+                    break;
+            }
+        }
+        rays_us += now() - mark;
+        mark = now();
+        // The world as Bullet stepped it in the game, then one bare Bullet step.
+        for (std::size_t i = from.members; i < to.members; ++i) {
+            const Recording::Member& m = rec.members[i];
+            if (m.joins) {
+                add(m);
+            } else {
+                remove(m.object);
+            }
+        }
+        const auto bt_pose = [](const glm::vec3& p, const glm::quat& q) {
+            return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+        };
+        const auto bt = [](const glm::vec3& v) { return btVector3(v.x, v.y, v.z); };
+        for (std::size_t i = from.poses; i < to.poses; ++i) {
+            const Recording::Pose& p = rec.poses[i];
+            p.object->setWorldTransform(bt_pose(p.position, p.rotation));
+            bullet.updateSingleAabb(p.object);
+        }
+        for (std::size_t i = from.motions; i < to.motions; ++i) {
+            const Recording::Motion& m = rec.motions[i];
+            btRigidBody* b = m.body;
+            const btTransform t = bt_pose(m.position, m.rotation);
+            b->setWorldTransform(t);
+            b->setInterpolationWorldTransform(t);
+            b->setLinearVelocity(bt(m.linear));
+            b->setAngularVelocity(bt(m.angular));
+            b->clearForces();
+            b->applyCentralForce(bt(m.force));
+            b->applyTorque(bt(m.torque));
+            b->forceActivationState(m.activation);
+            b->setDeactivationTime(m.deactivation);
+        }
+        bullet.stepSimulation(to.dt, 0);
+        step_us += now() - mark;
+        mark = now();
+        // The crowd: the game's changes to its agents, then one bare update.
+        for (std::size_t i = from.agents; i < to.agents; ++i) {
+            const Recording::AgentChange& c = rec.agents[i];
+            switch (c.what) {
+                case Recording::kJoin:
+                    crowd.addAgent(c.pos, &c.params);
+                    break;
+                case Recording::kLeave:
+                    crowd.removeAgent(c.index);
+                    break;
+                case Recording::kParams:
+                    crowd.updateAgentParameters(c.index, &c.params);
+                    break;
+                case Recording::kTarget:
+                    crowd.requestMoveTarget(c.index, c.ref, c.pos);
+                    break;
+            }
+        }
+        crowd.update(to.dt, nullptr);
+        crowd_us += now() - mark;
+        mark = now();
+        // The followers: where the game put them.
+        for (std::size_t i = 0; i < followers.size(); ++i) {
+            const Recording::FollowerPose& p = rec.followers[from.followers + i];
+            followers[i]->set_position(p.position);
+            followers[i]->set_rotation(p.rotation);
+        }
+        benchmark::ClobberMemory();
+        writes_us += now() - mark;
+    }
+};
 
 void BM_City_FrameBare(benchmark::State& state) {
     CityLoad city;
@@ -335,99 +729,44 @@ void BM_City_FrameBare(benchmark::State& state) {
     }
     engine::Engine& eng = city.run->engine();
     engine::NavWorld& nav = city.run->nav();
-    // A crowd of its own with the same agents, parameters and targets on the same mesh.
-    dtCrowd* crowd = dtAllocCrowd();
-    crowd->init(nav.crowd_capacity(), 0.5f, nav.mesh(eng)->detour());
-    for (int f = 0; f < DT_CROWD_MAX_QUERY_FILTER_TYPE; ++f) *crowd->getEditableFilter(f) = *nav.crowd()->getFilter(f);
-    crowd->setObstacleAvoidanceParams(0, nav.crowd()->getObstacleAvoidanceParams(0));
-    for (int i = 0; i < nav.crowd()->getAgentCount(); ++i) {
-        const dtCrowdAgent* ca = nav.crowd()->getAgent(i);
-        if (!ca->active) continue;
-        const int idx = crowd->addAgent(ca->npos, &ca->params);
-        if (idx >= 0 && ca->targetRef) crowd->requestMoveTarget(idx, ca->targetRef, ca->targetPos);
+    engine::PhysicsWorld& physics = *eng.physics();
+    dtCrowd* crowd = copy_crowd(nav, eng);
+    if (!crowd) {
+        state.SkipWithError("the crowd could not be copied");
+        return;
     }
-    btDiscreteDynamicsWorld& bw = eng.physics()->bullet_world();
-    std::vector<btRigidBody*> bodies;
-    for (engine::SceneObject* car : city.cars) {
-        engine::Rigidbody* rb = car->get_component<engine::Rigidbody>();
-        bodies.push_back(rb ? rb->bullet_body() : nullptr);
+    // The game plays the frames the full benchmark times, recorded.
+    Recording rec;
+    rec.start_crowd(*nav.crowd());
+    physics.observer = &rec;
+    const auto frames = static_cast<std::size_t>(kReplayWarmUp + kFrames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        city.run->run_frame();
+        rec.end_frame(*nav.crowd(), city.followers);
     }
-    // The bodies on the layers the drivers' rays see ("Player", "Obstacle").
-    std::vector<const btCollisionObject*> seen;
-    {
-        std::vector<engine::Rigidbody*> all;
-        eng.find_all(all);
-        const int player = engine::layers::from_name("Player"), obstacle = engine::layers::from_name("Obstacle");
-        for (engine::Rigidbody* rb : all) {
-            const int l = rb->object().layer();
-            if ((l == player || l == obstacle) && rb->bullet_body()) seen.push_back(rb->bullet_body());
-        }
-        std::sort(seen.begin(), seen.end());
+    physics.observer = nullptr;
+    if (rec.steps != frames) {
+        state.SkipWithError("the game did not step its physics once a frame");
+        dtFreeCrowd(crowd);
+        return;
     }
-    for (int i = 0; i < 30; ++i) crowd->update(0.02f, nullptr);
-    const glm::quat heading = engine::look_rotation({1, 0, 0});
-    int hits = 0;
-    float x = 0.0f;
-    double rays_us = 0, step_us = 0, crowd_us = 0, writes_us = 0;
-    const auto since = [](double t) { return thread_cpu_us() - t; };
+    BareReplay bare{rec, physics, physics.bullet_world(), *crowd, city.followers};
+    bare.rewind();
+    const auto untimed = [] { return 0.0; };
+    std::size_t f = 0;
+    for (; f < static_cast<std::size_t>(kReplayWarmUp); ++f) bare.frame(f, untimed);
+    bare.rays_us = bare.step_us = bare.crowd_us = bare.writes_us = 0;
     time_frames(state, [&] {
-        double mark = thread_cpu_us();
-        // Waypoint cars: seven rays, four suspension rays and their forces, one Bullet step.
-        for (size_t c = 0; c < city.cars.size(); ++c) {
-            const glm::vec3 o = city.anchors[c]->transform().position();
-            const glm::quat q = city.cars[c]->transform().rotation();
-            for (int r = 0; r < 7; ++r) {
-                const float deg = -6.0f + 2.0f * static_cast<float>(r);
-                const glm::vec3 d = q * glm::angleAxis(glm::radians(deg), glm::vec3(0, 1, 0)) * glm::vec3(0, 0, 1);
-                const btVector3 from(o.x, o.y, o.z);
-                const glm::vec3 e = o + d * 7.0f;
-                const btVector3 to(e.x, e.y, e.z);
-                Listed cb(from, to, seen);
-                bw.rayTest(from, to, cb);
-                hits += cb.hasHit() ? 1 : 0;
-            }
-            btRigidBody* body = bodies[c];
-            for (int w = 0; w < 4; ++w) {
-                const glm::vec3 p = city.wheels[c * 4 + static_cast<size_t>(w)]->transform().position();
-                const btVector3 from(p.x, p.y, p.z), to(p.x, p.y - 0.7f, p.z);
-                NotSelf cb(from, to, body);
-                bw.rayTest(from, to, cb);
-                if (cb.hasHit() && body) {
-                    // A spring and damper per wheel that holds the car at half travel.
-                    const float m = 1.0f / body->getInvMass();
-                    const float k = m * 9.81f * 0.5f, damping = 2.0f * std::sqrt(k * m * 0.25f);
-                    const btVector3 arm = from - body->getCenterOfMassPosition();
-                    const float vy = body->getVelocityInLocalPoint(arm).y();
-                    const float f = k * (1.0f - cb.m_closestHitFraction) - damping * vy;
-                    if (f > 0.0f) body->applyForce(btVector3(0, f, 0), arm);
-                }
-            }
-        }
-        rays_us += since(mark);
-        mark = thread_cpu_us();
-        bw.stepSimulation(0.02f, 0);
-        step_us += since(mark);
-        mark = thread_cpu_us();
-        // Navigation agents: the bare crowd.
-        crowd->update(0.02f, nullptr);
-        crowd_us += since(mark);
-        mark = thread_cpu_us();
-        // Followers: their transform writes.
-        x = std::fmod(x + 0.16f, 20.0f);
-        for (std::size_t i = 0; i < city.followers.size(); ++i) {
-            engine::Transform* t = city.followers[i];
-            t->set_position(t->position() + glm::vec3(0.0001f * x, 0, 0));
-            t->set_rotation(heading);
-        }
-        benchmark::ClobberMemory();
-        writes_us += since(mark);
+        if (f < frames) bare.frame(f++, thread_cpu_us);
     });
     const double n = static_cast<double>(state.iterations());
-    state.counters["rays_wheels_us"] = rays_us / n;
-    state.counters["bullet_step_us"] = step_us / n;
-    state.counters["crowd_us"] = crowd_us / n;
-    state.counters["writes_us"] = writes_us / n;
-    benchmark::DoNotOptimize(hits);
+    state.counters["rays_probes_us"] = bare.rays_us / n;
+    state.counters["bullet_step_us"] = bare.step_us / n;
+    state.counters["crowd_us"] = bare.crowd_us / n;
+    state.counters["writes_us"] = bare.writes_us / n;
+    state.counters["queries_per_frame"] =
+        static_cast<double>(rec.queries.size() - rec.frames[kReplayWarmUp - 1].queries) / n;
+    benchmark::DoNotOptimize(bare.hits);
     dtFreeCrowd(crowd);
 }
 
@@ -480,7 +819,7 @@ void BM_City_ShippedFrameHeadless(benchmark::State& state) {
 }  // namespace
 
 // A fixed count of frames: each run builds (and bakes) the loaded city once.
-BENCHMARK(BM_City_Frame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
-BENCHMARK(BM_City_FrameBare)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_City_Frame)->Unit(benchmark::kMicrosecond)->Iterations(kFrames);
+BENCHMARK(BM_City_FrameBare)->Unit(benchmark::kMicrosecond)->Iterations(kFrames);
 BENCHMARK(BM_City_RenderedFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 BENCHMARK(BM_City_ShippedFrameHeadless)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(1000);

@@ -2,7 +2,9 @@
 // once through the Renderer (culling, sorting, will-render, state tracking) and once as a plain
 // loop of the draw calls it issues, setting every piece of state it relies on itself. Both wait
 // for the GPU with glFinish, offscreen at 1280x720, with one llvmpipe raster thread
-// (bench_main.cpp).
+// (bench_main.cpp). Both draw three untimed frames first and finish them before the clock
+// starts, then time frames for at least a second (compare the medians of
+// --benchmark_repetitions=5).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +32,7 @@ namespace {
 
 constexpr int kObjects = 300;
 constexpr int kLights = 8;
+constexpr int kWarmUpFrames = 3;  // untimed, in both arms
 
 engine::Window* bench_window() {
     static std::unique_ptr<engine::Window> window = [] {
@@ -88,14 +91,17 @@ void BM_Render_Scene(benchmark::State& state) {
     renderer.set_pipeline(engine::PipelineConfig::tier(0));
     renderer.set_pixel_light_count(kLights - 1);
     BenchScene scene(eng);
-    renderer.render(eng);  // meshes uploaded, lists grown
+    // Meshes uploaded, lists grown, shaders compiled by the driver, and that work finished
+    // before the clock starts.
+    for (int i = 0; i < kWarmUpFrames; ++i) renderer.render(eng);
+    glFinish();
     for (auto _ : state) {
         renderer.render(eng);
         glFinish();
     }
     state.counters["draws"] = renderer.stats().draw_calls;
 }
-BENCHMARK(BM_Render_Scene)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_Render_Scene)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(1.0);
 
 void BM_Render_BareGL(benchmark::State& state) {
     engine::Window* window = bench_window();
@@ -186,7 +192,7 @@ void BM_Render_BareGL(benchmark::State& state) {
     frame.ambient_ground = rgb(settings.ambientGroundColor);
     const glm::ivec2 size = window->size();
 
-    for (auto _ : state) {
+    const auto draw_frame = [&] {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, size.x, size.y);
         glDepthMask(GL_TRUE);
@@ -211,6 +217,11 @@ void BM_Render_BareGL(benchmark::State& state) {
             }
             glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         }
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) draw_frame();
+    glFinish();
+    for (auto _ : state) {
+        draw_frame();
         glFinish();
     }
     for (Mesh& m : meshes) {
@@ -220,6 +231,6 @@ void BM_Render_BareGL(benchmark::State& state) {
     }
     state.counters["draws"] = static_cast<double>(draws.size());
 }
-BENCHMARK(BM_Render_BareGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_Render_BareGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(1.0);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A steady frame of a level allocates nothing: objects, events, routine frames, ray results
-// and key strings are pooled, reserved or built once. Checked over a replay that drives
-// through the level, so physics contacts, the UI and the level's components all run.
+// and key strings are pooled, reserved or built once, and Bullet's collision algorithms come
+// from its pool (counted too). Checked over a replay that drives through the level, so
+// physics contacts, the UI and the level's components all run.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/game_run.h"
@@ -22,8 +23,8 @@ TEST(FrameAllocations, ThreeHundredFramesOfABaslangicReplayAllocateNothingAfterW
     const int frames = run.run(300);
     const std::size_t allocations = count.allocations();
     ASSERT_EQ(frames, 300) << "the replay ended early";
-    EXPECT_EQ(allocations, 0u) << "heap allocations in 300 steady frames";
-    RecordProperty("bullet_allocations", static_cast<int>(count.bullet_allocations()));
+    EXPECT_EQ(allocations, 0u) << "heap allocations in 300 steady frames (" << count.bullet_allocations()
+                               << " of them Bullet's)";
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "tests/support/allocation_counter.h"
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <cstdlib>
 #include <new>
+
+#include "engine/physics/bullet_memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PARKADE_ASAN 1
@@ -17,30 +17,9 @@ namespace {
 
 // Per thread, so the audio thread or a driver's worker never shows up in a frame's count.
 thread_local std::size_t t_allocations = 0;
-thread_local std::size_t t_bullet_allocations = 0;
-thread_local bool t_in_bullet = false;
 
 void count_allocation() {
-    if (t_in_bullet) {
-        ++t_bullet_allocations;
-    } else {
-        ++t_allocations;
-    }
-}
-
-// Bullet allocates through its own hook; what it allocates is counted on its own.
-void* bullet_alloc(size_t size, int alignment) {
-    t_in_bullet = true;
-#ifndef PARKADE_ASAN
-    count_allocation();
-#endif
-    const auto align = static_cast<std::size_t>(alignment);
-    void* p = std::aligned_alloc(align, (size + align - 1) / align * align);
-    t_in_bullet = false;
-    return p;
-}
-void bullet_free(void* p) {
-    std::free(p);
+    ++t_allocations;
 }
 
 #ifdef PARKADE_ASAN
@@ -60,7 +39,6 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(con
 namespace {
 const bool g_hooked = [] {
     __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
-    btAlignedAllocSetCustomAligned(bullet_alloc, bullet_free);
     return true;
 }();
 }  // namespace
@@ -69,10 +47,7 @@ const bool g_hooked = [] {
 
 namespace {
 
-const bool g_hooked = [] {
-    btAlignedAllocSetCustomAligned(bullet_alloc, bullet_free);
-    return true;
-}();
+const bool g_hooked = true;
 
 void* counted_malloc(std::size_t size) {
     count_allocation();
@@ -140,14 +115,14 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 namespace test_support {
 
 AllocationCounter::AllocationCounter()
-    : start_((static_cast<void>(g_hooked), t_allocations)), bullet_start_(t_bullet_allocations) {}
+    : start_((static_cast<void>(g_hooked), t_allocations)), bullet_start_(engine::bullet_memory::heap_allocations()) {}
 
 std::size_t AllocationCounter::allocations() const {
     return t_allocations - start_;
 }
 
 std::size_t AllocationCounter::bullet_allocations() const {
-    return t_bullet_allocations - bullet_start_;
+    return engine::bullet_memory::heap_allocations() - bullet_start_;
 }
 
 }  // namespace test_support

@@ -3,9 +3,9 @@
 // Under AddressSanitizer the sanitizer's allocator hook sees every allocation (malloc and
 // operator new: our code, the standard library, SQLite, SDL) and its own checks stay intact.
 // Without it, the global operator new (every form) is replaced by a counting version that
-// forwards to malloc. Either way Bullet's own allocator is hooked and counted apart: the
-// first contact of two shapes builds its collision algorithm there, which is Bullet's cost,
-// not a frame's.
+// forwards to malloc. Bullet's blocks come from the engine's pool (bullet_memory.h), which
+// takes its chunks and large blocks with operator new: they count like any other, and
+// bullet_allocations() tells how many of them were Bullet's.
 //
 //   test_support::AllocationCounter count;   // counts from zero
 //   ... frames ...
@@ -19,9 +19,9 @@ namespace test_support {
 class AllocationCounter {
 public:
     AllocationCounter();
-    // Allocations this thread made since the counter was created, Bullet's left out.
+    // Heap allocations this thread made since the counter was created, Bullet's included.
     std::size_t allocations() const;
-    // Allocations Bullet made on this thread since then.
+    // Heap allocations the pool made for Bullet since then (any thread).
     std::size_t bullet_allocations() const;
 
 private:

@@ -50,6 +50,7 @@ public:
     // Room for `count` more agents than the scene holds now (spawners call this first).
     void reserve_agents(int count);
     int crowd_capacity() const { return capacity_; }
+    float crowd_radius() const { return crowd_radius_; }
     dtCrowd* crowd() const { return crowd_; }
     // The last mesh's provenance and cost, for logs and benchmarks.
     bool loaded_from_cache() const { return from_cache_; }

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/bullet_convert.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/rigidbody.h"
@@ -252,6 +253,7 @@ SceneObject* Collision::object() const {
 }
 
 PhysicsWorld::PhysicsWorld() {
+    bullet_memory::install();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -603,6 +605,7 @@ void PhysicsWorld::physics_step(Engine& engine, float dt) {
         end_ray_batch();
         i = j;
     }
+    if (observer) observer->on_step(*world_, dt);
     world_->stepSimulation(dt, 0);
     write_poses_after();
     collect_pairs();
@@ -813,6 +816,7 @@ void PhysicsWorld::end_overlaps_of_body(Rigidbody* b) {
 
 bool PhysicsWorld::cast(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask,
                         bool hit_triggers, const Rigidbody* ignore, RaycastHit& hit) {
+    if (observer) observer->on_ray(origin, dir, max_distance, mask, hit_triggers, ignore);
     const float len2 = glm::dot(dir, dir);
     if (!(len2 > 0.0f) || !std::isfinite(len2) || !(max_distance > 0.0f) || mask == 0) return false;
     const float length = std::min(max_distance, kUnlimitedRay);
@@ -844,6 +848,7 @@ bool PhysicsWorld::cast(const glm::vec3& origin, const glm::vec3& dir, float max
 }
 
 void PhysicsWorld::begin_ray_batch(const glm::vec3& lo, const glm::vec3& hi, unsigned mask, const Rigidbody* ignore) {
+    if (observer) observer->on_ray_batch(lo, hi, mask, ignore);
     batch_.clear();
     batch_lo_ = lo;
     batch_hi_ = hi;
@@ -856,6 +861,7 @@ void PhysicsWorld::begin_ray_batch(const glm::vec3& lo, const glm::vec3& hi, uns
 
 Rigidbody* PhysicsWorld::body_in_box(const glm::vec3& center, const glm::vec3& half, const glm::quat& rotation,
                                      unsigned mask, const Rigidbody* ignore) {
+    if (observer) observer->on_box(center, half, rotation, mask, ignore);
     const glm::mat3 axes = glm::mat3_cast(rotation);
     glm::vec3 reach(0.0f);
     for (int k = 0; k < 3; ++k) reach += glm::abs(axes[k]) * half[k];

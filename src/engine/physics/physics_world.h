@@ -75,6 +75,22 @@ struct PhysicsProxy {
     bool dynamic = false;  // a non-kinematic body
 };
 
+// Sees every cast and box query the world is asked, and the world just before Bullet steps it.
+// The frame benchmark records the game's frames with one and replays them against bare Bullet;
+// with none set each call costs one test.
+class PhysicsObserver {
+public:
+    virtual ~PhysicsObserver() = default;
+    virtual void on_ray(const glm::vec3& origin, const glm::vec3& dir, float max_distance, unsigned mask,
+                        bool hit_triggers, const Rigidbody* ignore) = 0;
+    virtual void on_ray_batch(const glm::vec3& lo, const glm::vec3& hi, unsigned mask, const Rigidbody* ignore) = 0;
+    virtual void on_ray_batch_end() = 0;
+    virtual void on_box(const glm::vec3& center, const glm::vec3& half, const glm::quat& rotation, unsigned mask,
+                        const Rigidbody* ignore) = 0;
+    // Poses synced and wheel forces applied: what Bullet is about to step.
+    virtual void on_step(btDiscreteDynamicsWorld& world, float dt) = 0;
+};
+
 class PhysicsWorld final : public EngineModule {
 public:
     PhysicsWorld();
@@ -105,7 +121,10 @@ public:
     // the box lo..hi are tested only against what the broad phase holds in that box, looked up
     // once here (a car's fan of obstacle rays); any other ray is cast as usual.
     void begin_ray_batch(const glm::vec3& lo, const glm::vec3& hi, unsigned mask, const Rigidbody* ignore);
-    void end_ray_batch() { batch_active_ = false; }
+    void end_ray_batch() {
+        if (observer && batch_active_) observer->on_ray_batch_end();
+        batch_active_ = false;
+    }
     // A body (kinematic or dynamic; not a static collider, not a trigger) on the layers of
     // `mask`, other than `ignore`, whose bounding box reaches into the box of half extents
     // `half` around `center` turned by `rotation`; nullptr when there is none. A body just
@@ -135,6 +154,8 @@ public:
     void end_overlaps_of_body(Rigidbody* b);
 
     btDiscreteDynamicsWorld& bullet_world() { return *world_; }
+    // Not owned; nullptr (the default) observes nothing.
+    PhysicsObserver* observer = nullptr;
     float last_step() const { return last_dt_; }
     size_t body_count() const { return bodies_.size(); }
 

@@ -14,8 +14,9 @@ namespace {
 constexpr float kHuge = std::numeric_limits<float>::max();
 // Cell coordinates beyond this go to the large list (far-off or broken positions).
 constexpr float kMaxCellCoord = 1 << 20;
-// Room each cell's list starts with (renderers of a few cars and buildings).
-constexpr size_t kCellReserve = 64;
+// Room each cell's list starts with (1 KB): a few buildings and the cars of a queue that
+// bunches there at a red light, so a busy street seldom grows its list mid-game.
+constexpr size_t kCellReserve = 256;
 
 bool sphere_inside(const glm::vec4 (&planes)[6], const glm::vec3& c, float r) {
     for (const auto& p : planes) {

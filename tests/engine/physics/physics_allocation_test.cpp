@@ -23,7 +23,7 @@ using namespace engine;
 class AllocationCount {
 public:
     long stop() {
-        if (!stopped_) seen_ = static_cast<long>(counter_.allocations() + counter_.bullet_allocations());
+        if (!stopped_) seen_ = static_cast<long>(counter_.allocations());
         stopped_ = true;
         return seen_;
     }
@@ -125,13 +125,17 @@ TEST_F(PhysicsAllocationTest, SteadyStepsOfCarInTriggerNeverAllocate) {
 }
 
 // The counter itself, for C++ and for Bullet: without a working count the test above proves
-// nothing.
-TEST(PhysicsAllocationCounter, SeesNewAndBulletAllocations) {
+// nothing. Bullet's blocks come from its pool, so only a block beyond the pool's sizes reaches
+// the heap and counts.
+TEST(PhysicsAllocationCounter, SeesNewAndBulletsHeapBlocks) {
+    btAlignedFree(btAlignedAlloc(64, 16));  // the pool is up
     AllocationCount count;
-    auto* v = new std::vector<int>(100);
-    void* b = btAlignedAlloc(64, 16);
+    auto* v = new std::vector<int>(100);      // the vector and its buffer
+    void* big = btAlignedAlloc(2 << 20, 16);  // beyond the pool: from the heap
+    void* small = btAlignedAlloc(64, 16);     // handed out again by the pool
     const long seen = count.stop();
-    btAlignedFree(b);
+    btAlignedFree(small);
+    btAlignedFree(big);
     delete v;
     EXPECT_EQ(seen, 3);
 }

@@ -63,7 +63,7 @@ TEST(RoadNetworkAllocation, SteadyFramesOfTrafficAllocateNothing) {
 
     test_support::AllocationCounter count;
     for (int i = 0; i < 300; ++i) eng.run_frame();
-    const size_t allocations = count.allocations() + count.bullet_allocations();
+    const size_t allocations = count.allocations();  // Bullet's included
     EXPECT_EQ(allocations, 0u);
     EXPECT_TRUE(cars[0]->isWaiting());
     // The front row has nobody ahead and drives on; the rows behind stop for the cars ahead.
