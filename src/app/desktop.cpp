@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/browser.h"
 #include "engine/core/log.h"
+#include "engine/platform/platform.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -84,6 +86,7 @@ std::optional<std::string> find_content(const std::optional<std::string>& given,
 }
 
 std::string default_prefs_path() {
+    if constexpr (engine::platform::kBrowser) return kBrowserPrefsPath;
     std::string path = kPrefsFile;
     // An empty organisation gives one folder named after the game, not a folder in a folder.
     if (char* dir = SDL_GetPrefPath("", "parkade")) {

@@ -8,9 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/browser.h"
 #include "app/command_line.h"
 #include "app/desktop.h"
 #include "engine/core/log.h"
+#include "engine/platform/platform.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/runtime.h"
@@ -80,6 +82,7 @@ int run_game(app::Options opt) {
     }
     engine::Engine& eng = run->engine();
     engine::Renderer& renderer = run->renderer();
+    if constexpr (engine::platform::kBrowser) app::prepare_browser_run(*run);
 
     std::string last_shot;
     for (const auto& s : opt.screenshots) {
@@ -99,6 +102,12 @@ int run_game(app::Options opt) {
     // Frames are capped (60 a second unless the player chose otherwise), so a menu does not
     // keep the machine busy drawing frames nobody sees.
     renderer.set_target_frame_rate(game::frame_cap(run->prefs().get_int(game::kFrameCapKey)));
+
+    if constexpr (engine::platform::kBrowser) {
+        // The browser calls every frame; screenshots are the browser's own.
+        app::run_in_browser(std::move(run), opt.frames);
+        return 0;
+    }
 
     uint64_t frames = 0;
     auto pace = std::chrono::steady_clock::now();

@@ -106,7 +106,10 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level, float f
     engine::SceneObject* player = run.engine->find_with_tag("Player");
     if (player) {
         const glm::vec3 at = player->transform().position();
-        ADD_FAILURE() << "not parked; car at " << at.x << ", " << at.z << ", route point " << pilot->target_index();
+        const glm::vec3 nose = player->transform().rotation() * glm::vec3(0, 0, 1);
+        ADD_FAILURE() << "not parked; car at " << at.x << ", " << at.z << " heading "
+                      << std::lround(glm::degrees(std::atan2(nose.x, nose.z))) << " degrees, route point "
+                      << pilot->target_index();
     }
     return false;
 }

@@ -1,10 +1,12 @@
-// What the levels tell the player, read from the shipped content as loaded: every level has its
-// title and an objective that fits its panel on one line; an objective that names a time names
-// the level's own clock; and every level select (the pause menu's and the garage's) badges
-// exactly the levels that run a clock, with that clock's limit.
+// The levels as the shipped content has them, loaded: no two share a route or a layout (a
+// mirror image included); every level has its title and an objective that fits its panel on
+// one line; an objective that names a time names the level's own clock; every level select
+// (the pause menu's and the garage's) badges exactly the levels that run a clock, with that
+// clock's limit; and what the levels pay rises with their difficulty.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/glm.hpp>
 #include <optional>
 #include <regex>
 #include <string>
@@ -19,6 +21,7 @@
 #include "game/game_state/pack.h"
 #include "game/game_types.h"
 #include "game/parking/parking_manager.h"
+#include "game/vehicle/autopilot.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -238,6 +241,165 @@ TEST(LevelContent, RewardsRiseWithDifficultyAndOneRunOfEveryLevelFillsTheExperie
     ASSERT_NE(slider, nullptr) << "the statistics screen's experience bar";
     EXPECT_EQ(slider->maxValue, static_cast<float>(total))
         << "the experience bar's end is one clean run of every level";
+}
+
+// A level as its course: the route the autopilot proves it with and the obstacles that line
+// it, both in the frame of the car at the start (x to its right, z ahead).
+struct Course {
+    std::string name;
+    std::vector<glm::vec2> route;  // the start and every route point, resampled evenly
+    float length = 0.0f;
+    std::vector<int> gears;  // the gears in the order the route uses them
+    std::vector<glm::vec2> obstacles;
+    glm::vec2 bay{0.0f};
+};
+
+constexpr int kRouteSamples = 30;
+
+std::vector<glm::vec2> resample(const std::vector<glm::vec2>& p, float& length) {
+    std::vector<float> at{0.0f};
+    for (size_t i = 1; i < p.size(); ++i) at.push_back(at.back() + glm::distance(p[i - 1], p[i]));
+    length = at.back();
+    std::vector<glm::vec2> out;
+    size_t seg = 1;
+    for (int k = 0; k < kRouteSamples; ++k) {
+        const float t = length * static_cast<float>(k) / (kRouteSamples - 1);
+        while (seg + 1 < p.size() && at[seg] < t) ++seg;
+        const float span = std::max(at[seg] - at[seg - 1], 1e-6f);
+        out.push_back(glm::mix(p[seg - 1], p[seg], std::clamp((t - at[seg - 1]) / span, 0.0f, 1.0f)));
+    }
+    return out;
+}
+
+std::optional<Course> course_of(const SceneObject& level, const std::string& name) {
+    const SceneObject* start = level.find_child("CarSpawn");
+    if (!start) start = level.find_child("Car");
+    const SceneObject* route_object = level.find_child("Route");
+    const SceneObject* bay = level.find_child("Bay");
+    if (!start || !route_object || !bay) return std::nullopt;
+    const auto* pilot = route_object->get_component<game::Autopilot>();
+    if (!pilot || pilot->route.empty()) return std::nullopt;
+    const glm::vec3 origin = start->transform().position();
+    const glm::vec3 ahead = start->transform().rotation() * glm::vec3(0, 0, 1);
+    const glm::vec2 fwd = glm::normalize(glm::vec2(ahead.x, ahead.z));
+    const glm::vec2 right(fwd.y, -fwd.x);
+    auto local = [&](const glm::vec3& world) {
+        const glm::vec2 d(world.x - origin.x, world.z - origin.z);
+        return glm::vec2(glm::dot(d, right), glm::dot(d, fwd));
+    };
+    Course c;
+    c.name = name;
+    std::vector<glm::vec2> points{glm::vec2(0.0f)};
+    const glm::mat4 frame = route_object->transform().local_to_world();
+    for (const glm::vec3& p : pilot->route) {
+        points.push_back(local(glm::vec3(frame * glm::vec4(p.x, 0.0f, p.y, 1.0f))));
+        const int gear = p.z > 0.5f ? 1 : 0;
+        if (c.gears.empty() || c.gears.back() != gear) c.gears.push_back(gear);
+    }
+    c.route = resample(points, c.length);
+    for (const char* group : {"Obstacles", "Props"}) {
+        if (const SceneObject* g = level.find_child(group)) {
+            for (const auto& o : g->children()) c.obstacles.push_back(local(o->transform().position()));
+        }
+    }
+    c.bay = local(bay->transform().position());
+    return c;
+}
+
+glm::vec2 mirrored(glm::vec2 p, bool mirror) {
+    return mirror ? glm::vec2(-p.x, p.y) : p;
+}
+
+// Two routes are one when they use the gears in the same order, are about as long, and their
+// resampled points lie within 0.9 m of each other on average, mirrored or not.
+bool same_route(const Course& a, const Course& b, float& apart) {
+    apart = 1e9f;
+    if (a.gears != b.gears || std::abs(a.length - b.length) > 0.2f * std::max(a.length, b.length)) return false;
+    for (bool mirror : {false, true}) {
+        float sum = 0.0f;
+        for (int k = 0; k < kRouteSamples; ++k) sum += glm::distance(a.route[k], mirrored(b.route[k], mirror));
+        apart = std::min(apart, sum / kRouteSamples);
+    }
+    return apart < 0.9f;
+}
+
+// Two layouts are one when the bays stand within 1.5 m and seven in ten obstacles of each
+// have one of the other within 0.6 m, mirrored or not.
+bool same_layout(const Course& a, const Course& b) {
+    if (a.obstacles.empty() || b.obstacles.empty()) return false;
+    for (bool mirror : {false, true}) {
+        if (glm::distance(a.bay, mirrored(b.bay, mirror)) > 1.5f) continue;
+        auto matched = [&](const std::vector<glm::vec2>& from, const std::vector<glm::vec2>& to, bool m_from,
+                           bool m_to) {
+            int hits = 0;
+            for (const glm::vec2& p : from) {
+                for (const glm::vec2& q : to) {
+                    if (glm::distance(mirrored(p, m_from), mirrored(q, m_to)) < 0.6f) {
+                        ++hits;
+                        break;
+                    }
+                }
+            }
+            return static_cast<float>(hits) / static_cast<float>(from.size());
+        };
+        if (matched(a.obstacles, b.obstacles, false, mirror) >= 0.7f &&
+            matched(b.obstacles, a.obstacles, mirror, false) >= 0.7f)
+            return true;
+    }
+    return false;
+}
+
+TEST(LevelContent, NoTwoLevelsShareARouteOrALayoutMirroredOrNot) {
+    Loaded content;
+    std::vector<Course> courses;
+    for (const PackScene& p : kPacks) {
+        auto scene = content.pack(p.scene);
+        ASSERT_NE(scene, nullptr);
+        const std::vector<SceneObject*> levels = levels_of(*scene);
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const std::string name = std::string(p.scene) + " level " + std::to_string(i + 1);
+            std::optional<Course> c = course_of(*levels[i], name);
+            if (!c) {
+                ADD_FAILURE() << name << " has no start, route or bay to compare";
+                continue;
+            }
+            courses.push_back(std::move(*c));
+        }
+    }
+    EXPECT_GE(courses.size(), 66u);
+    for (size_t i = 0; i < courses.size(); ++i) {
+        for (size_t j = i + 1; j < courses.size(); ++j) {
+            float apart = 0.0f;
+            EXPECT_FALSE(same_route(courses[i], courses[j], apart))
+                << courses[i].name << " and " << courses[j].name << " drive one route (" << apart << " m apart)";
+            EXPECT_FALSE(same_layout(courses[i], courses[j]))
+                << courses[i].name << " and " << courses[j].name << " share their layout";
+        }
+    }
+}
+
+// The comparison itself, on small courses: a copy, its mirror image and a copy with a longer
+// straight are caught; a different bend is not.
+TEST(LevelContent, TheCourseComparisonCatchesCopiesAndMirrorsButNotADifferentBend) {
+    auto make = [](std::vector<glm::vec2> pts, std::vector<glm::vec2> obstacles) {
+        Course c;
+        pts.insert(pts.begin(), glm::vec2(0.0f));
+        c.route = resample(pts, c.length);
+        c.gears = {0};
+        c.obstacles = std::move(obstacles);
+        c.bay = c.route.back();
+        return c;
+    };
+    const Course side_bay = make({{0, 14}, {3, 23}, {9.5f, 24}}, {{-2.6f, 4}, {2.6f, 4}, {-2.6f, 8}, {2.6f, 8}});
+    const Course mirror = make({{0, 14}, {-3, 23}, {-9.5f, 24}}, {{2.6f, 4}, {-2.6f, 4}, {2.6f, 8}, {-2.6f, 8}});
+    const Course longer = make({{0, 15}, {3, 24}, {9.5f, 25}}, {{-2.6f, 5}, {2.6f, 5}});
+    const Course bend = make({{0, 6}, {6, 14}, {6, 26}}, {{-2.6f, 4}, {2.6f, 4}, {-2.6f, 8}, {2.6f, 8}});
+    float apart = 0.0f;
+    EXPECT_TRUE(same_route(side_bay, mirror, apart));
+    EXPECT_TRUE(same_layout(side_bay, mirror));
+    EXPECT_TRUE(same_route(side_bay, longer, apart));
+    EXPECT_FALSE(same_route(side_bay, bend, apart)) << apart;
+    EXPECT_FALSE(same_layout(side_bay, bend)) << "the bays stand apart";
 }
 
 }  // namespace

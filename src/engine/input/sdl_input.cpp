@@ -401,6 +401,8 @@ void SdlInput::finish_frame() {
         // SDL reports the push that holds the phone up (+z lying flat), in m/s²; the game
         // reads the pull of gravity in g, so lying flat is (0, 0, -1).
         cur_.acceleration = -glm::vec3(data[0], data[1], data[2]) / SDL_STANDARD_GRAVITY;
+    } else if (device_gravity_) {
+        cur_.acceleration = *device_gravity_;
     } else {
         const float x = (tilt_keys_.test(1) ? kKeypadTilt : 0.0f) - (tilt_keys_.test(0) ? kKeypadTilt : 0.0f);
         const float y = (tilt_keys_.test(2) ? kKeypadTilt : 0.0f) - (tilt_keys_.test(3) ? kKeypadTilt : 0.0f);

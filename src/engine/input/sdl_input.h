@@ -13,6 +13,7 @@
 #include <bitset>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
 
     void begin_frame(Engine& e) override;
 
+    // The pull of gravity in g from a sensor SDL does not see (the browser's device motion),
+    // read when SDL has no accelerometer; lying flat, screen up, is (0, 0, -1).
+    void set_device_gravity(glm::vec3 pull) { device_gravity_ = pull; }
+
     // The three steps of begin_frame, for tests that feed events without the SDL queue.
     void start_frame(float dt);
     void handle_event(const SDL_Event& ev);
@@ -74,6 +79,7 @@ private:
     bool stand_in_end_pending_ = false;
     Touch stand_in_;
     ReplayWriter writer_;
+    std::optional<glm::vec3> device_gravity_;
 };
 
 }  // namespace engine

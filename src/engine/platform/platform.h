@@ -8,6 +8,13 @@
 
 namespace engine::platform {
 
+// True in the browser build (WebAssembly, WebGL 2).
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kBrowser = true;
+#else
+inline constexpr bool kBrowser = false;
+#endif
+
 // Opens `url` in the system browser. Only http:// and https:// addresses with a host name
 // (letters, digits, '-', '.', an optional :port) and no spaces, control or non-ASCII
 // characters are passed on; anything else (empty, file:, javascript:, mailto:, relative,

@@ -1,4 +1,4 @@
-// The game window and its OpenGL 3.3 core context.
+// The game window and its OpenGL 3.3 core context (OpenGL ES 3.0, WebGL 2, in a browser).
 //
 // A desktop run opens a resizable window; a headless run that still needs pictures (tests,
 // --screenshot) asks for SDL's "offscreen" video driver, which gives an EGL context with no
@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/platform.h"
+
 namespace engine {
 
 struct WindowOptions {
@@ -22,6 +24,9 @@ struct WindowOptions {
     bool offscreen = false;  // no display: SDL's offscreen driver
     std::string title = "Parkade";
     bool vsync = true;
+    // An OpenGL ES 3.0 context instead of desktop 3.3 core: always in a browser; on a desktop
+    // it checks that the renderer runs on what phones and browsers have.
+    bool gles = platform::kBrowser;
     // The window's icon (title bar, task bar): 8-bit RGBA rows, top to bottom; empty: none.
     std::vector<uint8_t> icon_rgba;
     int icon_width = 0;

@@ -550,6 +550,7 @@ void PrefStore::report_failure(std::string_view what) const {
 void PrefStore::write_succeeded() {
     failing_ = false;
     last_error_.clear();
+    if (saving_ == Saving::File && on_commit_) on_commit_();
 }
 
 // ---------------------------------------------------------------------------------------------

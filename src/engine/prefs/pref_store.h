@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,10 @@ public:
     void commit_scope();
     void rollback_scope();
 
+    // Called after every transaction that reached the file (a write outside a scope, a
+    // committed outermost scope): the browser copies the file to lasting storage then.
+    void set_on_commit(std::function<void()> f) { on_commit_ = std::move(f); }
+
 private:
     // Prepared once, reused for every call; the SQL for each lives in pref_store.cpp.
     enum class Stmt { Get, Put, Delete, DeleteAll, List, Begin, Commit, Rollback, Count };
@@ -109,6 +114,7 @@ private:
     std::string not_saved_reason_;
     int scope_depth_ = 0;
     bool scope_failed_ = false;
+    std::function<void()> on_commit_;
 };
 
 // Groups writes of one player action: committed by commit(), rolled back if destroyed first.

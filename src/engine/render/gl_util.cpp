@@ -33,7 +33,32 @@ std::string program_log(GLuint program) {
 }
 }  // namespace
 
+bool context_is_es() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version && std::string_view(version).substr(0, 9) == "OpenGL ES";
+}
+
+std::string es_shader_source(std::string_view glsl330) {
+    constexpr std::string_view kDesktop = "#version 330 core";
+    if (glsl330.substr(0, kDesktop.size()) != kDesktop) return std::string(glsl330);
+    const std::string_view rest = glsl330.substr(kDesktop.size());
+    if (!rest.empty() && rest.front() != '\n' && rest.front() != '\r') return std::string(glsl330);
+    std::string out =
+        "#version 300 es\n"
+        "precision highp float;\n"
+        "precision highp int;\n"
+        "precision highp sampler2D;\n"
+        "precision highp sampler2DShadow;";
+    out += rest;
+    return out;
+}
+
 GLuint compile_shader(GLenum stage, const char* source, std::string& error) {
+    std::string es_source;
+    if (context_is_es()) {
+        es_source = es_shader_source(source);
+        source = es_source.c_str();
+    }
     GLuint shader = glCreateShader(stage);
     if (!shader) {
         error = "glCreateShader failed";

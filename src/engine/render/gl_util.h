@@ -5,16 +5,25 @@
 // touches GL state beyond what its name says.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/platform/gl.h"
 
 #include <string>
+#include <string_view>
 
 namespace engine::gl {
 
 // True when a GL context is current on this thread (epoxy can resolve calls).
 bool has_context();
 
-// Compiles one shader stage; 0 with `error` holding the driver's log on failure.
+// True when the current context is OpenGL ES (WebGL 2 in a browser).
+bool context_is_es();
+
+// The GLSL ES 3.00 form of a GLSL 3.30 core shader: its "#version 330 core" line becomes
+// "#version 300 es" with high precision defaults for floats, ints and the samplers ES leaves
+// without one. A source with another first line is returned as it is.
+std::string es_shader_source(std::string_view glsl330);
+
+// Compiles one shader stage (in its ES form on OpenGL ES); 0 with `error` holding the driver's log on failure.
 GLuint compile_shader(GLenum stage, const char* source, std::string& error);
 
 // Compiles and links a vertex + fragment program; 0 with `error` set on failure. The

@@ -6,7 +6,7 @@
 // size changes; without a GL context it is never made at all.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/platform/gl.h"
 
 #include <cstdint>
 #include <string>

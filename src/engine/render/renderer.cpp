@@ -391,6 +391,8 @@ void Renderer::end_frame(Engine& engine) {
 void Renderer::bound_frames_in_flight() {
     // Without a display nothing paces the swap: the driver would queue frame after frame
     // (and their memory) without end. Wait for the frame kFramesInFlight back to finish first.
+    // A browser paces its own frames, and WebGL allows no waiting on the GPU at all.
+    if constexpr (platform::kBrowser) return;
     GLsync& slot = in_flight_[next_in_flight_];
     if (slot) {
         constexpr GLuint64 kWaitNs = 1'000'000'000;  // a frame stuck this long is the driver's fault; go on

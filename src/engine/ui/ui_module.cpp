@@ -677,6 +677,11 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
         const ui::Rect box{{l.pos_px.x, 0.0f}, {screen.x, screen.y - l.pos_px.y}};
         paint.text(*font, l.text, box, static_cast<float>(l.size), 0, l.color, ui::VAlign::Top, false);
     }
+    if (!notice_.empty() && regular) {
+        const float size = std::max(14.0f, screen.y / 36.0f);
+        const ui::Rect box{{size * 0.5f, 0.0f}, {screen.x - size * 0.5f, size * 1.5f}};
+        paint.text(*regular, notice_, box, size, 0, Color{1.0f, 0.78f, 0.25f, 1.0f}, ui::VAlign::Top, false);
+    }
     paint.end();
 }
 

@@ -29,6 +29,7 @@
 #include <array>
 #include <glm/glm.hpp>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -76,6 +77,11 @@ public:
     // Labels queued by on_gui() this frame (drawn at the end of render).
     void queue_label(ui::GuiLabel label) { labels_.push_back(std::move(label)); }
     const std::vector<ui::GuiLabel>& queued_labels() const { return labels_; }
+
+    // A line kept at the bottom of the screen over every scene until cleared (the browser's
+    // warning that progress cannot be kept); empty: none.
+    void set_notice(std::string text) { notice_ = std::move(text); }
+    const std::string& notice() const { return notice_; }
 
     // The layout of the last begin_frame or render.
     const ui::Layout& layout() const { return layout_; }
@@ -157,6 +163,7 @@ private:
     std::vector<ui::GuiLabel> labels_;
     std::unique_ptr<ui::Painter> painter_;
     bool painter_failed_ = false;
+    std::string notice_;
     UiModule* previous_ = nullptr;
 };
 

@@ -5,7 +5,7 @@
 // Needs a current GL 3.3 core context. Screen pixels, origin bottom-left.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/platform/gl.h"
 
 #include <cstdint>
 #include <glm/glm.hpp>

@@ -569,3 +569,43 @@ TEST(PrefStore, ADiskFailurePartWayThroughAnActionDropsTheRestOfIt) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The commit hook is how a browser copies the store to lasting storage: it must run once per
+// transaction that reached the file, after it, and never for writes that did not.
+TEST(PrefStore, TheCommitHookRunsOnceAfterEachTransactionThatReachedTheFile) {
+    TempDir dir;
+    const std::string file = dir.file("prefs.db");
+    PrefStore store(file);
+    int commits = 0;
+    int seen_coins = -1;
+    store.set_on_commit([&] {
+        ++commits;
+        seen_coins = PrefStore(file).get_int("Coins");  // the file already holds the write
+    });
+    store.set_int("Coins", 5);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(seen_coins, 5);
+    {
+        PrefScope action(store);
+        store.set_int("Coins", 6);
+        store.set_int("Gems", 1);
+        EXPECT_EQ(commits, 1) << "nothing is copied halfway through an action";
+        action.commit();
+    }
+    EXPECT_EQ(commits, 2);
+    EXPECT_EQ(seen_coins, 6);
+    {
+        PrefScope abandoned(store);
+        store.set_int("Coins", 7);
+    }
+    store.set_float("Volume", std::numeric_limits<float>::quiet_NaN());  // refused
+    EXPECT_EQ(commits, 2);
+    store.delete_key("Gems");
+    EXPECT_EQ(commits, 3);
+}
+
+}  // namespace
+}  // namespace engine
