@@ -139,7 +139,7 @@ struct CityLoad {
                     for (const glm::vec3& o : others) clear &= glm::distance(o, at) > 6.0f;
                     if (!clear) continue;
                     const glm::quat q = glm::angleAxis(std::atan2(d.x, d.z), glm::vec3(0, 1, 0));
-                    engine::SceneObject* car = eng.instantiate("city/TrafficCar", at, q, parent);
+                    engine::SceneObject* car = eng.scenes().instantiate("city/TrafficCar", at, q, parent);
                     if (!car) return false;
                     cars.push_back(car);
                     cursor[li] += 4.4f;
@@ -739,7 +739,7 @@ void BM_City_FrameBare(benchmark::State& state) {
     Recording rec;
     rec.start_crowd(*nav.crowd());
     physics.observer = &rec;
-    const auto frames = static_cast<std::size_t>(kReplayWarmUp + kFrames);
+    const std::size_t frames = static_cast<std::size_t>(kReplayWarmUp) + static_cast<std::size_t>(kFrames);
     for (std::size_t f = 0; f < frames; ++f) {
         city.run->run_frame();
         rec.end_frame(*nav.crowd(), city.followers);
@@ -796,7 +796,7 @@ void city_shipped(benchmark::State& state, bool render) {
         state.SkipWithError("the City scene did not load");
         return;
     }
-    engine::Renderer::frustum_culling = state.range(0) != 0;
+    run->renderer().frustum_culling = state.range(0) != 0;
     for (int i = 0; i < 60; ++i) run->run_frame();
     // Rendering runs partly on the driver's raster thread: a rendered frame is timed on the wall.
     time_frames(
@@ -806,7 +806,6 @@ void city_shipped(benchmark::State& state, bool render) {
         state.counters["instances"] = run->renderer().stats().instances;
         state.counters["culled"] = run->renderer().stats().culled;
     }
-    engine::Renderer::frustum_culling = true;
 }
 
 void BM_City_RenderedFrame(benchmark::State& state) {

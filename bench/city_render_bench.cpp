@@ -85,7 +85,8 @@ void BM_City_Spawn200(benchmark::State& state) {
     std::vector<engine::SceneObject*> cars;
     cars.reserve(200);
     for (auto _ : state) {
-        for (int i = 0; i < 200; ++i) cars.push_back(eng.instantiate(kCar, slot(i), glm::quat(1, 0, 0, 0), parent));
+        for (int i = 0; i < 200; ++i)
+            cars.push_back(eng.scenes().instantiate(kCar, slot(i), glm::quat(1, 0, 0, 0), parent));
         state.PauseTiming();
         for (engine::SceneObject* c : cars) c->destroy();
         cars.clear();
@@ -147,7 +148,7 @@ void BM_City_Unload(benchmark::State& state) {
         state.PauseTiming();
         eng.set_pending_scene(std::make_unique<engine::Scene>("Unload", -1));
         eng.apply_pending_scene();
-        for (int i = 0; i < n; ++i) eng.instantiate(kPlayerCar, slot(i), glm::quat(1, 0, 0, 0));
+        for (int i = 0; i < n; ++i) eng.scenes().instantiate(kPlayerCar, slot(i), glm::quat(1, 0, 0, 0));
         eng.set_pending_scene(std::make_unique<engine::Scene>("Empty", -1));
         state.ResumeTiming();
         eng.apply_pending_scene();  // the N cars go

@@ -13,7 +13,7 @@
 // Each iteration is one frame; both run the same kFrames frames from the same start. p50_us
 // and p99_us are the distribution of frame CPU times (p10_us, p90_us, max_us for its shape),
 // per_car_us the median frame divided by N. Compare with repetitions and interleaving:
-//   parkade_bench --benchmark_filter=BM_City_Waypoint --benchmark_repetitions=5 \
+//   parkade_bench --benchmark_filter=BM_City_Waypoint --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
@@ -79,7 +79,7 @@ struct City {
             const glm::vec3 d = glm::normalize(b - a);
             const glm::vec3 at = a + (b - a) * f + glm::vec3(0, 0.1f, 0);
             const glm::quat q = glm::angleAxis(std::atan2(d.x, d.z), glm::vec3(0, 1, 0));
-            engine::SceneObject* car = eng.instantiate("city/TrafficCar", at, q, old);
+            engine::SceneObject* car = eng.scenes().instantiate("city/TrafficCar", at, q, old);
             if (!car) return false;
             cars.push_back(car);
             std::vector<engine::WheelCollider*> w;

@@ -32,7 +32,7 @@ void BM_Render_ResidentOver2000Frames(benchmark::State& state) {
     for (auto _ : state) {
         engine::RuntimeOptions o;
         o.engine = {.content_dir = PARKADE_SOURCE_DIR "/content", .fixed_dt = 0.02f};
-        o.window = engine::WindowOptions{.offscreen = true, .vsync = false};
+        o.window = engine::WindowOptions{.offscreen = true, .vsync = false, .icon_rgba = {}};
         auto replay = std::make_unique<engine::ReplayInput>();
         std::string error;
         if (!replay->load(PARKADE_SOURCE_DIR "/content/replays/Baslangic-0.replay", error)) {

@@ -49,7 +49,7 @@ std::unique_ptr<engine::Runtime> windowed_runtime(const std::string& prefs) {
 }
 
 std::string fresh_profile() {
-    const std::string path = (std::filesystem::temp_directory_path() / "parkade-bench-startup.sqlite").string();
+    std::string path = (std::filesystem::temp_directory_path() / "parkade-bench-startup.sqlite").string();
     std::filesystem::remove(path);
     return path;
 }

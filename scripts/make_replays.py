@@ -42,33 +42,36 @@ def write(name, script):
 
 
 # Level scripts, one clean park per level. Throttle is all or nothing; with the pedal released
-# the car coasts to a stop on engine braking in a few metres, and the bay forgives 0.35 m either
-# side and 0.55 m along it, so a run is a throttle burst and a coast, with steering or a second
-# burst where the level turns. The frame counts that matter have the margins noted per level
-# (frames that may be taken off / added and still park cleanly).
+# the coast brake stops the car within a few metres (from town speed; about a metre from a
+# parking crawl) and holds it there, and the bay forgives 0.35 m either side and 0.55 m along
+# it. So a run is a burst that ends where the car should stand, with steering held through a
+# burst where the level turns; the car stands still between the moves, as a careful driver's
+# does. The frame counts that matter have the margins noted per level (frames that may be
+# taken off / added and still park cleanly).
 REPLAYS = {
-    # Nose first: one burst, then the car rolls to a stop in the bay at z 16. Burst -1/+1.
-    "Baslangic-0.replay": [(10, []), (58, ["W"]), (500, [])],
+    # Nose first: one burst, and the car stops in the bay at z 16. Burst -2/+2.
+    "Baslangic-0.replay": [(10, []), (107, ["W"]), (500, [])],
     # Tail first: R selects reverse, then the same kind of burst backwards into the bay at
-    # z -16. Burst -1/+1.
-    "Baslangic-1.replay": [(10, []), (2, ["R"]), (5, []), (57, ["W"]), (500, [])],
-    # Against the clock (15 s): a long burst, a short coast and the hand brake, parked and
-    # scored at about 10 s. Burst -2/+1, coast -4/+2.
-    "Baslangic-2.replay": [(10, []), (132, ["W"]), (51, []), (100, ["Space"]), (260, [])],
-    # The corner: up the lane, full right lock with a touch of throttle through the quarter
-    # turn, a tap to roll into the bay between the parked cars. Coast before the turn -4/+2,
-    # steering after the throttle -2/+2, last tap -1/+1.
-    "Baslangic-3.replay": [(10, []), (75, ["W"]), (201, []), (15, ["D"]), (20, ["D", "W"]), (78, ["D"]),
-                           (4, ["W"]), (400, [])],
-    # Tight squeeze: past the right-hand cones an S (right, then left) moves the car 2.2 m
-    # across, then a second burst rolls it into the gap. Coast -5/+5, right 0/0, left -2/+3,
-    # second burst 0/0 (the right turn and the burst are the tight ones).
-    "Baslangic-4.replay": [(10, []), (60, ["W"]), (95, []), (46, ["D"]), (72, ["A"]), (44, ["W"]), (450, [])],
+    # z -16. Burst -2/+2.
+    "Baslangic-1.replay": [(10, []), (2, ["R"]), (5, []), (107, ["W"]), (500, [])],
+    # Against the clock (15 s): one long burst that stops in the bay, parked and scored at
+    # about 8 s. Burst -1/+1.
+    "Baslangic-2.replay": [(10, []), (147, ["W"]), (400, [])],
+    # The corner: up the lane to stand level with the bay's side, full right lock at a
+    # standstill, a burst through the quarter turn, then wheels straight and a burst into the
+    # bay between the parked cars. First burst -1/+1, turn -2/+1, last burst -4/+4.
+    "Baslangic-3.replay": [(10, []), (126, ["W"]), (80, []), (20, ["D"]), (72, ["D", "W"]), (60, ["D"]), (20, []),
+                           (47, ["W"]), (400, [])],
+    # Tight squeeze: up to the end of the right-hand cones and stop, then an S under throttle
+    # (right, then left) moves the car 2.2 m across, and a last burst takes it into the gap.
+    # First burst -2/+2, right -1/+1, left -1/+1, last burst -2/+2.
+    "Baslangic-4.replay": [(10, []), (92, ["W"]), (80, []), (20, ["D"]), (60, ["D", "W"]), (37, ["A", "W"]),
+                           (35, ["W"]), (450, [])],
     # The trailer: R selects reverse and a short burst backs the hitch into the coupling; R
-    # again, then car and trailer go straight up the lane, coast and hold the hand brake in the
-    # long bay until scored. Reverse burst -1/+1, forward burst -1/+1.
-    "Baslangic-5.replay": [(10, []), (2, ["R"]), (5, []), (12, ["W"]), (60, []), (2, ["R"]), (5, []),
-                           (112, ["W"]), (446, []), (350, ["Space"]), (60, [])],
+    # again, then car and trailer go straight up the lane and stop in the long bay. Reverse
+    # burst -8/+4, forward burst -1/+2.
+    "Baslangic-5.replay": [(10, []), (2, ["R"]), (5, []), (28, ["W"]), (60, []), (2, ["R"]), (5, []), (167, ["W"]),
+                           (500, [])],
     # Level 0 gone wrong: swerve left into the first left cone, then right across the lane into
     # two cones of the right row: three hits fail the level.
     "Baslangic-0-crash.replay": [(10, []), (26, ["W"]), (43, ["W", "A"]), (67, ["W", "D"]), (60, ["W"]),

@@ -26,6 +26,7 @@ const char* usage_text() {
            "       parkade prefs [--prefs FILE] get KEY | set KEY VALUE [--float|--string] | list |\n"
            "                     export FILE.json | import FILE.json | clear\n"
            "       parkade content check [--content DIR] | schema | dump SCENE [--content DIR]\n"
+           "       parkade runs [--prefs FILE] [--content DIR] list | export LEVEL FILE.run | import FILE.run\n"
            "\n"
            "options:\n"
            "  --scene NAME            start in this scene instead of build index 0\n"
@@ -72,6 +73,10 @@ bool parse_command_line(const std::vector<std::string>& args, Options& o, std::s
         if (i == 0 && a == "prefs") {
             o.prefs_command = true;
             o.prefs_args.assign(args.begin() + 1, args.end());
+            return true;
+        } else if (i == 0 && a == "runs") {
+            o.runs_command = true;
+            o.runs_args.assign(args.begin() + 1, args.end());
             return true;
         } else if (i == 0 && a == "content") {
             o.content_command = true;

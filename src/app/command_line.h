@@ -34,6 +34,8 @@ struct Options {
     bool version = false;
     bool prefs_command = false;
     std::vector<std::string> prefs_args;  // after "prefs"
+    bool runs_command = false;
+    std::vector<std::string> runs_args;  // after "runs"
     bool content_command = false;
     std::vector<std::string> content_args;  // after "content"
 };

@@ -1,8 +1,10 @@
 // parkade: the game's command line, and a windowed or headless run of the frame loop.
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "app/browser.h"
 #include "app/command_line.h"
 #include "app/desktop.h"
+#include "app/runs_command.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/pref_store.h"
@@ -155,15 +158,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "parkade: %s\n", engine::log::printable(error).c_str());
         return 2;
     }
-    if (opt.help) {
-        std::fputs(app::usage_text(), stdout);
-        return 0;
-    }
-    if (opt.version) {
-        std::printf("parkade %s\n", PARKADE_VERSION);
+    if (opt.help || opt.version) {
+        if (opt.help) {
+            std::fputs(app::usage_text(), stdout);
+        } else {
+            std::printf("parkade %s\n", PARKADE_VERSION);
+        }
+        // Text that did not reach its file (a full disk, /dev/full) is a failure.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "parkade: cannot write the output: %s\n", std::strerror(errno));
+            return 1;
+        }
         return 0;
     }
     if (opt.prefs_command) return engine::run_prefs_command(opt.prefs_args, default_prefs_path());
+    if (opt.runs_command) return app::run_runs_command(opt.runs_args, default_prefs_path());
     if (opt.content_command) {
         game::register_game_types();
         return engine::run_content_command(opt.content_args);

@@ -92,6 +92,7 @@ TEST(AdsEndToEnd, TheShopShowsItsBannerAtTheTopOnceLoaded) {
         GameRun run(path, true);
         run.input.quit_at_end = false;  // no replay: just frames
         ASSERT_TRUE(run.start("Shop"));
+        run.runtime->ads().simulation().banners = true;  // off in the desktop's settings
         run.renderer->request_screenshot(80, file);
         run.run(80);
     }
@@ -106,17 +107,20 @@ TEST(AdsEndToEnd, TheShopShowsItsBannerAtTheTopOnceLoaded) {
 TEST(AdsEndToEnd, BetweenLevelsTheInterstitialShowsAndTheNextLevelStartsWhenItIsClosed) {
     struct Case {
         const char* name;
-        bool fill;  // false: no advert to show, so nothing to wait for
+        bool fill;           // false: no advert to show, so nothing to wait for
+        bool interstitials;  // false: as content/ads.json ships for the desktop
     };
-    for (const Case& c : {Case{"ready", true}, Case{"no fill", false}}) {
+    for (const Case& c : {Case{"ready", true, true}, Case{"no fill", false, true}, Case{"desktop", true, false}}) {
         SCOPED_TRACE(c.name);
-        GameRun run(e2e::temp_prefs(std::string("ads-between-") + (c.fill ? "fill" : "none")));
+        GameRun run(e2e::temp_prefs(std::string("ads-between-") + c.name));
         run.input.quit_at_end = false;
         ASSERT_TRUE(run.load_replay("replays/Baslangic-0.replay"));
         ASSERT_TRUE(run.start("Baslangic"));
         engine::ads::SimulatedAds& ads = run.runtime->ads();
         ads.simulation().load_delay = 0.5f;
         ads.simulation().fill = c.fill;
+        ASSERT_FALSE(ads.simulation().interstitials) << "the desktop ships without them";
+        ads.simulation().interstitials = c.interstitials;
         run.run(600);
         ASSERT_TRUE(run.engine->find("HUD/FinishMenu")->active_self());
         ASSERT_EQ(run.prefs.get_int("tepubaslangic"), 0);
@@ -125,7 +129,7 @@ TEST(AdsEndToEnd, BetweenLevelsTheInterstitialShowsAndTheNextLevelStartsWhenItIs
         next->click();  // a second press before the level is left changes nothing
         EXPECT_EQ(run.prefs.get_int("tepubaslangic"), 1);
         run.run(3);
-        if (c.fill) {
+        if (c.fill && c.interstitials) {
             EXPECT_EQ(ads.overlay(), engine::ads::SimulatedAds::Overlay::PlacementVideo);
             run.run(30);
             EXPECT_TRUE(run.engine->find("HUD/FinishMenu")->active_self()) << "the level waits for the advert";
@@ -147,6 +151,9 @@ TEST(AdsEndToEnd, CityBannersKeepClearOfTheDrivingControlsOnEveryScreenShape) {
     ASSERT_TRUE(run.start("City"));
     run.runtime->ads().simulation().load_delay = 0.2f;
     run.run(30);
+    EXPECT_TRUE(run.runtime->ads().shown_banners(glm::vec2(1280, 720)).empty()) << "the desktop shows no banner";
+    run.runtime->ads().simulation().banners = true;
+    run.run(2);
     for (const glm::vec2 screen :
          {glm::vec2(960, 720), glm::vec2(1280, 720), glm::vec2(1680, 720), glm::vec2(720, 1280)}) {
         SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
@@ -178,10 +185,11 @@ TEST(AdsEndToEnd, TheCityBannerGoesWhenThePlayerLeavesForTheGarage) {
     run.input.quit_at_end = false;
     ASSERT_TRUE(run.start("City"));
     run.runtime->ads().simulation().load_delay = 0.2f;
+    run.runtime->ads().simulation().banners = true;
     run.run(30);
     const glm::vec2 screen(1680, 720);
     ASSERT_EQ(run.runtime->ads().shown_banners(screen).size(), 1u);
-    ASSERT_TRUE(run.engine->load_scene("Garage"));
+    ASSERT_TRUE(run.engine->scenes().load_scene("Garage"));
     run.run(30);
     EXPECT_TRUE(run.runtime->ads().shown_banners(screen).empty());
 }

@@ -109,7 +109,7 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level, float f
         const glm::vec3 nose = player->transform().rotation() * glm::vec3(0, 0, 1);
         ADD_FAILURE() << "not parked; car at " << at.x << ", " << at.z << " heading "
                       << std::lround(glm::degrees(std::atan2(nose.x, nose.z))) << " degrees, route point "
-                      << pilot->target_index();
+                      << pilot->target_index() << (pilot->arrived() ? " (stopped there)" : "");
     }
     return false;
 }
@@ -233,15 +233,17 @@ TEST(Autopilot, ShowMeDrivesTheLevelAgainAndSavesNothing) {
             finished = finish && finish->active_self();
         }
         EXPECT_TRUE(finished) << "the autopilot parks after the restart";
-        EXPECT_TRUE(game::demo_running());
+        EXPECT_TRUE(game::demo_running(*run.engine));
         // The panel shows that the run earned nothing.
         engine::SceneObject* menu = run.engine->find("HUD/FinishMenu");
         EXPECT_EQ(menu->find_child("Rewards/Coins/Amount")->get_component<engine::Text>()->text, "0");
         for (const char* stars : {"Stars1", "Stars2", "Stars3"}) {
             EXPECT_FALSE(menu->find_child(stars)->active_self()) << stars;
         }
+        ASSERT_TRUE(run.engine->scenes().load_scene("Garage"));
+        run.run(3);
+        EXPECT_FALSE(game::demo_running(*run.engine)) << "the run ends with its scene";
     }
-    EXPECT_FALSE(game::demo_running()) << "the run ends with its scene";
     engine::PrefStore store(path);
     EXPECT_EQ(store.get_int("Starsbaslangic0"), 0);
     EXPECT_EQ(store.get_int("Levelbaslangic"), 1);

@@ -1,62 +1,275 @@
-// Census (manual): cars of the City's waypoint traffic that have not moved 0.5 m in the last
-// 30 s at 300 s of game time. PARKADE_CENSUS_SEED picks the seed.
+// Census of the City's traffic (manual, scripts/census runs it): every game second it samples
+// every vehicle; every game minute it prints, per kind, the vehicles that have not moved 0.5 m
+// in the last 30 s (waypoint cars held at a red light and road cars held by a junction phase,
+// or queued behind one, are counted apart), the vehicle pairs whose footprints overlapped by
+// more than 0.1 m during the minute, and the computer cars each crossing passed.
+// PARKADE_CENSUS_SEED picks the seed, PARKADE_CENSUS_MINUTES the length (default 5).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "game/traffic/road_network/agent.h"
+#include "game/traffic/scripted/waypoint_followers.h"
 #include "game/traffic/waypoint/intersection.h"
 #include "game/traffic/waypoint/vehicle_ai.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
+using TrafficSimulation::Intersection;
 using TrafficSimulation::VehicleAI;
-TEST(CityTrafficCensus, DISABLED_StuckCars) {
+
+enum Kind { kWaypoint = 0, kScripted = 1, kRoad = 2, kPlayer = 3 };
+constexpr std::array<const char*, 4> kKindNames = {"waypoint", "scripted", "road", "player"};
+
+// A vehicle's footprint seen from above: the box collider's centre, its two half axes and its
+// height range.
+struct Footprint {
+    glm::vec2 centre{0.0f};
+    glm::vec2 axis[2];  // half extents along the box's x and z
+    float bottom = 0.0f, top = 0.0f;
+    float radius = 0.0f;
+};
+
+bool footprint_of(const engine::SceneObject& o, Footprint& f) {
+    const engine::BoxCollider* box = nullptr;
+    std::vector<engine::BoxCollider*> boxes;
+    o.get_components(boxes);
+    for (const engine::BoxCollider* b : boxes) {
+        if (!b->is_trigger()) {
+            box = b;
+            break;
+        }
+    }
+    if (!box) return false;
+    const engine::Transform& t = o.transform();
+    const glm::vec3 c = t.transform_point(box->center);
+    const glm::vec3 h = box->size * 0.5f;
+    const glm::vec3 x = t.transform_point(box->center + glm::vec3(h.x, 0, 0)) - c;
+    const glm::vec3 y = t.transform_point(box->center + glm::vec3(0, h.y, 0)) - c;
+    const glm::vec3 z = t.transform_point(box->center + glm::vec3(0, 0, h.z)) - c;
+    f.centre = {c.x, c.z};
+    f.axis[0] = {x.x, x.z};
+    f.axis[1] = {z.x, z.z};
+    const float dy = std::abs(y.y) + std::abs(x.y) + std::abs(z.y);
+    f.bottom = c.y - dy;
+    f.top = c.y + dy;
+    f.radius = glm::length(f.axis[0]) + glm::length(f.axis[1]);
+    return true;
+}
+
+// How far two footprints reach into each other: the smallest overlap of their projections on
+// the four edge directions (0 or less when they are apart).
+float overlap(const Footprint& a, const Footprint& b) {
+    if (a.top < b.bottom || b.top < a.bottom) return 0.0f;
+    if (glm::distance(a.centre, b.centre) > a.radius + b.radius) return 0.0f;
+    float least = 1e9f;
+    for (const Footprint* f : {&a, &b}) {
+        for (const glm::vec2& ax : f->axis) {
+            const float len = glm::length(ax);
+            if (len < 1e-4f) continue;
+            const glm::vec2 n = ax / len;
+            auto reach = [&n](const Footprint& g) {
+                return std::abs(glm::dot(g.axis[0], n)) + std::abs(glm::dot(g.axis[1], n));
+            };
+            const float gap = std::abs(glm::dot(a.centre - b.centre, n));
+            least = std::min(least, reach(a) + reach(b) - gap);
+        }
+    }
+    return least;
+}
+
+struct Track {
+    Kind kind = kWaypoint;
+    std::vector<glm::vec3> at;  // one sample a second, the last 31 kept
+    bool seen = false;
+};
+
+bool moved_in_last_30s(const Track& t) {
+    if (t.at.size() < 31) return true;
+    const glm::vec3 from = t.at.front();
+    for (const glm::vec3& p : t.at)
+        if (glm::distance(p, from) > 0.5f) return true;
+    return false;
+}
+
+// A waypoint car held at a light crossing whose light is red for its lane.
+bool held_at_red(const VehicleAI& car, const std::vector<Intersection*>& crossings) {
+    if (car.vehicleStatus != TrafficSimulation::Status::STOP) return false;
+    for (const Intersection* x : crossings) {
+        if (x->intersectionType != TrafficSimulation::IntersectionType::TRAFFIC_LIGHT) continue;
+        for (const auto& c : x->vehiclesQueue)
+            if (c.get() == &car.object() && x->IsRedLightSegment(car.GetSegmentVehicleIsIn())) return true;
+    }
+    return false;
+}
+
+// A road car held by a junction phase, or queued behind cars of which the first is.
+bool held_by_phase(const Quenlor::Vehicle& car) {
+    const Quenlor::Vehicle* v = &car;
+    for (int hops = 0; v && hops < 64; ++hops) {
+        if (v->isWaiting()) return true;
+        if (!v->m_Blocked) return false;
+        v = v->blocker();
+    }
+    return false;
+}
+
+TEST(CityTrafficCensus, DISABLED_Census) {
     engine::log::Capture capture;
     capture.silence(true);
     e2e::GameRun run(e2e::temp_prefs("census"));
     run.input.quit_at_end = false;
     const char* s = std::getenv("PARKADE_CENSUS_SEED");
-    run.engine->random().seed(s ? std::strtoull(s, nullptr, 10) : 1);
+    const unsigned long long seed = s ? std::strtoull(s, nullptr, 10) : 1;
+    run.engine->random().seed(seed);
     ASSERT_TRUE(run.start("City"));
     run.run(1);
+    const char* m = std::getenv("PARKADE_CENSUS_MINUTES");
+    const int minutes = m ? std::max(std::atoi(m), 1) : 5;
+
+    std::vector<Intersection*> crossings;
+    run.engine->find_all(crossings);
+    std::vector<int> passed_before(crossings.size(), 0);
+    std::unordered_map<const engine::SceneObject*, Track> tracks;
+    std::set<std::pair<const engine::SceneObject*, const engine::SceneObject*>> overlapping;
+    float deepest = 0.0f;
     std::vector<VehicleAI*> cars;
-    run.engine->find_all(cars);
-    const int seconds = std::getenv("PARKADE_CENSUS_T") ? std::atoi(std::getenv("PARKADE_CENSUS_T")) : 300;
-    std::vector<std::vector<glm::vec3>> track(cars.size());
-    for (int t = 1; t <= seconds; ++t) {
+    std::vector<game::MoveOnPath*> followers;
+    std::vector<Quenlor::Vehicle*> road;
+    std::vector<std::pair<const engine::SceneObject*, Footprint>> prints;
+    std::printf("seed %llu\n", seed);
+    for (int second = 1; second <= minutes * 60; ++second) {
         run.run(50);
-        for (size_t i = 0; i < cars.size(); ++i) track[i].push_back(cars[i]->transform().position());
-        if (t % 30 == 0 && t >= 30) {
-            int stuck = 0;
-            for (size_t i = 0; i < cars.size(); ++i) {
-                const glm::vec3 from = track[i][(track[i].size() > 31 ? track[i].size() - 31 : 0)];
-                bool moved = false;
-                for (size_t k = (track[i].size() > 31 ? track[i].size() - 31 : 0); k < track[i].size(); ++k)
-                    moved |= glm::distance(track[i][k], from) > 0.5f;
-                stuck += !moved;
-                if (!moved && t == seconds) {
-                    const glm::vec3 p = cars[i]->transform().position();
-                    const glm::vec3 f = cars[i]->transform().forward();
-                    std::printf("  %s at (%.1f, %.1f) fwd (%.2f, %.2f) lane %d->%d wp %d status %d\n",
-                                cars[i]->object().name().c_str(), p.x, p.z, f.x, f.z, cars[i]->currentTarget.segment,
-                                cars[i]->futureTarget.segment, cars[i]->currentTarget.waypoint,
-                                static_cast<int>(cars[i]->vehicleStatus));
-                }
+        cars.clear();
+        followers.clear();
+        road.clear();
+        run.engine->find_all(cars);
+        run.engine->find_all(followers);
+        run.engine->find_all(road);
+        for (auto& [o, t] : tracks) t.seen = false;
+        prints.clear();
+        auto sample = [&](const engine::SceneObject& o, Kind kind) {
+            Track& t = tracks[&o];
+            t.kind = kind;
+            t.seen = true;
+            t.at.push_back(o.transform().position());
+            if (t.at.size() > 31) t.at.erase(t.at.begin());
+            Footprint f;
+            if (footprint_of(o, f)) prints.emplace_back(&o, f);
+        };
+        for (const VehicleAI* c : cars) sample(c->object(), kWaypoint);
+        for (const game::MoveOnPath* f : followers)
+            if (f->object().compare_tag("Vehicle")) sample(f->object(), kScripted);
+        for (const Quenlor::Vehicle* v : road) sample(v->object(), kRoad);
+        if (engine::SceneObject* player = run.engine->find_with_tag("Player")) sample(*player, kPlayer);
+        std::erase_if(tracks, [](const auto& e) { return !e.second.seen; });
+        for (size_t i = 0; i < prints.size(); ++i) {
+            for (size_t k = i + 1; k < prints.size(); ++k) {
+                const float d = overlap(prints[i].second, prints[k].second);
+                if (d <= 0.1f) continue;
+                deepest = std::max(deepest, d);
+                overlapping.emplace(std::min(prints[i].first, prints[k].first),
+                                    std::max(prints[i].first, prints[k].first));
             }
-            std::printf("t=%d stuck %d of %zu\n", t, stuck, cars.size());
         }
+        if (second % 60 != 0) continue;
+
+        std::array<int, 4> total{}, stuck{}, held{};
+        for (const VehicleAI* c : cars) {
+            const bool st = !moved_in_last_30s(tracks[&c->object()]);
+            ++total[kWaypoint];
+            if (st && held_at_red(*c, crossings)) {
+                ++held[kWaypoint];
+            } else if (st) {
+                ++stuck[kWaypoint];
+            }
+        }
+        for (const Quenlor::Vehicle* v : road) {
+            const bool st = !moved_in_last_30s(tracks[&v->object()]);
+            ++total[kRoad];
+            if (st && held_by_phase(*v)) {
+                ++held[kRoad];
+            } else if (st) {
+                ++stuck[kRoad];
+            }
+        }
+        for (const auto& [o, t] : tracks) {
+            if (t.kind != kScripted) continue;
+            ++total[kScripted];
+            stuck[kScripted] += !moved_in_last_30s(t);
+        }
+        std::array<int, 4> kinds_in_overlaps{};
+        std::string pairs;
+        for (const auto& [a, b] : overlapping) {
+            const auto ka = tracks.count(a) ? tracks[a].kind : kWaypoint;
+            const auto kb = tracks.count(b) ? tracks[b].kind : kWaypoint;
+            ++kinds_in_overlaps[ka];
+            ++kinds_in_overlaps[kb];
+            if (pairs.size() < 400) {
+                char one[160];
+                std::snprintf(one, sizeof one, " %s/%s@(%.0f,%.0f)", kKindNames[ka], kKindNames[kb],
+                              a->transform().position().x, a->transform().position().z);
+                pairs += one;
+            }
+        }
+        int least = 1 << 30;
+        std::string idle;
+        for (size_t i = 0; i < crossings.size(); ++i) {
+            const int n = crossings[i]->passed() - passed_before[i];
+            passed_before[i] = crossings[i]->passed();
+            least = std::min(least, n);
+            if (n == 0) idle += " " + crossings[i]->object().name();
+        }
+        std::printf(
+            "seed %llu minute %d: stuck waypoint %d/%d (%d more at red), scripted %d/%d, road %d/%d (%d more held "
+            "by a phase); overlaps %zu (deepest %.2f m); crossings passed at least %d per minute%s%s\n",
+            seed, second / 60, stuck[kWaypoint], total[kWaypoint], held[kWaypoint], stuck[kScripted], total[kScripted],
+            stuck[kRoad], total[kRoad], held[kRoad], overlapping.size(), deepest, least,
+            idle.empty() ? "" : ", none at", idle.c_str());
+        if (!overlapping.empty()) std::printf("  overlapping:%s\n", pairs.c_str());
+        std::fflush(stdout);
+        overlapping.clear();
+        deepest = 0.0f;
     }
-    std::vector<TrafficSimulation::Intersection*> xs;
-    run.engine->find_all(xs);
-    for (auto* x : xs)
-        std::printf("%s queue %zu inside %zu\n", x->object().name().c_str(), x->vehiclesQueue.size(),
-                    x->vehiclesInIntersection.size());
-    int stalls = 0;
-    for (const std::string& line : capture.lines()) stalls += line.find("has not moved") != std::string::npos;
-    std::printf("stall releases %d\n", stalls);
+    // Where the stuck waypoint cars stand at the end, for the next diagnosis.
+    for (const VehicleAI* c : cars) {
+        if (moved_in_last_30s(tracks[&c->object()])) continue;
+        const glm::vec3 p = c->transform().position();
+        float d = -1.0f;
+        const engine::SceneObject* sees = const_cast<VehicleAI*>(c)->GetDetectedObstacles(d);
+        std::printf("  stuck %s at (%.1f, %.1f) lane %d->%d status %d sees %s at %.1f\n", c->object().name().c_str(),
+                    p.x, p.z, c->currentTarget.segment, c->futureTarget.segment, static_cast<int>(c->vehicleStatus),
+                    sees ? sees->name().c_str() : "nothing", d);
+    }
+    for (Intersection* x : crossings) {
+        std::printf("  %s:", x->object().name().c_str());
+        for (const auto& c : x->vehiclesInIntersection)
+            if (c.get()) std::printf(" in %s", c.get()->name().c_str());
+        for (const auto& c : x->vehiclesQueue)
+            if (c.get()) std::printf(" waits %s", c.get()->name().c_str());
+        std::printf("\n");
+    }
+    for (const auto& [o, t] : tracks) {
+        if (t.kind != kScripted || moved_in_last_30s(t)) continue;
+        const glm::vec3 p = o->transform().position();
+        const auto* f = o->get_component<game::MoveOnPath>();
+        std::printf("  stuck %s at (%.1f, %.1f) heading (%.1f, %.1f)%s%s%s\n", o->name().c_str(), p.x, p.z,
+                    o->transform().forward().x, o->transform().forward().z,
+                    f && f->held_at_crossing() ? " held by a crossing" : "",
+                    f && !f->enabled() ? " stopped by its sensor" : "",
+                    f && const_cast<game::MoveOnPath*>(f)->WaitsForTheCarAhead() ? " keeping its gap" : "");
+    }
 }
 }  // namespace

@@ -88,6 +88,19 @@ TEST(CommandLine, OutputThatCannotBeWrittenFailsTheRun) {
     }
 }
 
+// Every verb that prints: output to a full disk is a failure with its one line on stderr.
+TEST(CommandLine, EveryVerbWhoseOutputCannotBeWrittenExitsOne) {
+    const auto prefs = e2e::temp_prefs("cli_full");
+    ASSERT_EQ(run_game("prefs --prefs " + prefs + " set Coins 5").status, 0);
+    const std::string verbs[] = {"--help", "--version", "prefs --prefs " + prefs + " list",
+                                 "prefs --prefs " + prefs + " get Coins", "content schema"};
+    for (const std::string& verb : verbs) {
+        const Result r = run_shell("cd " PARKADE_SOURCE_DIR " && " PARKADE_BINARY " " + verb + " 2>&1 >/dev/full");
+        EXPECT_EQ(r.status, 1) << verb << ": " << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << verb << ": " << r.output;
+    }
+}
+
 TEST(CommandLine, PrefsGetPrintsTheValueAloneAndMissingKeysReadZero) {
     const auto prefs = e2e::temp_prefs("cli_prefs");
     EXPECT_EQ(run_game("prefs --prefs " + prefs + " set Coins 12345").status, 0);

@@ -53,7 +53,7 @@ public:
 std::string temp_prefs(const std::string& name) {
     const std::string dir = temp_dir();
     std::filesystem::create_directories(dir);
-    const std::string path = dir + "/" + name + ".sqlite";
+    std::string path = dir + "/" + name + ".sqlite";
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
     return path;
 }
@@ -81,7 +81,8 @@ std::unique_ptr<engine::Runtime> build_runtime(const std::string& prefs_path, bo
     if (render) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         // Small: every frame is drawn, and only the picture's content matters to these tests.
-        o.window = engine::WindowOptions{.width = 640, .height = 360, .offscreen = true, .vsync = false};
+        o.window =
+            engine::WindowOptions{.width = 640, .height = 360, .offscreen = true, .vsync = false, .icon_rgba = {}};
         run = engine::Runtime::create(std::move(o), error);
         if (run) return run;
         // No offscreen GL here: the same run without pictures (render tests then skip).

@@ -126,8 +126,8 @@ TEST(GarageEndToEnd, CarZeroDrivesExactlyAsTheCarTheLevelsWereTunedWith) {
     run.input.quit_at_end = false;
     ASSERT_TRUE(run.start("Baslangic"));
     run.run(1);
-    engine::SceneObject* model = run.engine->instantiate("cars/Car0", {40, 1, 40});
-    engine::SceneObject* plain = run.engine->instantiate("Car", {-40, 1, 40});
+    engine::SceneObject* model = run.engine->scenes().instantiate("cars/Car0", {40, 1, 40});
+    engine::SceneObject* plain = run.engine->scenes().instantiate("Car", {-40, 1, 40});
     ASSERT_TRUE(model && plain);
     run.run(1);
     const auto* a = model->get_component<engine::kit::VehicleController>();

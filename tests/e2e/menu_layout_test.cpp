@@ -156,7 +156,8 @@ void check_screen(GameRun& run, const Screen& s, glm::vec2 size) {
         if (!t || !t->enabled() || t->text.empty()) continue;
         const engine::ui::Font* font = t->bold ? engine::ui::Font::bold() : engine::ui::Font::regular();
         ASSERT_NE(font, nullptr);
-        const float px = static_cast<float>(std::lround(static_cast<float>(t->fontSize) * n.unit.y));
+        // As drawn: never smaller than a phone held at arm's length can show legibly.
+        const float px = std::round(engine::ui::label_px(t->fontSize, n.unit.y));
         const std::string where = n.object->path() + " \"" + t->text + "\"";
         std::string word;
         for (size_t i = 0; i <= t->text.size(); ++i) {
@@ -165,13 +166,16 @@ void check_screen(GameRun& run, const Screen& s, glm::vec2 size) {
                 continue;
             }
             engine::ui::layout_text(*font, word, px, 0.0f, text);
-            if (!text.line_widths.empty()) EXPECT_LE(text.line_widths[0], n.rect.size().x + 1.0f) << where << " is cut";
+            if (!text.line_widths.empty()) {
+                EXPECT_LE(text.line_widths[0], n.rect.size().x + 1.0f) << where << " is cut";
+            }
             word.clear();
         }
         engine::ui::layout_text(*font, t->text, px, n.rect.size().x, text);
         // A line box a little taller than its letters still reads: a quarter of a line is let pass.
-        if (text.line_widths.size() > 1)
+        if (text.line_widths.size() > 1) {
             EXPECT_LE(text.height(), n.rect.size().y + text.line_height * 0.25f) << where << " spills";
+        }
     }
 }
 
@@ -198,6 +202,7 @@ std::vector<Screen> screens() {
          "Settings",
          {"UI/ProgressButton", "UI/ProgressPanel/Card/Import"},
          "UI/ProgressPanel/Confirm"},
+        {"settings options", "Settings", {"UI/OptionsButton"}, "UI/OptionsPanel"},
         {"garage", "Garage", {}, ""},
         {"customize", "Garage", {"UI/Controls/MainMenu/Customize"}, ""},
         {"buy a part", "Garage", {"UI/Controls/MainMenu/Customize", "UI/Customize/Rims/Item1"}, ""},
@@ -251,6 +256,7 @@ TEST_P(EveryScreen, FitsEveryWindowShapeAndTakesItsOwnPresses) {
     run.input.quit_at_end = false;
     game::seed_first_run(run.prefs, 10000, 0);
     ASSERT_TRUE(run.start(s.scene));
+    run.runtime->ads().simulation().banners = true;  // the layout keeps clear of them where they show
     run.runtime->ads().simulation().load_delay = 0.02f;
     run.run(5);
     for (const std::string& tap : s.taps) {

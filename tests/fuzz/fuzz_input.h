@@ -37,7 +37,7 @@ inline const std::filesystem::path& work_dir() {
 
 // Writes the input to `name` in the private folder and returns its path.
 inline std::string input_file(const std::string& name, const uint8_t* data, std::size_t size) {
-    const std::string path = (work_dir() / name).string();
+    std::string path = (work_dir() / name).string();
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;

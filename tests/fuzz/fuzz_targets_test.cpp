@@ -16,6 +16,7 @@ int fuzz_one_scene(const uint8_t* data, std::size_t size);
 int fuzz_one_replay(const uint8_t* data, std::size_t size);
 int fuzz_one_prefs_import(const uint8_t* data, std::size_t size);
 int fuzz_one_store(const uint8_t* data, std::size_t size);
+int fuzz_one_nav(const uint8_t* data, std::size_t size);
 int fuzz_init_scene();
 
 namespace {
@@ -57,6 +58,12 @@ TEST(FuzzTargets, EveryTargetTakesTheShippedContentItIsSeededWith) {
     for (const std::string& f : replays) {
         SCOPED_TRACE(f);
         run(fuzz_one_replay, bytes_of(f));
+    }
+    const std::vector<std::string> caches = content_files(".nav");
+    ASSERT_FALSE(caches.empty());
+    for (const std::string& f : caches) {
+        SCOPED_TRACE(f);
+        run(fuzz_one_nav, bytes_of(f));
     }
     // A store as the game writes it, then the same with its tail cut off.
     const std::string store = (fuzz::work_dir() / "seed.db").string();

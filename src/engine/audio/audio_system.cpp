@@ -89,11 +89,6 @@ AudioSystem& Engine::audio() const {
     return services_.audio ? *services_.audio : silent_stand_in();
 }
 
-AudioSystem* AudioSystem::get() {
-    Engine* e = Engine::instance();
-    return e ? &e->audio() : &silent_stand_in();
-}
-
 bool AudioSystem::try_open() {
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;

@@ -34,9 +34,6 @@ public:
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-    // Compatibility: &Engine::instance()->audio() (never null) for code not yet using
-    // engine().audio().
-    static AudioSystem* get();
     void attach(Services& s) override { s.audio = this; }
 
     // Opens the output at 44100 Hz (falling back to the dummy driver). False only when not

@@ -1,6 +1,9 @@
 #include "engine/core/component.h"
 
+#include <cstdlib>
+
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/pool.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
@@ -24,7 +27,12 @@ Transform& Component::transform() const {
 
 Engine& Component::engine() const {
     Engine* e = object_ ? object_->engine() : nullptr;
-    return e ? *e : *Engine::instance();
+    if (!e) {
+        // Components live on objects of an engine's scenes; one without is a wiring fault.
+        log::error("component '" + type_name() + "' reached its engine outside any engine's scene");
+        std::abort();
+    }
+    return *e;
 }
 
 const std::string& Component::type_name() const {

@@ -8,7 +8,6 @@
 
 namespace engine {
 namespace {
-Engine* g_instance = nullptr;
 constexpr int kMaxFixedStepsPerFrame = 10;
 }  // namespace
 
@@ -25,8 +24,6 @@ Engine::Engine(EngineOptions options)
     late_updaters_.reserve(1024);
     fixed_updaters_.reserve(1024);
     starts_.reserve(1024);
-    previous_instance_ = g_instance;
-    g_instance = this;
 }
 
 Engine::~Engine() {
@@ -38,11 +35,17 @@ Engine::~Engine() {
     active_.reset();
     persistent_.reset();
     for (EngineModule* m : modules_) m->engine_ = nullptr;
-    if (g_instance == this) g_instance = previous_instance_;
 }
 
-Engine* Engine::instance() {
-    return g_instance;
+void Engine::tell_player(std::string text) {
+    log::warning(text);
+    notice_ = std::move(text);
+    notice_until_ = time_.realtime_since_startup + kNoticeSeconds;
+}
+
+const std::string& Engine::player_notice() const {
+    static const std::string none;
+    return time_.realtime_since_startup < notice_until_ ? notice_ : none;
 }
 
 PrefStore& Engine::prefs() {

@@ -73,6 +73,10 @@ public:
     };
     virtual Edges reserved_edges(glm::vec2 /*screen*/) const { return {}; }
 
+protected:
+    // The engine this module was added to, or nullptr.
+    Engine* attached_engine() const { return engine_; }
+
 private:
     friend class Engine;
     Engine* engine_ = nullptr;
@@ -117,10 +121,6 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this process (the most recently created one alive), for static entry points
-    // only (platform::quit, immediate-mode labels); components use engine().
-    static Engine* instance();
-
     const EngineOptions& options() const { return options_; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
@@ -153,6 +153,14 @@ public:
     PrefStore& prefs();
     bool has_prefs() const { return services_.prefs != nullptr; }
     void set_prefs(PrefStore* store) { services_.prefs = store; }
+
+    // A one-line message for the player about their saved progress (a save that failed, saved
+    // data set aside): logged, and drawn by the UI over every scene for kNoticeSeconds of real
+    // time. A newer message replaces the one showing.
+    static constexpr double kNoticeSeconds = 6.0;
+    void tell_player(std::string text);
+    // The message showing now, or empty.
+    const std::string& player_notice() const;
 
     // Modules (not owned), in frame order of registration.
     void add_module(EngineModule* m);
@@ -190,22 +198,6 @@ public:
     bool has_pending_scene() const { return pending_scene_ != nullptr; }
     // Activates a pending load now instead of at the end of the frame (start-up).
     void apply_pending_scene();
-
-    // Shorthands for the same calls on scenes(), kept for code written before the scene
-    // manager was a module of its own.
-    const std::vector<std::string>& build_scenes();
-    int build_index_of(std::string_view name);
-    bool load_build_list();
-    void set_build_list(std::vector<std::string> names);
-    bool load_scene(std::string_view name);
-    bool load_scene(int build_index);
-    bool reload_scene();
-    bool load_scene_file(const std::string& path, std::string name, int build_index = -1);
-    std::shared_ptr<AsyncLoad> load_scene_async(std::string_view name);
-    std::shared_ptr<AsyncLoad> load_scene_async(int build_index);
-    SceneObject* instantiate(std::string_view template_name, const glm::vec3& position = {},
-                             const glm::quat& rotation = {1, 0, 0, 0}, SceneObject* parent = nullptr);
-    SceneLoader& loader();
 
     // The object survives scene changes (moved to the persistent scene as a root).
     void dont_destroy_on_load(SceneObject* obj);
@@ -276,9 +268,10 @@ private:
     bool lists_dirty_ = false;
     double accumulator_ = 0.0;
     bool quit_requested_ = false;
+    std::string notice_;
+    double notice_until_ = 0.0;  // realtime_since_startup at which the notice goes
     std::chrono::steady_clock::time_point last_clock_;
     bool clock_started_ = false;
-    Engine* previous_instance_ = nullptr;
 };
 
 }  // namespace engine

@@ -93,6 +93,8 @@ private:
     // has changed since (each change stamps its transform with the next reading). Worked out
     // the same way every time, so a kept value has the very bits of a fresh one.
     bool unchanged_since(uint64_t reading) const;
+    // Process-wide by design: readings only have to grow, so every engine of the process may
+    // share one counter.
     static inline uint64_t clock_ = 0;
     uint64_t stamp_ = 0;                // clock reading at this transform's last change
     mutable uint64_t position_at_ = 0;  // 0: nothing kept

@@ -7,6 +7,7 @@
 
 #include "engine/core/field_codec.h"
 #include "engine/core/layers.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -59,7 +60,8 @@ std::string number_text(double v) {
 }
 
 bool outside(const FieldInfo& f, double v) {
-    return (f.min && v < *f.min) || (f.max && v > *f.max);
+    const bool below = f.min && (f.min_open ? v <= *f.min : v < *f.min);
+    return below || (f.max && v > *f.max);
 }
 
 }  // namespace
@@ -81,7 +83,7 @@ std::string FieldInfo::range_error(const nlohmann::json& value) const {
 }
 
 std::string FieldInfo::bounds_text() const {
-    std::string out = min ? number_text(*min) : std::string("-inf");
+    std::string out = min ? (min_open ? ">" : "") + number_text(*min) : std::string("-inf");
     out += "..";
     out += max ? number_text(*max) : std::string("inf");
     if (!unit.empty()) out += " " + unit;
@@ -94,6 +96,13 @@ nlohmann::json TypeInfo::default_of(const FieldInfo& f) const {
     return f.get(*fresh);
 }
 
+void registration_fault(const std::string& type, const std::string& what) {
+    log::error("type registry: " + type + ": " + what);
+    std::abort();
+}
+
+// Process-wide by design: the registry is the table of the types the program was built with,
+// the same for every engine it runs.
 TypeRegistry& TypeRegistry::global() {
     static TypeRegistry r;
     return r;

@@ -68,13 +68,15 @@ struct FieldInfo {
     // for a field that cannot be read back.
     std::function<nlohmann::json(const Component&)> get;
     std::string unit;                // "s", "m", "km/h", "deg" ...; empty when it has none
-    std::optional<double> min, max;  // inclusive bounds of a number (each number of a list)
+    std::optional<double> min, max;  // bounds of a number (each number of a list), inclusive...
+    bool min_open = false;           // ...but for a lower bound the value must stay above
+    std::string description;         // one line: what the field means to a content author
     std::string index_into;          // an index that must lie inside this list field
     bool state = false;              // run-time state: never set by a scene file
 
     // Empty when `value` keeps to the range, else why not ("value -3 is outside 0..3600").
     std::string range_error(const nlohmann::json& value) const;
-    std::string bounds_text() const;  // "0..3600 s", "1..inf"
+    std::string bounds_text() const;  // "0..3600 s", "1..inf", ">0..inf kg"
 };
 
 struct OpInfo {
@@ -170,6 +172,10 @@ struct ArgTraits<SceneObject*> {
     static SceneObject* get(const OpArg& a) { return a.o; }
 };
 
+// Reports a mistake in a type's registration and stops: the registry is built before anything
+// runs, so the first start of any build shows it.
+[[noreturn]] void registration_fault(const std::string& type, const std::string& what);
+
 template <class T>
 class TypeBuilder {
 public:
@@ -226,6 +232,17 @@ public:
         last().min = lo;
         return *this;
     }
+    // The value must be greater than `lo` (a mass, a size).
+    TypeBuilder& above(double lo) {
+        last().min = lo;
+        last().min_open = true;
+        return *this;
+    }
+    // One line for `content schema` and docs/components.md.
+    TypeBuilder& describe(std::string_view text) {
+        last().description = text;
+        return *this;
+    }
     TypeBuilder& unit(std::string_view u) {
         last().unit = u;
         return *this;
@@ -270,9 +287,9 @@ public:
 
 private:
     FieldInfo& last() {
-        // A modifier before any field is a registration mistake; it then marks nothing.
-        static FieldInfo none;
-        return info_.fields.empty() ? none : info_.fields.back();
+        // A modifier before any field is a registration mistake, found at the first start.
+        if (info_.fields.empty()) registration_fault(info_.name, "a field modifier comes before any field");
+        return info_.fields.back();
     }
     TypeInfo& info_;
 };

@@ -168,7 +168,12 @@ bool from_json(const nlohmann::json& doc, const std::string& file, AxisConfig& o
 AxisConfig AxisConfig::defaults() {
     AxisConfig c;
     c.axes.push_back(key_axis("Horizontal", {Key::A, Key::Left}, {Key::D, Key::Right}, StickAxis::LeftX));
-    c.axes.push_back(key_axis("Vertical", {Key::S, Key::Down}, {Key::W, Key::Up}, StickAxis::LeftY));
+    // The pedals answer at once, pressed and released: a throttle that lingered after the key
+    // came up would roll a car being parked on past its bay.
+    AxisDef vertical = key_axis("Vertical", {Key::S, Key::Down}, {Key::W, Key::Up}, StickAxis::LeftY);
+    vertical.gravity = 1000.0f;
+    vertical.sensitivity = 1000.0f;
+    c.axes.push_back(std::move(vertical));
     AxisDef jump = key_axis("Jump", {}, {Key::Space}, StickAxis::None);
     jump.gravity = 1000.0f;
     jump.sensitivity = 1000.0f;

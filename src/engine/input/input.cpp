@@ -14,11 +14,6 @@ Input& Engine::input() const {
     return services_.input ? *services_.input : idle_input();
 }
 
-Input& Input::get() {
-    Engine* e = Engine::instance();
-    return e ? e->input() : idle_input();
-}
-
 bool Input::key(Key) const {
     return false;
 }

@@ -94,8 +94,6 @@ struct Touch {
 
 class Input : public EngineModule {
 public:
-    // Compatibility: Engine::instance()->input() for code not yet reaching it as engine().input().
-    static Input& get();
     void attach(Services& s) override { s.input = this; }
 
     virtual bool key(Key k) const;       // held

@@ -153,7 +153,6 @@ bool SdlInput::stop_recording() {
 }
 
 void SdlInput::begin_frame(Engine& e) {
-    engine_ = &e;
     start_frame(e.time().unscaled_delta_time);
     if (dev_->subsystems & SDL_INIT_EVENTS) {
         SDL_Event ev;
@@ -210,8 +209,7 @@ void SdlInput::handle_event(const SDL_Event& ev) {
     if (on_window_event) on_window_event(ev);
     switch (ev.type) {
         case SDL_QUIT: {
-            Engine* e = engine_ ? engine_ : Engine::instance();
-            if (e) e->request_quit();
+            if (Engine* e = attached_engine()) e->request_quit();
             break;
         }
         case SDL_WINDOWEVENT:

@@ -66,7 +66,6 @@ private:
     glm::vec2 finger_pixels(float nx, float ny) const;
 
     std::unique_ptr<Devices> dev_;
-    Engine* engine_ = nullptr;
     glm::ivec2 screen_size_{1280, 720};
     InputFrame cur_;
     std::bitset<512> swallowed_;  // scancodes whose press toggled full screen; their release is dropped too

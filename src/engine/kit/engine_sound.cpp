@@ -72,10 +72,10 @@ void EngineSound::update() {
     const float gain = paused ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * (0.5f + 0.5f * throttle);
     voice_->set(frequency(), throttle);
     // The dummy driver mixes too (unheard), so the voice runs the same way everywhere.
-    AudioSystem* audio = AudioSystem::get();
-    if (!audio->is_open()) return;
-    if (!audio->owns(channel_, token_)) channel_ = audio->play_voice(*voice_, gain, 0.0f, token_);
-    audio->set_channel(channel_, token_, gain, 0.0f);
+    AudioSystem& audio = engine().audio();
+    if (!audio.is_open()) return;
+    if (!audio.owns(channel_, token_)) channel_ = audio.play_voice(*voice_, gain, 0.0f, token_);
+    audio.set_channel(channel_, token_, gain, 0.0f);
 }
 
 void EngineSound::on_disable() {
@@ -89,7 +89,7 @@ void EngineSound::on_destroy() {
 void EngineSound::stop_voice() {
     if (channel_ < 0) return;
     // The mixer is locked while the channel halts: the voice is no longer read afterwards.
-    if (AudioSystem* audio = AudioSystem::get()) audio->halt(channel_, token_);
+    engine().audio().halt(channel_, token_);
     channel_ = -1;
     token_ = 0;
 }

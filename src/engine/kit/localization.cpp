@@ -22,11 +22,6 @@ Localization& Engine::localization() const {
     return services_.localization ? *services_.localization : process_table();
 }
 
-Localization& Localization::get() {
-    Engine* e = Engine::instance();
-    return e ? e->localization() : process_table();
-}
-
 bool Localization::valid_language(std::string_view language) {
     // Also keeps the name from reaching outside the localisation folder ("../x").
     if (language.size() < 2 || language.size() > 3) return false;

@@ -15,10 +15,6 @@ namespace engine {
 
 class Localization {
 public:
-    // Compatibility: Engine::instance()->localization() for code not yet using
-    // engine().localization().
-    static Localization& get();
-
     // Reads the table of the current language from `content_dir`/localization/. The language
     // is the one set, else the system's preferred one that has a table, else "en". False
     // (logged) when no table loads; the previous table then stays.

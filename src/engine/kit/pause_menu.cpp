@@ -35,7 +35,7 @@ bool PauseMenu::blocked() const {
 }
 
 void PauseMenu::update() {
-    const Input& in = Input::get();
+    const Input& in = engine().input();
     // Escape that closed a dialog of the level (its cancel button) does not pause as well.
     const bool taken = engine().ui() && engine().ui()->back_taken();
     if (keyboardToggle && ((in.key_down(Key::Escape) && !taken) || in.key_down(Key::P)) && !blocked()) {

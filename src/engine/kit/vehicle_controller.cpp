@@ -19,6 +19,8 @@ constexpr float kFullLockKmh = 20.0f;
 constexpr float kCalmLockKmh = 100.0f;
 // A car whose wheels cannot be measured turns as if its axles were this far apart. [m]
 constexpr float kDefaultWheelbase = 2.7f;
+// Tyre radius assumed for a car without wheels. [m]
+constexpr float kDefaultRadius = 0.35f;
 // Turn rate the stability assist always leaves alone. [rad/s]
 constexpr float kYawMargin = 0.15f;
 
@@ -115,11 +117,17 @@ void VehicleController::fixed_update() {
     for (size_t i = 0; i < n; ++i) {
         if (driveType == 0 || (driveType == 1) == is_front(i)) ++driven;
     }
-    const float wheel_drive = driven ? enginePower * drive / static_cast<float>(driven) : 0.0f;
-    const float wheel_brake = n ? brakePower * brake / static_cast<float>(n) : 0.0f;
+    const float radius = drive_radius();
+    const float wheel_drive = driven ? drive_force(drive, vf, rb->mass) * radius / static_cast<float>(driven) : 0.0f;
+    float wheel_brake = n ? brakePower * brake / static_cast<float>(n) : 0.0f;
     // Pedal released: the engine drags the driven wheels (it never pushes the car backwards:
-    // a wheel brake stops at standstill).
+    // a wheel brake stops at standstill), and the coast brake slows all of them.
     const float coast = motor_ == 0.0f && driven ? std::max(0.0f, engineBraking) / static_cast<float>(driven) : 0.0f;
+    if (motor_ == 0.0f && n) {
+        float decel = std::max(0.0f, coastDeceleration) + std::max(0.0f, coastDrag) * std::abs(vf);
+        if (coastMaxDeceleration > 0.0f) decel = std::min(decel, coastMaxDeceleration);
+        wheel_brake = std::max(wheel_brake, decel * std::max(rb->mass, 0.0f) * radius / static_cast<float>(n));
+    }
     const float steer_deg = steer_ * steer_lock(speed * kKmh);
     for (size_t i = 0; i < n; ++i) {
         WheelCollider* w = wheels[i].get();
@@ -145,8 +153,34 @@ void VehicleController::fixed_update() {
     if (downforce > 0.0f && speed > 0.0f) rb->add_force(-transform().up() * (downforce * std::min(speed, limit)));
 }
 
+float VehicleController::drive_radius() const {
+    float sum = 0.0f;
+    int count = 0;
+    for (const auto& h : wheels) {
+        if (const WheelCollider* w = h.get()) {
+            sum += std::max(w->radius, 0.01f);
+            ++count;
+        }
+    }
+    return count ? sum / static_cast<float>(count) : kDefaultRadius;
+}
+
+float VehicleController::drive_force(float drive, float vf, float mass) const {
+    const float engine = enginePower * std::abs(drive) / drive_radius();
+    const float lo = std::max(0.0f, launchMinAcceleration) * mass * std::abs(drive);
+    const float hi =
+        launchMaxAcceleration > 0.0f ? std::max(lo, launchMaxAcceleration * mass * std::abs(drive)) : 1e30f;
+    if (!(lo > 0.0f) && !(launchMaxAcceleration > 0.0f)) return std::copysign(engine, drive);
+    const float launch = std::clamp(engine, lo, hi);
+    // Full launch limits up to launchKmh, the engine's own pull from twice that.
+    const float kmh = std::abs(vf) * kKmh;
+    const float fade = launchKmh > 0.0f ? std::clamp(kmh / launchKmh - 1.0f, 0.0f, 1.0f) : 1.0f;
+    return std::copysign(launch + (engine - launch) * fade, drive);
+}
+
 float VehicleController::steer_lock(float speed_kmh) const {
     const float full = std::clamp(maxSteerAngle, 0.0f, 89.0f);
+    if (!speedSensitiveSteering) return full;
     const float t = std::clamp((speed_kmh - kFullLockKmh) / (kCalmLockKmh - kFullLockKmh), 0.0f, 1.0f);
     return full * (1.0f + (std::clamp(highSpeedSteer, 0.0f, 1.0f) - 1.0f) * t);
 }

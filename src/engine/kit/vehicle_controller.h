@@ -4,11 +4,17 @@
 // Pedal logic: positive motor drives forward; negative motor brakes while the car still rolls
 // forward and, once it has (nearly) stopped, drives backwards. Positive motor while rolling
 // backwards brakes likewise. With the pedal released the engine holds the car back (engine
-// braking, on top of the tyres' rolling resistance), so a coasting car slows to a stop.
+// braking, on top of the tyres' rolling resistance), so a coasting car slows to a stop; the
+// coast brake adds a deceleration set per unit of mass (firm at town speed, gentle at a crawl),
+// so that every car, heavy or light, stops within a car's length or so of where the pedal
+// was let go. Below the launch speed the pull at full throttle is held between two
+// accelerations, so a short tap moves any car about the same distance; above it the engine's
+// own torque takes over.
 // The hand brake locks the rear wheels and takes much of their sideways grip, so the car
 // slides round in a turn; a stability assist keeps the car from turning faster than its
 // steering asks (by a slide allowance), so a straight hand-brake stop never spins on its own.
-// Steering lock narrows with speed: full lock when parking, calmer on the straight.
+// Steering lock narrows with speed: full lock when parking, calmer on the straight (unless
+// speed-sensitive steering is switched off).
 #pragma once
 
 #include <vector>
@@ -47,9 +53,28 @@ public:
     /// Share of the full lock left at 100 km/h; full lock up to 20 km/h, linear between.
     /// [Limit: 0..1] [Default: 0.4]
     float highSpeedSteer = 0.4f;
+    /// The lock narrows with speed (highSpeedSteer); false keeps the full lock at every speed
+    /// (the player's speed-sensitive steering option). [Default: true]
+    bool speedSensitiveSteering = true;
     /// Braking torque of the engine with the pedal released, shared by the driven wheels.
     /// [Units: N·m] [Limit: >= 0] [Default: 300]
     float engineBraking = 300.0f;
+    /// Coast brake with the pedal released: a deceleration of this much plus coastDrag times
+    /// the speed, at most coastMaxDeceleration, through the brakes of all wheels (it holds the
+    /// car at rest too). 0 and 0 switch it off. [Units: m/s²] [Limit: >= 0] [Default: 0]
+    float coastDeceleration = 0.0f;
+    /// Speed-proportional share of the coast brake. [Units: 1/s] [Limit: >= 0] [Default: 0]
+    float coastDrag = 0.0f;
+    /// Upper bound of the coast brake; 0 leaves it unbounded. [Units: m/s²] [Limit: >= 0] [Default: 0]
+    float coastMaxDeceleration = 0.0f;
+    /// Full-throttle pull below launchKmh, held at least this strong. [Units: m/s²] [Limit: >= 0] [Default: 0]
+    float launchMinAcceleration = 0.0f;
+    /// Full-throttle pull below launchKmh, held at most this strong; 0 leaves the engine's.
+    /// [Units: m/s²] [Limit: >= 0] [Default: 0]
+    float launchMaxAcceleration = 0.0f;
+    /// The launch limits hold up to this speed and fade out over as much again.
+    /// [Units: km/h] [Limit: >= 0] [Default: 12]
+    float launchKmh = 12.0f;
     /// Turn rate allowed beyond the one the steering asks for, as a factor; beyond it the
     /// stability assist takes the extra rotation out. 0 switches the assist off.
     /// [Limit: >= 0] [Default: 1.5]
@@ -91,6 +116,9 @@ private:
     void find_wheels();
     float steer_lock(float speed_kmh) const;  // degrees at full steering input
     float wheelbase() const;
+    float drive_radius() const;  // mean tyre radius, for turning forces into torques
+    // Total drive force for `drive` (-1..1) at forward speed `vf`, launch limits applied. [N]
+    float drive_force(float drive, float vf, float mass) const;
     void assist_stability(Rigidbody& rb, float forward_speed, float steer_deg);
     Rigidbody* body() const;
 

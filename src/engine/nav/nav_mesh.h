@@ -8,10 +8,13 @@
 // merges spans), so a crossing laid over a road turns that patch into a crossing.
 //
 // The baked mesh is cached in a small file: a magic word, a format version, the hash of the
-// geometry and the bake settings, and the Detour tile data. A cache whose hash differs from the
-// scene's geometry is stale and is rebaked.
+// geometry and the bake settings, the size and a checksum of the Detour tile data, then that
+// data. A cache whose hash differs from the scene's geometry is stale and is rebaked; so is one
+// whose bytes do not add up (wrong length, checksum, or a tile Detour would read out of bounds),
+// since Detour trusts its tile data and a scribbled one would crash the scene that loads it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -63,12 +66,18 @@ public:
 
     // Bakes `geometry`; false with `error` set when Recast or Detour refuse it.
     bool bake(const NavGeometry& geometry, const NavBakeSettings& settings, std::string& error);
-    // The cache file: false with `error` set when it cannot be read or written. load() also
-    // fails (with "stale") when the file's hash is not `expected_hash`.
+    // The cache file: false with `error` set when it cannot be read or written. save() writes a
+    // temporary file, syncs it and renames it over the old one, so a crash or a full disk leaves
+    // the old cache or the new one, never half of one. load() also fails (with "stale") when
+    // the file's hash is not `expected_hash`, and when its bytes are damaged.
     bool save(const std::string& path, std::string& error) const;
     bool load(const std::string& path, uint64_t expected_hash, std::string& error);
-    // The hash stored in a cache file, or nothing when the file is missing or not a cache.
-    static bool read_cache_hash(const std::string& path, uint64_t& hash);
+    // Reads and checks a whole cache file (length, checksum, the tile's own layout) and gives
+    // the geometry hash stored in it; false with `error` set when it is missing or damaged.
+    static bool check_cache(const std::string& path, uint64_t& hash, std::string& error);
+    // Whether Detour tile data is one tile as our bakes write it, every count and index within
+    // the data: Detour itself checks only the magic word and the version.
+    static bool tile_is_sound(const unsigned char* data, std::size_t size, std::string& error);
 
     bool ready() const { return mesh_ != nullptr; }
     dtNavMesh* detour() const { return mesh_; }

@@ -83,8 +83,9 @@ NavBakeSettings NavWorld::settings_of(const Scene& scene) const {
 
 bool NavWorld::cache_is_stale(const Engine& eng, const NavGeometry& geometry, const NavBakeSettings& bake) const {
     uint64_t hash = 0;
+    std::string error;
     const std::string path = cache_path(eng);
-    return path.empty() || !NavMesh::read_cache_hash(path, hash) || hash != nav_geometry_hash(geometry, bake);
+    return path.empty() || !NavMesh::check_cache(path, hash, error) || hash != nav_geometry_hash(geometry, bake);
 }
 
 NavMesh* NavWorld::mesh(Engine& eng) {
@@ -110,7 +111,12 @@ NavMesh* NavWorld::mesh(Engine& eng) {
         from_cache_ = true;
         log::info("Nav: loaded " + path);
     } else {
-        if (!error.empty()) log::info("Nav: rebaking '" + scene + "': " + error);
+        // A stale cache is the normal way to learn that the surfaces moved; a damaged one is not.
+        if (error.ends_with(" is stale")) {
+            log::info("Nav: rebaking '" + scene + "': " + error);
+        } else if (!error.empty()) {
+            log::warning("Nav: rebaking '" + scene + "': " + error);
+        }
         t0 = std::chrono::steady_clock::now();
         if (!m->bake(g, bake, error)) {
             log::warning("Nav: cannot bake the navigation mesh of '" + scene + "': " + error);
@@ -290,10 +296,12 @@ void check_nav_cache(const std::string& content_dir, const std::string& scene, c
     const std::string how =
         " (open the scene once, e.g. parkade --scene " + scene + " --headless --frames 1, to bake it into the cache)";
     uint64_t hash = 0;
+    std::string error;
     if (!std::filesystem::exists(content_dir + "/" + file)) {
         errors.push_back(content_dir + "/" + file + ": the navigation mesh cache is missing" + how);
-    } else if (!NavMesh::read_cache_hash(content_dir + "/" + file, hash)) {
-        errors.push_back(content_dir + "/" + file + ": not a navigation mesh cache" + how);
+    } else if (!NavMesh::check_cache(content_dir + "/" + file, hash, error)) {
+        // The reason names the file already.
+        errors.push_back(error + how);
     } else if (hash != nav_geometry_hash(geometry, bake)) {
         errors.push_back(content_dir + "/" + file +
                          ": the navigation mesh cache is stale: the scene's road, pavement or rail surfaces or its "

@@ -12,11 +12,23 @@ namespace engine {
 void register_physics_types(TypeRegistry& reg) {
     reg.add<Rigidbody>("Rigidbody")
         .field("mass", &Rigidbody::mass)
+        .above(0)
+        .unit("kg")
+        .describe("Mass of the body.")
         .field("drag", &Rigidbody::drag)
+        .at_least(0)
+        .unit("1/s")
+        .describe("Linear drag: the velocity loses drag times dt of itself per step.")
         .field("angularDrag", &Rigidbody::angularDrag)
+        .at_least(0)
+        .unit("1/s")
+        .describe("Angular drag, as drag.")
         .field("useGravity", &Rigidbody::useGravity)
+        .describe("Gravity pulls this body.")
         .field("isKinematic", &Rigidbody::isKinematic)
+        .describe("Moved only by its Transform (game code), never by forces.")
         .field("interpolate", &Rigidbody::interpolate)
+        .describe("Smooths the drawn pose between steps (accepted; poses are drawn as stepped).")
         .field_custom("centerOfMass", "vec3",
                       [](Rigidbody& rb, const nlohmann::json& j, RefResolver& r, std::string& err) {
                           glm::vec3 v;

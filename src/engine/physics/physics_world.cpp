@@ -298,11 +298,6 @@ PhysicsWorld::~PhysicsWorld() {
     world_->getPairCache()->setOverlapFilterCallback(nullptr);
 }
 
-PhysicsWorld* PhysicsWorld::get() {
-    Engine* e = Engine::instance();
-    return e ? e->physics() : nullptr;
-}
-
 // Registration ----------------------------------------------------------------------------------
 
 void PhysicsWorld::add_collider(Collider* c) {

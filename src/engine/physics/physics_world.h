@@ -98,8 +98,6 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // Compatibility: Engine::instance()->physics() for code not yet using engine().physics().
-    static PhysicsWorld* get();
     void attach(Services& s) override { s.physics = this; }
 
     void physics_step(Engine& engine, float dt) override;

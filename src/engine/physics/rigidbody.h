@@ -26,17 +26,12 @@ public:
     Rigidbody();
     ~Rigidbody() override;
 
-    /// Mass. [Units: kg] [Limit: > 0] [Default: 1]
+    // Scene fields: units, ranges and descriptions are in the registration (physics_types.cpp).
     float mass = 1.0f;
-    /// Linear drag: the velocity loses drag·dt of itself per step. [Units: 1/s] [Limit: >= 0] [Default: 0]
     float drag = 0.0f;
-    /// Angular drag, as drag. [Units: 1/s] [Limit: >= 0] [Default: 0.05]
     float angularDrag = 0.05f;
-    /// Gravity pulls this body. [Default: true]
     bool useGravity = true;
-    /// Moved only by its Transform (game code), never by forces. [Default: false]
     bool isKinematic = false;
-    /// Smooths the drawn pose between steps (accepted; poses are drawn as stepped). [Default: false]
     bool interpolate = false;
     /// Centre of mass in the object's local space; when no scene sets it, the centre of the
     /// colliders' volumes. [Units: m] [Default: auto]

@@ -100,8 +100,4 @@ void set_url_opener(std::function<bool(const std::string&)> f) {
     opener() = std::move(f);
 }
 
-void quit() {
-    if (Engine* e = Engine::instance()) e->request_quit();
-}
-
 }  // namespace engine::platform

@@ -1,4 +1,5 @@
-// Platform services the game asks for by name: open a web address, quit.
+// Platform services the game asks for by name: open a web address. (Quitting is the engine's:
+// engine().request_quit().)
 // (Quality and screen settings live with the renderer.)
 #pragma once
 
@@ -26,8 +27,5 @@ bool is_openable_url(std::string_view url);
 // Replaces the real opener (SDL_OpenURL), e.g. to capture addresses in tests and headless
 // runs; an empty function restores the real one. The opener's result is open_url's result.
 void set_url_opener(std::function<bool(const std::string&)> opener);
-
-// Asks the running engine to quit at the end of the frame (nothing when none runs).
-void quit();
 
 }  // namespace engine::platform

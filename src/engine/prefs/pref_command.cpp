@@ -1,5 +1,7 @@
 // `parkade prefs ...`: reads and writes the preference store from the command line.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -197,6 +199,9 @@ int run_prefs_command(const std::vector<std::string>& args, const std::string& d
         return fail(usage_of(*verb), kExitUsage);
     }
     if (verb->takes_type) {
+        if (std::optional<std::string> fault = pref_key_fault(call.operands[0])) {
+            return fail("set: the key " + printable_key(call.operands[0]) + " is refused: " + *fault, kExitUsage);
+        }
         const std::string& text = call.operands[1];
         call.new_value.key = call.operands[0];
         if (!commands_for(type).parse(text, call.new_value.value)) {
@@ -204,7 +209,9 @@ int run_prefs_command(const std::vector<std::string>& args, const std::string& d
         }
     }
 
-    PrefStore store(path);
+    // Reading never changes the file: a damaged store is read as far as it goes and left as it
+    // is, for the game to set aside when it next starts.
+    PrefStore store(path, verb->writes ? PrefStore::Access::ReadWrite : PrefStore::Access::Read);
     // A store that can be read but not written still answers reads; writing to the copy in
     // memory would report a success that is lost at exit.
     if (store.saving() == PrefStore::Saving::Nothing ||
@@ -212,7 +219,10 @@ int run_prefs_command(const std::vector<std::string>& args, const std::string& d
         return fail(store.not_saved_reason() + "; nothing was changed", kExitFailure);
     }
     const int status = verb->run(store, call);
-    std::fflush(stdout);
+    // Output that did not reach its file (a full disk, a closed pipe) is a failure.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        return fail(std::string("cannot write the output: ") + std::strerror(errno), kExitFailure);
+    }
     return status;
 }
 

@@ -18,6 +18,7 @@
 
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/pref_text.h"
+#include "engine/prefs/text_file.h"
 
 namespace engine {
 namespace {
@@ -66,8 +67,10 @@ json value_to_json(const Value& value) {
 }
 
 // A key as JSON writes it: quoted, with control characters escaped, so errors stay one line.
+// Control characters come out escaped and bytes that are not UTF-8 as U+FFFD, so a message
+// about a hostile key is one printable line.
 std::string json_quoted(const std::string& key) {
-    return json(key).dump();
+    return json(key).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 // Each converter checks one tagged value; `why` says what is wrong with it.
@@ -118,6 +121,10 @@ constexpr Converter kConverters[] = {int_from_json, float_from_json, string_from
 static_assert(std::size(kConverters) == std::variant_size_v<Value>);
 
 bool entry_from_json(const std::string& key, const json& tagged, PrefEntry& out, std::string& why) {
+    if (std::optional<std::string> fault = pref_key_fault(key)) {
+        why = json_quoted(key) + ": " + *fault;
+        return false;
+    }
     if (!tagged.is_object() || tagged.size() != 1) {
         why = json_quoted(key) + ": expected exactly one of {\"int\": ...}, {\"float\": ...} or {\"string\": ...}";
         return false;
@@ -338,6 +345,14 @@ bool write_whole_file(const std::string& file, const std::string& text, std::str
 }
 
 }  // namespace
+
+bool read_text_file(const std::string& file, std::string& text, std::string& error) {
+    return read_whole_file(file, text, error);
+}
+
+bool write_text_file(const std::string& file, const std::string& text, std::string& error) {
+    return write_whole_file(file, text, error);
+}
 
 bool PrefStore::export_json(const std::string& file, std::string& error) const {
     std::vector<PrefEntry> list;

@@ -13,9 +13,12 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <set>
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/prefs/pref_text.h"
 
 namespace engine {
 namespace {
@@ -223,6 +226,15 @@ CheckResult check_existing_store(sqlite3* db) {
     rc = query_texts(db, kFindMismatchedRow, bad_keys);
     if (rc != SQLITE_OK) return failure_of(db, rc, "reading the keys", true);
     if (!bad_keys.empty()) return {Check::NotAStore, "key \"" + bad_keys[0] + "\" holds a value of the wrong type"};
+    // A key no build would write (a control character, bytes that are not UTF-8) would print
+    // raw to a terminal and make every export fail.
+    std::vector<std::string> keys;
+    rc = query_texts(db, "SELECT key FROM prefs", keys);
+    if (rc != SQLITE_OK) return failure_of(db, rc, "reading the keys", true);
+    for (const std::string& key : keys) {
+        if (std::optional<std::string> fault = pref_key_fault(key))
+            return {Check::NotAStore, "a key is unusable: " + *fault};
+    }
     return {};
 }
 
@@ -360,6 +372,20 @@ CheckResult open_writer(const std::string& name, bool is_file, sqlite3*& db) {
     if (result.check == Check::Valid && is_file && sqlite3_db_readonly(db, "main") == 1) {
         result = {Check::Failed, "the file is read-only"};
     }
+    // SQLite opens a store whose journal or shared-memory file it may not write and fails only
+    // at the first save; the session must know at start that it saves nothing.
+    for (std::string_view suffix : {"-wal", "-shm"}) {
+        if (result.check != Check::Valid || !is_file) break;
+        const std::string sidecar = name + std::string(suffix);
+        std::error_code ec;
+        if (!fs::exists(sidecar, ec)) continue;
+        const int fd = ::open(sidecar.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            result = {Check::Failed, "cannot write \"" + sidecar + "\": " + std::strerror(errno)};
+        } else {
+            ::close(fd);
+        }
+    }
     if (result.check != Check::Valid) close_quietly(db);
     return result;
 }
@@ -377,8 +403,22 @@ sqlite3* copy_to_memory(sqlite3* reader, std::string& error) {
     if (rc != SQLITE_DONE) {
         error = std::string("cannot copy it: ") + sqlite3_errstr(rc);
         close_quietly(memory);
+        return nullptr;
+    }
+    // An empty file copies as an empty database: the copy still needs its table.
+    if (sqlite3_exec(memory, kCreateSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = std::string("cannot copy it: ") + sqlite3_errmsg(memory);
+        close_quietly(memory);
     }
     return memory;
+}
+
+void remove_if_empty(const std::string& path) {
+    for (std::string_view suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + std::string(suffix);
+        std::error_code ec;
+        if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 && !ec) fs::remove(file, ec);
+    }
 }
 
 bool any_exists(const std::string& base) {
@@ -388,6 +428,77 @@ bool any_exists(const std::string& base) {
         if (fs::exists(base + std::string(suffix), ec)) return true;
     }
     return false;
+}
+
+// The rows of a store that failed its check, as far as they can be read: each row whole and of
+// its own type is kept; a row that is not, and rows past a damaged page, are lost. Read from
+// both ends of the key order, so one scribbled page costs only the rows on it and between.
+struct Salvage {
+    std::vector<PrefEntry> rows;
+    int dropped = 0;  // rows that were read but held something unusable
+};
+
+std::optional<PrefEntry> usable_row(sqlite3_stmt* stmt) {
+    if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    std::string key(text ? text : "", text ? static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)) : 0);
+    if (pref_key_fault(key)) return {};
+    const int64_t type = sqlite3_column_int64(stmt, 1);
+    const int storage = sqlite3_column_type(stmt, 2);
+    if (type == 0 && storage == SQLITE_INTEGER) {
+        const int64_t v = sqlite3_column_int64(stmt, 2);
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return {};
+        return PrefEntry{std::move(key), Value{std::in_place_index<0>, static_cast<int32_t>(v)}};
+    }
+    if (type == 1 && storage == SQLITE_FLOAT) {
+        const double v = sqlite3_column_double(stmt, 2);
+        if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return {};
+        return PrefEntry{std::move(key), Value{std::in_place_index<1>, static_cast<float>(v)}};
+    }
+    if (type == 2 && storage == SQLITE_TEXT) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+        return PrefEntry{
+            std::move(key),
+            Value{std::in_place_index<2>, std::string(value ? value : "", value ? sqlite3_column_bytes(stmt, 2) : 0)}};
+    }
+    return {};
+}
+
+// Bounded, so a file built to be huge costs no more than a large saved game.
+constexpr std::size_t kMaxSalvagedRows = 1u << 20;
+
+Salvage salvage_rows(const std::string& path) {
+    std::map<std::string, Value> kept;
+    std::set<std::string> lost;
+    for (const char* how : {"", "?immutable=1"}) {
+        sqlite3* db = nullptr;
+        if (open_connection(file_uri(path) + how, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, db) == SQLITE_OK) {
+            for (const char* sql : {"SELECT key, type, value FROM prefs ORDER BY key",
+                                    "SELECT key, type, value FROM prefs ORDER BY key DESC"}) {
+                sqlite3_stmt* stmt = nullptr;
+                if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) continue;
+                std::size_t seen = 0;
+                while (sqlite3_step(stmt) == SQLITE_ROW && ++seen <= kMaxSalvagedRows) {
+                    if (std::optional<PrefEntry> row = usable_row(stmt)) {
+                        kept.emplace(std::move(row->key), std::move(row->value));
+                    } else {
+                        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                        lost.insert(key ? key : "");
+                    }
+                }
+                sqlite3_finalize(stmt);
+            }
+        }
+        close_quietly(db);
+        if (!kept.empty() || !lost.empty()) break;
+    }
+    Salvage out;
+    for (auto& [key, value] : kept) {
+        lost.erase(key);
+        out.rows.push_back({key, std::move(value)});
+    }
+    out.dropped = static_cast<int>(lost.size());
+    return out;
 }
 
 // Moves the file and its sidecars to the first free "<path>.corrupt-<n>". Returns the new
@@ -433,8 +544,65 @@ constexpr const char* kStatementSql[] = {
 
 // ---------------------------------------------------------------------------------------------
 
-PrefStore::PrefStore(const std::string& path) : path_(path) {
-    open();
+PrefStore::PrefStore(const std::string& path, Access access) : path_(path), access_(access) {
+    if (access == Access::Read) {
+        open_to_read();
+    } else {
+        open();
+    }
+}
+
+void PrefStore::open_to_read() {
+    // Always a copy in memory: reads answer from it and the file is never opened to write.
+    auto read_only = [this](const std::string& reason) {
+        saving_ = Saving::CopyOfFile;
+        not_saved_reason_ = "preference store \"" + path_ + "\": " + reason;
+    };
+    if (is_memory_path(path_)) {
+        open_writer(":memory:", false, db_);
+        return read_only("opened to read");
+    }
+    const Probe probe = probe_file(path_);
+    if (probe.kind == FileKind::Missing) {
+        open_writer(":memory:", false, db_);
+        return read_only("there is no store yet");
+    }
+    if (probe.kind == FileKind::Unreadable || probe.kind == FileKind::NotAFile) {
+        fall_back(Saving::Nothing, "cannot read it (" + probe.detail + ")");
+        return;
+    }
+    sqlite3* reader = nullptr;
+    const CheckResult judged =
+        probe.kind == FileKind::Database ? judge_file(path_, reader) : CheckResult{Check::NotAStore, probe.detail};
+    if (judged.check == Check::Valid) {
+        std::string error;
+        db_ = copy_to_memory(reader, error);
+        close_quietly(reader);
+        if (!db_) {
+            fall_back(Saving::Nothing, error);
+            return;
+        }
+        return read_only("opened to read");
+    }
+    close_quietly(reader);
+    if (judged.check == Check::Failed) {
+        fall_back(Saving::Nothing, judged.detail);
+        return;
+    }
+    // Damaged: what can still be read, with the file left exactly as it is.
+    const Salvage saved = probe.kind == FileKind::Database ? salvage_rows(path_) : Salvage{};
+    open_writer(":memory:", false, db_);
+    adopt_rows(saved.rows);
+    log::warning("prefs: \"" + path_ + "\" is not a valid preference store (" + judged.detail + "); read the " +
+                 std::to_string(saved.rows.size()) + " entries that survive and left the file as it is");
+    read_only("it is damaged; opened to read");
+}
+
+bool PrefStore::adopt_rows(const std::vector<PrefEntry>& rows) {
+    if (rows.empty()) return true;
+    begin_scope();
+    for (const PrefEntry& row : rows) write(row.key, row.value);
+    return end_scope(true);
 }
 
 PrefStore::~PrefStore() {
@@ -467,18 +635,41 @@ void PrefStore::open() {
         case FileKind::Missing:
             break;
     }
+    Salvage saved;
+    std::string aside;
     if (judged.check == Check::NotAStore) {
+        // Read before the move: what survives goes into the fresh store in its place.
+        if (probe.kind == FileKind::Database) saved = salvage_rows(path_);
         std::string move_error;
-        std::string aside = move_aside(path_, move_error);
+        aside = move_aside(path_, move_error);
         if (aside.empty()) {
             fall_back(Saving::Nothing, "it is not a valid preference store (" + judged.detail + ") and " + move_error);
             return;
         }
+        const std::string kept =
+            saved.rows.empty()
+                ? std::string("started a fresh store")
+                : "started a fresh store with the " + std::to_string(saved.rows.size()) + " entries that survive" +
+                      (saved.dropped > 0 ? " (" + std::to_string(saved.dropped) + " damaged left out)" : "");
         log::warning("prefs: \"" + path_ + "\" is not a valid preference store (" + judged.detail + "); kept it as \"" +
-                     aside + "\" and started a fresh store");
+                     aside + "\" and " + kept);
     }
 
     CheckResult opened = open_writer(path_, true, db_);
+    if (opened.check != Check::Valid && (probe.kind == FileKind::Missing || !aside.empty())) {
+        // The file this open made and could not fill (a full disk): an empty file left behind
+        // would be judged a store next time and read as one with no table.
+        remove_if_empty(path_);
+    }
+    if (opened.check == Check::Valid && !aside.empty()) {
+        const bool all = adopt_rows(saved.rows);
+        notice_for_player_ = saved.rows.empty()
+                                 ? "Your saved game was damaged and could not be read; it was kept as " + aside
+                                 : std::string("Your saved game was damaged: ") + (all ? "" : "not all of ") + "the " +
+                                       std::to_string(saved.rows.size()) + " entries that could be read were kept" +
+                                       (saved.dropped > 0 ? ", " + std::to_string(saved.dropped) + " were lost" : "") +
+                                       "; the damaged copy is " + aside;
+    }
     if (opened.check == Check::Valid && judged.check == Check::Failed) {
         // The read-only look failed for a reason of the machine's: judge it here instead.
         opened = check_existing_store(db_);
@@ -505,6 +696,10 @@ void PrefStore::open() {
 void PrefStore::fall_back(Saving saving, const std::string& reason) {
     saving_ = saving;
     not_saved_reason_ = "preference store \"" + path_ + "\": " + reason;
+    notice_for_player_ = saving == Saving::CopyOfFile ? "Progress will not be saved this session: the saved game "
+                                                        "cannot be written"
+                                                      : "Progress will not be saved this session: the saved game "
+                                                        "cannot be opened";
     if (saving == Saving::CopyOfFile) {
         log::warning("prefs: " + not_saved_reason_ +
                      "; playing with the saved progress, but nothing will be saved "
@@ -542,6 +737,10 @@ sqlite3_stmt* PrefStore::statement(Stmt which) const {
 
 void PrefStore::report_failure(std::string_view what) const {
     last_error_ = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "store is not open");
+    failure_code_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
+    // The disk's own word wins: a full disk can surface as any I/O error of SQLite's.
+    const int os_error = db_ ? sqlite3_system_errno(db_) : 0;
+    if (os_error == ENOSPC || os_error == EDQUOT) failure_code_ = SQLITE_FULL;
     // A full disk fails every write after the first: the player hears of it once.
     if (!failing_) log::error("prefs: " + last_error_ + " (" + path_ + ")");
     failing_ = true;
@@ -550,7 +749,26 @@ void PrefStore::report_failure(std::string_view what) const {
 void PrefStore::write_succeeded() {
     failing_ = false;
     last_error_.clear();
+    failure_code_ = 0;
     if (saving_ == Saving::File && on_commit_) on_commit_();
+}
+
+std::string PrefStore::failure_for_player() const {
+    switch (failure_code_ & 0xff) {
+        case SQLITE_FULL:
+            return "Could not save: the disk is full";
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return "Could not save: the saved game cannot be written";
+        case SQLITE_IOERR:
+            return "Could not save: the disk failed to write";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "Could not save: another program holds the saved game";
+        default:
+            return "Could not save: " + (last_error_.empty() ? std::string("the saved game refused it") : last_error_);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -650,6 +868,13 @@ bool PrefStore::run_write(sqlite3_stmt* stmt, std::string_view what) {
 }
 
 void PrefStore::write(std::string_view key, const Value& value) {
+    if (std::optional<std::string> fault = pref_key_fault(key)) {
+        last_error_ = "refused to save the key " + printable_key(key) + ": " + *fault;
+        failure_code_ = 0;
+        log::error("prefs: " + last_error_);
+        if (scope_depth_ > 0) scope_failed_ = true;
+        return;
+    }
     if (scope_depth_ > 0 && scope_failed_) {
         log::debug("prefs: \"" + std::string(key) + "\" not written: its action already failed");
         return;
@@ -751,8 +976,8 @@ bool PrefStore::end_scope(bool commit) {
     return ok;
 }
 
-void PrefStore::commit_scope() {
-    end_scope(true);
+bool PrefStore::commit_scope() {
+    return end_scope(true);
 }
 void PrefStore::rollback_scope() {
     end_scope(false);

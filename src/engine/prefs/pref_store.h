@@ -36,7 +36,15 @@ public:
     // nothing. A file that cannot be read at all (no permission, a folder, a missing folder)
     // is left untouched and the session starts empty and saves nothing. Both are logged once
     // and say why in not_saved_reason().
-    explicit PrefStore(const std::string& path);
+    //
+    // A store whose rows can still be read keeps them: every row that reads back whole and of
+    // its own type is carried into the fresh store, and recovery_notice() says so for the
+    // player (a damaged row, an index or trigger that is not ours, a scribbled page).
+    //
+    // Access::Read opens for reading only and never changes a file: nothing is created, moved
+    // or merged; a damaged store is read as far as it goes (the tools' read verbs use this).
+    enum class Access { ReadWrite, Read };
+    explicit PrefStore(const std::string& path, Access access = Access::ReadWrite);
     ~PrefStore();
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
@@ -69,18 +77,25 @@ public:
     enum class Saving { File, CopyOfFile, Nothing };
     Saving saving() const { return saving_; }
     const std::string& not_saved_reason() const { return not_saved_reason_; }
+    // What the player should read at start about their saved game, or empty: a damaged store
+    // set aside with what was kept, or a session that will not be saved.
+    const std::string& notice_for_player() const { return notice_for_player_; }
 
     // Last I/O failure (full disk, failing disk...), empty when the last write succeeded. A run
     // of failures is logged once, at its first; the next success ends it.
     const std::string& last_error() const { return last_error_; }
+    // The last failure as the player reads it: "Could not save: the disk is full".
+    std::string failure_for_player() const;
     const std::string& path() const { return path_; }
 
     // Nesting transactions: the outermost scope commits (or rolls back when abandoned).
     // An action is kept whole or not at all: once an inner scope rolls back or a write
     // inside fails, the rest of the scope's writes are dropped and the outermost
     // commit_scope() rolls everything back instead.
+    // commit_scope() says whether the action's writes are kept: false when a write inside
+    // failed or the commit itself did (then nothing of the action is kept).
     void begin_scope();
-    void commit_scope();
+    bool commit_scope();
     void rollback_scope();
 
     // Called after every transaction that reached the file (a write outside a scope, a
@@ -93,6 +108,8 @@ private:
     using Value = decltype(PrefEntry::value);
 
     void open();
+    void open_to_read();
+    bool adopt_rows(const std::vector<PrefEntry>& rows);
     void fall_back(Saving saving, const std::string& reason);
     void write_succeeded();
     void close_db();
@@ -110,25 +127,30 @@ private:
     std::string path_;
     mutable std::string last_error_;
     mutable bool failing_ = false;  // the current run of failures has been logged
+    mutable int failure_code_ = 0;  // SQLite's extended result code of the last failure (SQLITE_FULL for ENOSPC)
     Saving saving_ = Saving::File;
     std::string not_saved_reason_;
+    std::string notice_for_player_;
+    Access access_ = Access::ReadWrite;
     int scope_depth_ = 0;
     bool scope_failed_ = false;
     std::function<void()> on_commit_;
 };
 
 // Groups writes of one player action: committed by commit(), rolled back if destroyed first.
+// commit() says whether the action was kept; a game shows nothing as gained when it was not.
 class PrefScope {
 public:
     explicit PrefScope(PrefStore& store) : store_(store) { store_.begin_scope(); }
     ~PrefScope() {
         if (!done_) store_.rollback_scope();
     }
-    void commit() {
+    [[nodiscard]] bool commit() {
         if (!done_) {
-            store_.commit_scope();
+            kept_ = store_.commit_scope();
             done_ = true;
         }
+        return kept_;
     }
     PrefScope(const PrefScope&) = delete;
     PrefScope& operator=(const PrefScope&) = delete;
@@ -136,6 +158,7 @@ public:
 private:
     PrefStore& store_;
     bool done_ = false;
+    bool kept_ = false;
 };
 
 // `parkade prefs [--prefs FILE] get|set|list|export|import|clear ...`; argv starts after "prefs".

@@ -10,6 +10,9 @@ namespace engine {
 namespace {
 
 // Indexed by PrefType, which is also the index of the type in PrefEntry::value.
+// Long enough for any key the game builds (pack, level and part names), short enough to print.
+constexpr std::size_t kMaxKeyBytes = 255;
+
 constexpr std::string_view kTypeNames[] = {"int", "float", "string"};
 static_assert(std::size(kTypeNames) == std::variant_size_v<decltype(PrefEntry::value)>);
 
@@ -29,6 +32,50 @@ bool parse_whole(std::string_view text, T& out) {
 }
 
 }  // namespace
+
+std::string printable_key(std::string_view key) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char c : key) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7f && b != '"' && b != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+    }
+    return out + "\"";
+}
+
+std::optional<std::string> pref_key_fault(std::string_view key) {
+    if (key.empty()) return "the key is empty";
+    if (key.size() > kMaxKeyBytes) return "the key is longer than " + std::to_string(kMaxKeyBytes) + " bytes";
+    for (std::size_t i = 0; i < key.size();) {
+        const auto lead = static_cast<unsigned char>(key[i]);
+        uint32_t code = lead;
+        std::size_t length = 1;
+        if (lead >= 0x80) {
+            length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+            if (length == 0 || lead > 0xf4 || i + length > key.size()) return "the key is not valid UTF-8";
+            code = lead & (0x7fu >> length);
+            for (std::size_t k = 1; k < length; ++k) {
+                const auto next = static_cast<unsigned char>(key[i + k]);
+                if ((next & 0xc0) != 0x80) return "the key is not valid UTF-8";
+                code = code << 6 | (next & 0x3f);
+            }
+            // Overlong forms, surrogates and code points past Unicode's last.
+            constexpr uint32_t kFirstOf[] = {0, 0, 0x80, 0x800, 0x10000};
+            if (code < kFirstOf[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) {
+                return "the key is not valid UTF-8";
+            }
+        }
+        if (code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0)) return "the key holds a control character";
+        i += length;
+    }
+    return std::nullopt;
+}
 
 std::string_view pref_type_name(PrefType type) {
     return kTypeNames[static_cast<int>(type)];

@@ -12,6 +12,13 @@
 namespace engine {
 
 std::string_view pref_type_name(PrefType type);
+
+// Why `key` cannot name a preference, or nothing when it can: a key is 1 to 255 bytes of
+// valid UTF-8 with no control characters, so every key exports as JSON and prints as it is.
+std::optional<std::string> pref_key_fault(std::string_view key);
+// `key` in double quotes with every byte that is not printable ASCII as \xNN: safe in a log
+// line or on a terminal whatever the key holds.
+std::string printable_key(std::string_view key);
 std::optional<PrefType> pref_type_from_name(std::string_view name);
 
 // The whole text must be a number in range; no spaces, no trailing characters.

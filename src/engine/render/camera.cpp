@@ -68,7 +68,7 @@ RenderTexture* Camera::target_texture() const {
 
 glm::ivec2 Camera::target_size() const {
     if (const RenderTexture* t = targetTexture.get()) return {std::max(t->width, 1), std::max(t->height, 1)};
-    return Renderer::screen_size();
+    return screen_size(engine());
 }
 
 glm::ivec4 Camera::pixel_rect() const {

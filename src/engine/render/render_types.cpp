@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/core/field_codec.h"
 #include "engine/core/layers.h"
 #include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
 #include "engine/render/camera.h"
@@ -11,9 +15,8 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/skybox.h"
+#include "engine/render/texture.h"
 #include "engine/scene/content_tool.h"
-
-#include <algorithm>
 
 namespace engine {
 
@@ -138,10 +141,47 @@ void check_models(const std::string& /*content_dir*/, const std::string& scene, 
     });
 }
 
+// Every image under textures/ decodes as the renderer would read it.
+void check_texture_files(const std::string& content_dir, std::vector<std::string>& errors) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(fs::path(content_dir) / "textures", ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string ext = it->path().extension().string();
+        if (it->is_regular_file() && (ext == ".png" || ext == ".jpg" || ext == ".jpeg")) {
+            files.push_back(it->path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        ImageData image;
+        std::string error;
+        if (!load_image(file, image, error)) errors.push_back(error);
+    }
+}
+
+// Every texture a scene's materials name is an image under textures/.
+void check_scene_textures(const std::string& content_dir, const std::string& scene, const Scene& loaded,
+                          std::vector<std::string>& errors) {
+    std::vector<MeshRenderer*> renderers;
+    for (const auto& r : loaded.roots()) r->get_components_in_children<MeshRenderer>(renderers, true);
+    for (const MeshRenderer* m : renderers) {
+        for (const Material& material : m->materials()) {
+            if (material.texture.empty() || !find_texture_file(content_dir, material.texture).empty()) continue;
+            errors.push_back(content_dir + "/scenes/" + scene + ".json: object '" + m->object().name() +
+                             "': texture '" + material.texture + "' names no image under " + content_dir +
+                             "/textures (png or jpg, no '..')");
+        }
+    }
+}
+
 }  // namespace
 
 void register_render_types(TypeRegistry& reg) {
     add_scene_check(&check_models);
+    add_content_check(&check_texture_files);
+    add_scene_check(&check_scene_textures);
     reg.add<MeshRenderer>("MeshRenderer")
         .field_custom("mesh", "string",
                       [](MeshRenderer& c, const json& j, RefResolver& r, std::string& err) {

@@ -26,11 +26,6 @@ namespace engine {
 
 namespace {
 
-Renderer*& instance() {
-    static Renderer* r = nullptr;
-    return r;
-}
-
 // Pairs of levels share a renderer configuration: 0-1 low, 2-3 medium, 4-5 high.
 const std::vector<QualityLevel> kQualityLevels = {
     {"Very Low", 0, 1, 0}, {"Low", 0, 2, 0},       {"Medium", 1, 4, 0},
@@ -97,8 +92,7 @@ struct NestingGuard {
 
 // --- life ------------------------------------------------------------------------------------
 
-Renderer::Renderer(Window* window) : window_(window), previous_(instance()) {
-    instance() = this;
+Renderer::Renderer(Window* window) : window_(window) {
     for (auto& l : lists_) {
         l.visible.reserve(1024);
         l.items.reserve(1024);
@@ -112,17 +106,15 @@ Renderer::Renderer(Window* window) : window_(window), previous_(instance()) {
 
 Renderer::~Renderer() {
     release_gl();
-    if (instance() == this) instance() = previous_;
 }
 
-Renderer* Renderer::get() {
-    return instance();
+glm::ivec2 Renderer::screen_size() const {
+    return window_ ? window_->size() : headless_size_;
 }
 
-glm::ivec2 Renderer::screen_size() {
-    const Renderer* r = instance();
-    if (!r) return {1280, 720};
-    return r->window_ ? r->window_->size() : r->headless_size_;
+glm::ivec2 screen_size(const Engine& e) {
+    const Renderer* r = e.renderer();
+    return r ? r->screen_size() : glm::ivec2(1280, 720);
 }
 
 bool Renderer::init_gl() {

@@ -60,17 +60,14 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Compatibility: the most recent renderer alive, or nullptr. Components use
-    // engine().renderer().
-    static Renderer* get();
     void attach(Services& s) override { s.renderer = this; }
     // Screen size in pixels: the window's drawable size, or the size a headless run pretends
     // to have (1280 x 720 unless set_resolution changed it).
-    static glm::ivec2 screen_size();
+    glm::ivec2 screen_size() const;
     // Back faces are drawn instead of front faces while set (a mirrored view flips winding).
-    static inline bool invert_culling = false;
+    bool invert_culling = false;
     // View-volume culling of mesh renderers (benchmarks switch it off to see what it saves).
-    static inline bool frustum_culling = true;
+    bool frustum_culling = true;
 
     bool has_gl() const { return gl_ready_; }
     Window* window() const { return window_; }
@@ -227,7 +224,6 @@ private:
 
     Window* window_ = nullptr;
     bool gl_ready_ = false;
-    Renderer* previous_ = nullptr;
 
     ForwardShader forward_;
     GLuint instance_vbo_ = 0;  // the instances of the view being drawn
@@ -285,5 +281,8 @@ private:
     DisplayMode headless_current_{1920, 1080, 60};
     Stats stats_;
 };
+
+// The screen size of the engine's renderer, or the 1280 x 720 a run without one pretends to have.
+glm::ivec2 screen_size(const Engine& e);
 
 }  // namespace engine

@@ -49,6 +49,8 @@ std::unique_ptr<Runtime> Runtime::create(RuntimeOptions options, RuntimeError& e
     run->engine_ = std::make_unique<Engine>(std::move(options.engine));
     Engine& eng = *run->engine_;
     eng.set_prefs(run->prefs_.get());
+    // A damaged store set aside, or a session that saves nothing: the player reads it at start.
+    if (const std::string& notice = run->prefs_->notice_for_player(); !notice.empty()) eng.tell_player(notice);
     eng.set_localization(run->localization_.get());
     // Frame order: input first, then physics steps, the 3D renderer (its end_frame takes
     // screenshots and swaps), the UI over the cameras, then sound, then adverts over it all.

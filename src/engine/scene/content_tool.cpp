@@ -145,8 +145,12 @@ bool read_build_list(const std::string& content_dir, std::vector<std::string>& s
             return false;
         }
         scenes.push_back((*list)[i].get<std::string>());
+        if (std::optional<std::string> fault = SceneLoader::name_fault(scenes.back())) {
+            error = path + ": /scenes/" + std::to_string(i) + ": " + *fault;
+            scenes.pop_back();
+        }
     }
-    return true;
+    return error.empty();
 }
 
 void print(std::FILE* to, const std::string& text) {
@@ -156,6 +160,11 @@ void print(std::FILE* to, const std::string& text) {
 
 std::vector<SceneCheck>& scene_checks() {
     static std::vector<SceneCheck> checks;
+    return checks;
+}
+
+std::vector<ContentCheck>& content_checks() {
+    static std::vector<ContentCheck> checks;
     return checks;
 }
 
@@ -194,6 +203,7 @@ ContentReport check_content(const std::string& content_dir) {
         auto errors = loader.check_template(name);
         report.errors.insert(report.errors.end(), errors.begin(), errors.end());
     }
+    for (ContentCheck check : content_checks()) check(content_dir, report.errors);
     // A template used by several scenes reports its own errors once.
     std::vector<std::string> unique;
     for (std::string& e : report.errors) {
@@ -201,6 +211,11 @@ ContentReport check_content(const std::string& content_dir) {
     }
     report.errors = std::move(unique);
     return report;
+}
+
+void add_content_check(ContentCheck check) {
+    auto& checks = content_checks();
+    if (std::find(checks.begin(), checks.end(), check) == checks.end()) checks.push_back(check);
 }
 
 void add_scene_check(SceneCheck check) {
@@ -216,11 +231,12 @@ json registry_schema(const TypeRegistry& registry) {
         for (const FieldInfo* f : settable_fields(*info)) {
             json fj = {{"name", f->name}, {"type", f->type_label}, {"default", info->default_of(*f)}};
             if (!f->unit.empty()) fj["unit"] = f->unit;
-            if (f->min) fj["min"] = *f->min;
+            if (f->min) fj[f->min_open ? "above" : "min"] = *f->min;
             if (f->max) fj["max"] = *f->max;
             if (!f->index_into.empty()) fj["indexInto"] = f->index_into;
             if (f->state) fj["state"] = true;
             if (!f->get) fj["readable"] = false;
+            if (!f->description.empty()) fj["description"] = f->description;
             fields.push_back(std::move(fj));
         }
         json ops = json::array();
@@ -277,6 +293,9 @@ int run_content_command(const std::vector<std::string>& args) {
         return finish_output();
     }
     if (verb == "dump" && operands.size() == 2) {
+        if (std::optional<std::string> fault = SceneLoader::name_fault(operands[1])) {
+            return fail("dump: " + *fault, kExitUsage);
+        }
         SceneLoader loader(content_dir);
         std::string error;
         auto scene = loader.build_scene(loader.scene_path(operands[1]), operands[1], -1, error);

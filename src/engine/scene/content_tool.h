@@ -29,6 +29,11 @@ using SceneCheck = void (*)(const std::string& content_dir, const std::string& s
                             std::vector<std::string>& errors);
 void add_scene_check(SceneCheck check);
 
+// A check of content files that are not scenes (adverts, input axes, localisation, images),
+// added by the module that reads them; it appends one-line errors.
+using ContentCheck = void (*)(const std::string& content_dir, std::vector<std::string>& errors);
+void add_content_check(ContentCheck check);
+
 // Every registered type: fields (name, type, default, unit, range, index list, state) and
 // operations (name, argument kind).
 nlohmann::json registry_schema(const TypeRegistry& registry);

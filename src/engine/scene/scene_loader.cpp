@@ -383,6 +383,28 @@ bool Builder::check_index(const PendingFields& p, const FieldInfo& f) {
 
 SceneLoader::SceneLoader(std::string content_dir) : content_dir_(std::move(content_dir)) {}
 
+std::optional<std::string> SceneLoader::name_fault(std::string_view name) {
+    if (name.empty()) return "the name is empty";
+    if (name.front() == '/')
+        return "\"" + std::string(name) + "\" is an absolute path; names stay inside the content folder";
+    for (char c : name) {
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            return "the name holds a backslash or a control character";
+        }
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part == ".." || part == "." || part.empty()) {
+            return "\"" + std::string(name) +
+                   "\" leaves the content folder or has an empty part; names are paths inside it";
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 std::string SceneLoader::scene_path(std::string_view name) const {
     return content_dir_ + "/scenes/" + std::string(name) + ".json";
 }
@@ -581,6 +603,10 @@ std::unique_ptr<SceneObject> SceneLoader::build_template(std::string_view name, 
 const json* SceneLoader::template_json(std::string_view name, std::string& error) {
     auto it = templates_.find(name);
     if (it != templates_.end()) return &it->second;
+    if (std::optional<std::string> fault = name_fault(name)) {
+        error = "template: " + *fault;
+        return nullptr;
+    }
     json doc;
     if (!read_json(template_path(name), doc, error)) return nullptr;
     return &templates_.emplace(std::string(name), std::move(doc)).first->second;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,10 @@ public:
     explicit SceneLoader(std::string content_dir);
 
     const std::string& content_dir() const { return content_dir_; }
+    // Why `name` cannot name a scene or template file, or nothing: names are relative paths
+    // inside content/ ("levels/3/2"), never absolute, never with a ".." or "." part, a
+    // backslash or a control character, so no content file reaches a file outside it.
+    static std::optional<std::string> name_fault(std::string_view name);
     std::string scene_path(std::string_view name) const;
     std::string template_path(std::string_view name) const;
 

@@ -33,6 +33,10 @@ bool SceneManager::load_build_list() {
             return false;
         }
         names.push_back((*it)[i].get<std::string>());
+        if (std::optional<std::string> fault = SceneLoader::name_fault(names.back())) {
+            log::error(path + ": /scenes/" + std::to_string(i) + ": " + *fault);
+            return false;
+        }
     }
     build_scenes_ = std::move(names);
     return true;
@@ -147,7 +151,7 @@ SceneObject* SceneManager::instantiate(std::string_view template_name, const glm
     return raw;
 }
 
-// The engine's scene manager, and the engine's shorthands for it ---------------------------------
+// The engine's scene manager ---------------------------------------------------------------------
 
 SceneManager& Engine::scenes() {
     if (!services_.scenes) {
@@ -156,44 +160,6 @@ SceneManager& Engine::scenes() {
         own_scenes_ = std::move(own);
     }
     return *services_.scenes;
-}
-
-const std::vector<std::string>& Engine::build_scenes() {
-    return scenes().build_scenes();
-}
-int Engine::build_index_of(std::string_view name) {
-    return scenes().build_index_of(name);
-}
-bool Engine::load_build_list() {
-    return scenes().load_build_list();
-}
-void Engine::set_build_list(std::vector<std::string> names) {
-    scenes().set_build_list(std::move(names));
-}
-bool Engine::load_scene(std::string_view name) {
-    return scenes().load_scene(name);
-}
-bool Engine::load_scene(int build_index) {
-    return scenes().load_scene(build_index);
-}
-bool Engine::reload_scene() {
-    return scenes().reload_scene();
-}
-bool Engine::load_scene_file(const std::string& path, std::string name, int build_index) {
-    return scenes().load_scene_file(path, std::move(name), build_index);
-}
-std::shared_ptr<AsyncLoad> Engine::load_scene_async(std::string_view name) {
-    return scenes().load_scene_async(name);
-}
-std::shared_ptr<AsyncLoad> Engine::load_scene_async(int build_index) {
-    return scenes().load_scene_async(build_index);
-}
-SceneObject* Engine::instantiate(std::string_view template_name, const glm::vec3& position, const glm::quat& rotation,
-                                 SceneObject* parent) {
-    return scenes().instantiate(template_name, position, rotation, parent);
-}
-SceneLoader& Engine::loader() {
-    return scenes().loader();
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 // Immediate-mode labels: text drawn over everything for one frame, queued from on_gui().
 //
-//   void FpsMeter::on_gui() { ui::gui_label({0, 0}, text, color, h); }
+//   void FpsMeter::on_gui() { ui::gui_label(engine(), {0, 0}, text, color, h); }
 //
 // The position is the label's top-left corner in screen pixels measured from the screen's
 // top-left corner (y grows downwards, as immediate-mode screen layouts count); size is the
@@ -12,6 +12,10 @@
 
 #include "engine/core/color.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace engine::ui {
 
 struct GuiLabel {
@@ -21,7 +25,7 @@ struct GuiLabel {
     int size = 16;
 };
 
-// Queues a label for this frame's drawing; does nothing without a UI module.
-void gui_label(glm::vec2 pos_px, std::string text, Color color = Color::white(), int size = 16);
+// Queues a label for this frame's drawing on the engine's UI; does nothing without a UI module.
+void gui_label(Engine& e, glm::vec2 pos_px, std::string text, Color color = Color::white(), int size = 16);
 
 }  // namespace engine::ui

@@ -46,6 +46,10 @@ bool reads_before(const Rect& a, const Rect& b) {
 
 }  // namespace
 
+float label_px(int font_size, float unit_y, float text_scale) {
+    return std::max(kMinLabelPx, static_cast<float>(std::clamp(font_size, 1, 500)) * unit_y * text_scale);
+}
+
 float canvas_scale(const Canvas& canvas, glm::vec2 screen) {
     const glm::vec2 ref = canvas.referenceResolution;
     if (!(ref.x > 0.0f) || !(ref.y > 0.0f) || !(screen.x > 0.0f) || !(screen.y > 0.0f)) return 1.0f;

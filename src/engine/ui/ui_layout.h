@@ -41,6 +41,12 @@ struct LayoutNode {
 // area fits whole.
 float canvas_scale(const Canvas& canvas, glm::vec2 screen);
 
+// Line height in screen pixels of a label authored at `font_size` reference pixels: scaled
+// with its canvas and the player's text size, and never below kMinLabelPx, so a label stays
+// readable on a small phone screen in portrait.
+inline constexpr float kMinLabelPx = 11.0f;
+float label_px(int font_size, float unit_y, float text_scale = 1.0f);
+
 class Layout {
 public:
     // Room for the widgets of a level's HUD, menus and car controls from the start: a panel

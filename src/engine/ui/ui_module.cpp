@@ -18,8 +18,6 @@
 namespace engine {
 namespace {
 
-UiModule* g_current = nullptr;
-
 // Colours of the parts the module draws itself (slider track, check box, drop-down list).
 constexpr Color kTrack{0.10f, 0.11f, 0.15f, 0.85f};
 constexpr Color kAccent{0.20f, 0.62f, 1.00f, 1.0f};
@@ -93,8 +91,7 @@ void UiModule::place_open_list() {
 
 // Module ------------------------------------------------------------------------------------
 
-UiModule::UiModule() : previous_(g_current) {
-    g_current = this;
+UiModule::UiModule() {
     key_nodes_.reserve(256);
     focusable_.reserve(256);
     focusable_widgets_.reserve(256);
@@ -103,13 +100,7 @@ UiModule::UiModule() : previous_(g_current) {
     labels_.reserve(8);
 }
 
-UiModule::~UiModule() {
-    if (g_current == this) g_current = previous_;
-}
-
-UiModule* UiModule::get() {
-    return g_current;
-}
+UiModule::~UiModule() = default;
 
 Dropdown* UiModule::open_dropdown() const {
     return open_list_.get();
@@ -621,7 +612,7 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
 
         if (const Text* t = live<Text>(o)) {
             const ui::Font* font = t->bold ? bold : regular;
-            const float px = static_cast<float>(std::clamp(t->fontSize, 1, 500)) * n.unit.y;
+            const float px = ui::label_px(t->fontSize, n.unit.y, text_scale_);
             if (font) paint.text(*font, t->text, r, px, std::clamp(t->alignment, 0, 2), t->color);
         }
     }
@@ -677,6 +668,13 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
         const ui::Rect box{{l.pos_px.x, 0.0f}, {screen.x, screen.y - l.pos_px.y}};
         paint.text(*font, l.text, box, static_cast<float>(l.size), 0, l.color, ui::VAlign::Top, false);
     }
+    // A notice about the saved progress sits over everything, in a dark band at the top.
+    if (const std::string& notice = engine.player_notice(); !notice.empty() && regular) {
+        const float h = std::max(18.0f, screen.y * 0.045f);
+        const ui::Rect band{{screen.x * 0.1f, h * 0.4f}, {screen.x * 0.9f, h * 2.0f}};
+        paint.shape(ui::Shape::RoundRect, band, Color{0.08f, 0.08f, 0.1f, 0.88f}, h * 0.3f);
+        paint.text(*regular, notice, band, h * 0.8f, 1, Color{1.0f, 0.85f, 0.4f, 1.0f});
+    }
     if (!notice_.empty() && regular) {
         const float size = std::max(14.0f, screen.y / 36.0f);
         const ui::Rect box{{size * 0.5f, 0.0f}, {screen.x - size * 0.5f, size * 1.5f}};
@@ -687,8 +685,8 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
 
 namespace ui {
 
-void gui_label(glm::vec2 pos_px, std::string text, Color color, int size) {
-    if (UiModule* m = UiModule::get()) m->queue_label(ui::GuiLabel{pos_px, std::move(text), color, size});
+void gui_label(Engine& e, glm::vec2 pos_px, std::string text, Color color, int size) {
+    if (UiModule* m = e.ui()) m->queue_label(ui::GuiLabel{pos_px, std::move(text), color, size});
 }
 
 }  // namespace ui

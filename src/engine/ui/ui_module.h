@@ -57,9 +57,6 @@ public:
     UiModule(const UiModule&) = delete;
     UiModule& operator=(const UiModule&) = delete;
 
-    // The UI module of the running game (the most recent one alive), or nullptr: for the
-    // immediate-mode labels' free function. Components use engine().ui().
-    static UiModule* get();
     void attach(Services& s) override { s.ui = this; }
 
     void begin_frame(Engine& engine) override;
@@ -77,6 +74,10 @@ public:
     // Labels queued by on_gui() this frame (drawn at the end of render).
     void queue_label(ui::GuiLabel label) { labels_.push_back(std::move(label)); }
     const std::vector<ui::GuiLabel>& queued_labels() const { return labels_; }
+
+    // Multiplier of every label's letters (the player's text size), 1 to 2. [Default: 1]
+    void set_text_scale(float s) { text_scale_ = s >= 1.0f && s <= 2.0f ? s : 1.0f; }
+    float text_scale() const { return text_scale_; }
 
     // A line kept at the bottom of the screen over every scene until cleared (the browser's
     // warning that progress cannot be kept); empty: none.
@@ -153,6 +154,7 @@ private:
     bool focus_shown_ = false;
     int list_cursor_ = -1;  // entry of the open list the keys are on
     bool back_taken_ = false;
+    float text_scale_ = 1.0f;
 
     ui::Layout layout_;
     ListGeometry list_;
@@ -164,7 +166,6 @@ private:
     std::unique_ptr<ui::Painter> painter_;
     bool painter_failed_ = false;
     std::string notice_;
-    UiModule* previous_ = nullptr;
 };
 
 }  // namespace engine

@@ -24,6 +24,7 @@ constexpr SpriteEntry kSprites[] = {
     {"pause", {Shape::Pause, 0, 0.0f}},        {"circle", {Shape::Circle, 0, 0.0f}},
     {"rounded", {Shape::RoundRect, 0, 0.35f}}, {"wheel", {Shape::Wheel, 0, 0.0f}},
     {"check", {Shape::Check, 0, 0.0f}},        {"caret_down", {Shape::Caret, 3, 0.0f}},
+    {"cross", {Shape::Cross, 0, 0.0f}},
 };
 
 const char* const kVertex = R"(#version 330 core
@@ -144,6 +145,9 @@ void main() {
             } else if (kind == 10) {               // check mark
                 dn = min(sd_segment(q, vec2(-0.62, 0.02), vec2(-0.2, -0.42)),
                          sd_segment(q, vec2(-0.2, -0.42), vec2(0.66, 0.52))) - 0.14;
+            } else if (kind == 12) {               // cross: two strokes corner to corner
+                dn = min(sd_segment(q, vec2(-0.58, -0.58), vec2(0.58, 0.58)),
+                         sd_segment(q, vec2(-0.58, 0.58), vec2(0.58, -0.58))) - 0.14;
             } else {                               // caret pointing +x (drop-down marker)
                 dn = sd_triangle(q, vec2(0.5, 0.0), vec2(-0.4, 0.8), vec2(-0.4, -0.8)) - 0.06;
             }

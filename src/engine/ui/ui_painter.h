@@ -21,7 +21,21 @@
 namespace engine::ui {
 
 // Shapes the fragment shader knows (its `kind`); Text samples the glyph atlas.
-enum class Shape : int { Text = 0, RoundRect, Circle, Star, Lock, Arrow, Coin, Gear, Pause, Wheel, Check, Caret };
+enum class Shape : int {
+    Text = 0,
+    RoundRect,
+    Circle,
+    Star,
+    Lock,
+    Arrow,
+    Coin,
+    Gear,
+    Pause,
+    Wheel,
+    Check,
+    Caret,
+    Cross
+};
 
 // A built-in sprite name as a shape turned by quarter turns (arrows point right unturned).
 struct SpriteShape {

@@ -124,7 +124,7 @@ public:
     Color color = Color::white();
     /// "" plain rectangle; built-in: "star", "lock", "arrow_left", "arrow_right", "arrow_up",
     /// "arrow_down", "coin", "gear", "pause", "circle", "rounded", "wheel", "check",
-    /// "caret_down". An unknown name
+    /// "caret_down", "cross". An unknown name
     /// draws as a plain rectangle. [Default: ""]
     std::string sprite;
     /// Corner radius for plain rectangles. [Units: reference px] [Limit: >= 0] [Default: 0]

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace engine {
 class Component;
@@ -23,7 +24,9 @@ struct Balances {
 };
 
 // Adds a reward to "Coins" and "Gercek" in one store transaction, each saturating at the
-// 32-bit limits, shows it on the scene's wallet (garage, shop), and returns the new balances.
-Balances grant_reward(engine::Component& from, int32_t coins, int32_t gercek);
+// 32-bit limits, shows it on the scene's wallet (garage, shop), and returns the new balances
+// as stored. Nothing when the store did not keep it: the player has been told, and the caller
+// shows no gain and leaves its offer open.
+std::optional<Balances> grant_reward(engine::Component& from, int32_t coins, int32_t gercek);
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/ads/rewarded_ads.h"
 
 #include <limits>
+#include <optional>
 
 #include "engine/core/engine.h"
 #include "engine/core/field_codec.h"
@@ -66,9 +67,11 @@ void ortakicinodullureklam::attach_handlers() {
     });
     handlers_[2] = adReward->attach(VideoEvent::Rewarded, this, [this](ShowId show) {
         if (show == 0 || show != shown_ || show == paid_) return;
+        // Not saved: nothing is shown as paid, and the offer stays open when the video closes.
+        const std::optional<Balances> now = grant_reward(*this, coinpara, oaPara);
+        if (!now) return;
         paid_ = show;
-        const Balances now = grant_reward(*this, coinpara, oaPara);
-        rewarded(now.coins);
+        rewarded(now->coins);
     });
     handlers_[3] = adReward->attach(VideoEvent::Closed, this, [this](ShowId show) {
         if (show == 0 || show != shown_ || !waiting_) return;
@@ -144,8 +147,8 @@ void odullureklam::start() {
     rAd = &ads->ad_unit().rewarded_video();
     handlers_[0] = rAd->attach(VideoEvent::Rewarded, this, [this](ShowId show) {
         if (show == 0 || show != shown_ || paid_) return;
+        if (!grant_reward(*this, coinpara, oaPara)) return;
         paid_ = true;
-        grant_reward(*this, coinpara, oaPara);
         if (engine::Button* b = rewardButton.get()) {
             b->interactable = false;
             b->object().destroy();
@@ -223,10 +226,11 @@ void odulluManager::on_placement_finish(const std::string&, ShowResult result, S
         case ShowResult::Finished: {
             // The offer's objects go with the first reward: one reward per scene visit.
             if (paid_) return;
+            const std::optional<Balances> now = grant_reward(*this, 0, oaPara);
+            if (!now) return;
             paid_ = true;
             show(odulMiktariGoster);
-            const Balances now = grant_reward(*this, 0, oaPara);
-            set_text(coinText, now.gercek);
+            set_text(coinText, now->gercek);
             destroy_object(reklamTusu);
             destroy_object(nela);
             destroy_object(reklamArkasi);
@@ -264,8 +268,8 @@ void oyunIciOdulluReklam::result(ShowResult r, ShowId show) {
         return;
     }
     if (r != ShowResult::Finished || paid_ || show != shown_) return;
+    if (!grant_reward(*this, coinpara, oaPara)) return;
     paid_ = true;
-    grant_reward(*this, coinpara, oaPara);
     game::show(odulMiktari);
     set_interactable(rewardButton, false);
 }

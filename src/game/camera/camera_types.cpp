@@ -46,6 +46,27 @@ void register_camera_types(engine::TypeRegistry& reg) {
         .field("maxFov", &SmoothFollow::maxFov)
         .field("speed", &SmoothFollow::speed)
         .field("speedDamp", &SmoothFollow::speedDamp)
+        .field_custom(
+            "avoidLayers", "layer mask",
+            [](SmoothFollow& f, const nlohmann::json& j, engine::RefResolver&, std::string& err) {
+                uint32_t mask = 0;
+                if (!decode_layer_mask_value(j, mask, err)) return false;
+                f.avoidLayers = mask;
+                return true;
+            },
+            [](const SmoothFollow& f) { return engine::codec::layer_mask_of(f.avoidLayers); })
+        .field("avoidGap", &SmoothFollow::avoidGap)
+        .unit("wu")
+        .field("avoidMinDistance", &SmoothFollow::avoidMinDistance)
+        .unit("wu")
+        .field("avoidReturn", &SmoothFollow::avoidReturn)
+        .unit("1/s")
+        .field("lookAhead", &SmoothFollow::lookAhead)
+        .unit("s")
+        .at_least(0)
+        .field("lookAheadMax", &SmoothFollow::lookAheadMax)
+        .unit("wu")
+        .at_least(0)
         .op("OnPress", &SmoothFollow::OnPress)
         .op("OnRelease", &SmoothFollow::OnRelease);
 

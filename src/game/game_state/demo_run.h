@@ -2,15 +2,20 @@
 // nothing of that run is saved (no stars, coins, unlocks or counts).
 //
 // A request lives until the next level scene starts and takes it; the run lasts until that
-// scene goes. Both are session state, never saved.
+// scene goes. Both are session state of one engine (kept on an object of its persistent
+// scene), never saved.
 #pragma once
+
+namespace engine {
+class Engine;
+}
 
 namespace game {
 
-void request_demo_run();
+void request_demo_run(engine::Engine& eng);
 // True once per request: the level that starts takes it.
-bool take_demo_request();
-bool demo_running();
-void set_demo_running(bool on);
+bool take_demo_request(engine::Engine& eng);
+bool demo_running(engine::Engine& eng);
+void set_demo_running(engine::Engine& eng, bool on);
 
 }  // namespace game

@@ -62,7 +62,8 @@ void seed_first_run(engine::PrefStore& prefs, int32_t starting_coins, int32_t st
             prefs.set_int(key, keys::kOwnedMark);
         }
     }
-    scope.commit();
+    // Not kept: the store has logged why, and the next start seeds again.
+    (void)scope.commit();
 }
 
 void MainUtility::awake() {
@@ -86,7 +87,7 @@ void MainUtility::update() {
 }
 
 void MainUtility::Exit() {
-    engine::platform::quit();
+    engine().request_quit();
 }
 
 void MainUtility::SetTrue(engine::SceneObject* target) {

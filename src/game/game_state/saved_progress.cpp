@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/engine.h"
 #include "engine/prefs/pref_store.h"
 
 namespace game {
@@ -11,6 +12,12 @@ int32_t saturating_add(int32_t a, int32_t b) {
     if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(sum);
+}
+
+bool keep_action(engine::PrefScope& action, engine::Engine& engine) {
+    if (action.commit()) return true;
+    engine.tell_player(engine.prefs().failure_for_player());
+    return false;
 }
 
 void add_saved_int(engine::PrefStore& prefs, std::string_view key, int32_t delta) {

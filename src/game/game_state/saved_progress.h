@@ -8,13 +8,20 @@
 #include <string_view>
 
 namespace engine {
+class Engine;
+class PrefScope;
 class PrefStore;
-}
+}  // namespace engine
 
 namespace game {
 
 // key += delta, held inside the int32 range.
 void add_saved_int(engine::PrefStore& prefs, std::string_view key, int32_t delta);
+
+// Commits one player action. When it is not kept (a full disk, a failing disk) the player is
+// told in the game ("Could not save: the disk is full") and false comes back: the caller then
+// shows nothing of the action as gained.
+bool keep_action(engine::PrefScope& action, engine::Engine& engine);
 
 // a + b held inside the int32 range.
 int32_t saturating_add(int32_t a, int32_t b);

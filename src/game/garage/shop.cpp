@@ -10,6 +10,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/pack.h"
+#include "game/game_state/saved_progress.h"
 #include "game/garage/wallet.h"
 
 namespace game {
@@ -115,9 +116,10 @@ void T_Shop::buy(Currency currency) {
             }
             prefs.set_int(garage_keys::owned_item(carID, word, itemID), keys::kOwnedMark);
             prefs.set_int(garage_keys::fitted_item(carID, word), itemID);
-            purchase.commit();
+            const bool kept = keep_action(purchase, engine());
             wallet->Refresh();
-            if (static_cast<std::size_t>(itemID) < cat.locks->size()) {
+            // Not saved: the lock stays over the part, which is only previewed.
+            if (kept && static_cast<std::size_t>(itemID) < cat.locks->size()) {
                 set_shown((*cat.locks)[static_cast<std::size_t>(itemID)], false);
             }
         }

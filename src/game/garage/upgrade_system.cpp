@@ -12,6 +12,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/pack.h"
+#include "game/game_state/saved_progress.h"
 #include "game/garage/garage_keys.h"
 #include "game/garage/vehicle_select.h"
 #include "game/garage/wallet.h"
@@ -80,6 +81,11 @@ void UpgradeSystem::LoadUpgrade() {
 }
 
 void UpgradeSystem::upgrade(const Line& l) {
+    engine::PrefStore& prefs = engine().prefs();
+    const int car = prefs.get_int(keys::kCarId);
+    // The stored level, not the panel's copy: another scene may have written it since the
+    // panel opened, and the price and the new level follow from what is stored.
+    load(l, car);
     int& level = this->*l.level;
     if (level >= maxUpgradeLevel) return;
     const PriceList& prices = this->*l.price;
@@ -87,14 +93,13 @@ void UpgradeSystem::upgrade(const Line& l) {
         engine::log::warning("UpgradeSystem: no " + std::string(l.key) + " price for level " + std::to_string(level));
         return;
     }
-    engine::PrefStore& prefs = engine().prefs();
     const int coins = prefs.get_int(keys::kCoins);
     const int price = prices[static_cast<std::size_t>(level)];
     if (coins <= price) {
         set_shown(Shop, true);
         return;
     }
-    const int car = prefs.get_int(keys::kCarId);
+    bool kept = false;
     {
         // The charge and the new level together or not at all.
         engine::PrefScope purchase(prefs);
@@ -104,10 +109,14 @@ void UpgradeSystem::upgrade(const Line& l) {
             prefs.set_int(keys::kCoins, coins - price);
         }
         prefs.set_int(garage_keys::per_car(l.key, car), level + 1);
-        purchase.commit();
+        kept = keep_action(purchase, engine());
+    }
+    if (T_Money* wallet = tMoney.get()) wallet->Refresh();
+    if (!kept) {
+        load(l, car);  // what is stored, shown as it is
+        return;
     }
     level = prefs.get_int(garage_keys::per_car(l.key, car));
-    if (T_Money* wallet = tMoney.get()) wallet->Refresh();
     set_text(this->*l.levelText, std::to_string(level) + std::string(kUpgradedSuffix));
     show_price(l);
     if (engine::AudioSource* s = boxSound.get()) s->play();

@@ -10,6 +10,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/pack.h"
+#include "game/game_state/saved_progress.h"
 #include "game/garage/garage_keys.h"
 #include "game/garage/wallet.h"
 #include "game/progression/scene_change.h"
@@ -118,6 +119,7 @@ void VehicleSelect::BuyCar() {
         set_shown(Shop, true);
         return;
     }
+    bool kept = false;
     {
         engine::PrefScope purchase(prefs);
         prefs.set_int(garage_keys::per_car(garage_keys::kCar, ID), keys::kOwnedMark);
@@ -126,11 +128,13 @@ void VehicleSelect::BuyCar() {
         } else {
             prefs.set_int(keys::kCoins, coins - price);
         }
-        purchase.commit();
+        kept = keep_action(purchase, engine());
     }
+    if (wallet) wallet->Refresh();
+    // Not saved: the car stays locked and the coins stay where they were.
+    if (!kept) return;
     set_shown(Lock, false);
     set_shown(Buy, false);
-    if (wallet) wallet->Refresh();
 }
 
 void VehicleSelect::buyFromShop() {

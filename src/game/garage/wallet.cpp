@@ -56,7 +56,7 @@ void T_Money::add(const std::string& key, int& balance, int value) {
         // Joins the caller's transaction when a purchase has one open.
         engine::PrefScope scope(prefs);
         prefs.set_int(key, saturating_add(prefs.get_int(key), value));
-        scope.commit();
+        keep_action(scope, engine());
     }
     // What the store holds now (the old value again if the write failed).
     balance = prefs.get_int(key);

@@ -56,10 +56,17 @@ void CityBay::Claim() {
     if (claimed) return;
     claimed = true;
     engine::PrefStore& prefs = engine().prefs();
+    bool kept = false;
     {
         engine::PrefScope scope(prefs);
         prefs.set_int(coinsKey, saturating_add(prefs.get_int(coinsKey), reward));
-        scope.commit();
+        kept = keep_action(scope, engine());
+    }
+    // Told already; the sign stays, so the bay can be claimed again once saving works.
+    if (!kept) {
+        claimed = false;
+        held_ = 0.0f;
+        return;
     }
     engine::log::info("City: parked in bay '" + object().name() + "', +" + std::to_string(reward) + " coins");
     if (engine::SceneObject* s = sign.get()) s->set_active(false);

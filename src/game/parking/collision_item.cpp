@@ -49,7 +49,7 @@ Manager* live_manager(const engine::Handle<Manager>& handle) {
 template <Pack P>
 void count_hit(ParkingManagerT<P>& m, engine::Engine& eng, bool alarm) {
     m.CollisionCount = saturating_add(m.CollisionCount, 1);
-    if (!demo_running()) add_saved_int(eng.prefs(), keys::kTotalCollisions, 1);
+    if (!demo_running(eng)) add_saved_int(eng.prefs(), keys::kTotalCollisions, 1);
     if (alarm) {
         if (engine::AudioSource* sound = m.AlarmSound.get()) sound->play();
     }
@@ -97,7 +97,7 @@ void CollisionItemT<P>::on_collision_enter(const engine::Collision& collision) {
         start_routine(CanCollids());
         set_label(m->CollistionCountText, std::to_string(m->CollisionCount));
         fail_at_limit(*m, engine(), kCollisionLimit, names.controls_at_limit, type_name());
-        hit.commit();
+        keep_action(hit, engine());
     }
     if constexpr (names.lives_icons) {
         // Any contact refreshes the icons, counted or not.
@@ -128,7 +128,7 @@ void CollisionItemCar::on_collision_enter(const engine::Collision& collision) {
     start_routine(CanCollids());
     set_label(m->CollistionCountText, std::to_string(m->CollisionCount));
     fail_at_limit(*m, engine(), kCollisionLimitCar, ControlsOff::HideObject, type_name());
-    hit.commit();
+    keep_action(hit, engine());
 }
 
 engine::Routine CollisionItemCar::CanCollids() {

@@ -14,6 +14,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/pack_progress.h"
+#include "game/game_state/run_recorder.h"
 #include "game/game_state/saved_progress.h"
 #include "game/game_state/time_text.h"
 #include "game/parking/level_objects.h"
@@ -32,15 +33,28 @@ struct ScoringRow {
 constexpr ScoringRow kScoringRows[] = {{3, true}, {2, true}, {1, true}, {0, false}};
 static_assert(std::size(kScoringRows) == 4, "one row per coin reward field");
 
-constexpr engine::Color kParkedColour{0, 1, 0, 1};
+// The level files of the unsuffixed pack lie in this folder.
+constexpr const char* kUnsuffixedLevelFolder = "Day_Car";
+
+// Driving, the marking is white; parked it takes the good colour of the player's palette,
+// and over the bay but not straight or not fully in, the almost colour (adjust).
 constexpr engine::Color kDrivingColour{1, 1, 1, 1};
-// Over the bay but not straight or not fully in: the marking tells the player to adjust.
-constexpr engine::Color kAlmostColour{1, 0.7f, 0, 1};
 
 }  // namespace
 
 template <Pack P>
 void ParkingManagerT<P>::awake() {
+    colour_blind_ = engine().has_prefs() && options::option(engine().prefs(), options::kColourBlind) != 0;
+    colours_ = options::state_colours(colour_blind_);
+    // The level this scene plays, for the run recorder and the ghost.
+    if (engine().has_prefs()) {
+        if (const std::optional<int32_t> level = PackProgress(engine().prefs(), P).selected_level(type_name())) {
+            const std::string_view suffix = pack_info(P).suffix;
+            set_current_level(
+                engine().active_scene_name(),
+                std::string(suffix.empty() ? kUnsuffixedLevelFolder : suffix) + "/" + std::to_string(*level));
+        }
+    }
     start_routine(CreationSequence());
 }
 
@@ -73,8 +87,10 @@ void ParkingManagerT<P>::update() {
             parked_after_ = static_cast<float>(engine().time().time - started_at_);
         }
         isFinish = true;
-        show_bay_colour(kParkedColour);
+        show_bay_colour(colours_.good);
         set_shown(ParkHint, false);
+        set_shown(ParkedMark, colour_blind_);
+        set_shown(AlmostMark, false);
         if (canLoadinnn) {
             set_shown(TimerCountMen, true);
             set_label_shown(CountDownText, true);
@@ -88,8 +104,10 @@ void ParkingManagerT<P>::update() {
         // Pushed forward every frame the car is not parked, so the countdown always starts
         // from a full 4 s and leaving the bay at any moment restarts it.
         restart_countdown();
-        show_bay_colour(almost_parked() ? kAlmostColour : kDrivingColour);
+        show_bay_colour(almost_parked() ? colours_.almost : kDrivingColour);
         set_shown(ParkHint, almost_parked());
+        set_shown(ParkedMark, false);
+        set_shown(AlmostMark, colour_blind_ && almost_parked());
     }
     if (timeLimit) TimeDown();
 }
@@ -150,7 +168,7 @@ void ParkingManagerT<P>::score_level() {
     if constexpr (kNames.menus_before_scoring) {
         set_shown(FinishMenu, true);
         take_controls_away(kNames.controls_at_scoring);
-        if constexpr (kNames.advert_offer) set_shown(OdukReklami, !demo_running());
+        if constexpr (kNames.advert_offer) set_shown(OdukReklami, !demo_running(engine()));
         apply_unlock_rule(level);
         apply_scoring_row(CollisionCount, level);
         add_saved_int(prefs, keys::kTotalPassed, 1);
@@ -161,13 +179,24 @@ void ParkingManagerT<P>::score_level() {
         add_saved_int(prefs, keys::kTotalPassed, 1);
         apply_unlock_rule(level);
         set_shown(FinishMenu, true);
-        if constexpr (kNames.advert_offer) set_shown(OdukReklami, !demo_running());
+        if constexpr (kNames.advert_offer) set_shown(OdukReklami, !demo_running(engine()));
         set_shown(TimerCountMen, false);
         set_label_shown(CountDownText, false);
         take_controls_away(kNames.controls_at_scoring);
     }
     // A "SHOW ME" run shows its result but keeps none of it: the scope rolls back.
-    if (!demo_running()) finish.commit();
+    if (RunRecorder* recorder = engine().template find_first<RunRecorder>()) recorder->finish(CollisionCount);
+    if (demo_running(engine())) return;
+    if (!keep_action(finish, engine())) show_nothing_gained();
+}
+
+template <Pack P>
+void ParkingManagerT<P>::show_nothing_gained() {
+    // The finish was not saved (the player has been told why): the panel shows what is kept.
+    set_label(FinishScoreText, "0");
+    if constexpr (kNames.pays_gercek()) set_label(FinishScoreTextG, "0");
+    for (engine::ObjectRef* star : {&star1, &star2, &star3}) set_shown(*star, false);
+    set_label(bestTime, ReadBestTime());
 }
 
 template <Pack P>
@@ -181,7 +210,7 @@ void ParkingManagerT<P>::apply_scoring_row(int collisions, std::optional<int32_t
     add_saved_int(prefs, keys::kCoins, coins);
     if constexpr (kNames.pays_gercek()) add_saved_int(prefs, keys::kGercek, gercek);
     // A "SHOW ME" run keeps nothing, and its panel says so: no coins, no stars, no offer.
-    const bool earned = !demo_running();
+    const bool earned = !demo_running(engine());
     set_label(FinishScoreText, std::to_string(earned ? coins : 0));
     if constexpr (kNames.pays_gercek()) set_label(FinishScoreTextG, std::to_string(earned ? gercek : 0));
     const engine::ObjectRef* pictures[] = {nullptr, &star1, &star2, &star3};
@@ -278,7 +307,7 @@ void ParkingManagerT<P>::TimeFailed() {
     play_clip(clipLost);
     set_shown(FailedMenu, true);
     show_failure_reason(kFailedOutOfTime);
-    if (!demo_running()) add_saved_int(engine().prefs(), keys::kTotalFailed, 1);
+    if (!demo_running(engine())) add_saved_int(engine().prefs(), keys::kTotalFailed, 1);
     set_shown(TimerCountMen, false);
     set_label_shown(CountDownText, false);
     if constexpr (!kNames.controls_off_first_on_time_out) take_controls_away(kNames.controls_on_time_out);
@@ -388,6 +417,8 @@ void register_member(engine::TypeRegistry& reg) {
         .unit("min")
         .field("FailedReason", &T::FailedReason)
         .field("ParkHint", &T::ParkHint)
+        .field("ParkedMark", &T::ParkedMark)
+        .field("AlmostMark", &T::AlmostMark)
         .op("TimeDown", &T::TimeDown)
         .op("TimeFailed", &T::TimeFailed);
 }

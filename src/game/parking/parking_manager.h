@@ -21,6 +21,7 @@
 #include "engine/core/routine.h"
 #include "game/game_state/pack.h"
 #include "game/game_state/pack_progress.h"
+#include "game/game_state/player_options.h"
 
 namespace engine {
 class AudioSource;
@@ -192,6 +193,12 @@ public:
     /// Shown while the car stands over the bay but not yet straight or fully between the
     /// lines (the body volumes covered, a marker outside its end volume). [Default: none]
     engine::ObjectRef ParkHint;
+    /// Shown over the bay icon while the car is parked, with colour-blind-safe colours on:
+    /// a tick, so the state is never told by colour alone. [Default: none]
+    engine::ObjectRef ParkedMark;
+    /// Shown over the bay icon while the car is over the bay but not yet in, with
+    /// colour-blind-safe colours on: a cross. [Default: none]
+    engine::ObjectRef AlmostMark;
 
     void awake() override;
     void update() override;
@@ -224,6 +231,7 @@ private:
     void restart_countdown();
     void show_countdown();
     void score_level();
+    void show_nothing_gained();
     void apply_scoring_row(int collisions, std::optional<int32_t> level);
     void apply_best_time(int32_t level);
     // The time-limit clock a finish records (minutes, seconds).
@@ -238,6 +246,8 @@ private:
 
     engine::RoutineHandle finish_;
     bool failed_ = false;
+    bool colour_blind_ = false;  // the player's option, read at creation
+    options::StateColours colours_ = options::state_colours(false);
     double started_at_ = 0.0;    // game time at creation
     float parked_after_ = 0.0f;  // seconds from creation to the last time the car stood parked
 };

@@ -10,6 +10,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/pack_progress.h"
+#include "game/game_state/saved_progress.h"
 #include "game/parking/level_objects.h"
 
 namespace game {
@@ -43,7 +44,7 @@ void SuccessT<P>::Continue() {
     engine::PrefStore& prefs = engine().prefs();
     engine::PrefScope next(prefs);
     PackProgress(prefs, P).select_next();
-    next.commit();
+    keep_action(next, engine());
     leave(engine().active_scene_name());
 }
 

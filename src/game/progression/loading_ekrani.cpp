@@ -16,30 +16,29 @@ constexpr const char* kTemplateName = "LoadingEkrani";
 constexpr const char* kCaption = "Yükleniyor %";
 }  // namespace
 
-void LoadingEkrani::LevelYukle(const std::string& levelAdi) {
-    engine::Engine* eng = engine::Engine::instance();
-    if (!eng) {
-        engine::log::error("LoadingEkrani: no running engine to load '" + levelAdi + "'");
-        return;
-    }
-    if (!instance) {
-        engine::SceneObject* copy = eng->scenes().instantiate(kTemplateName);
-        LoadingEkrani* screen = copy ? copy->get_component<LoadingEkrani>() : nullptr;
+LoadingEkrani* LoadingEkrani::current(const engine::Engine& eng) {
+    // The copy lives in the persistent scene, hidden between loads.
+    return eng.find_first<LoadingEkrani>(true);
+}
+
+void LoadingEkrani::LevelYukle(engine::Engine& eng, const std::string& levelAdi) {
+    LoadingEkrani* screen = current(eng);
+    if (!screen) {
+        engine::SceneObject* copy = eng.scenes().instantiate(kTemplateName);
+        screen = copy ? copy->get_component<LoadingEkrani>() : nullptr;
         if (!screen) {
             if (copy) {
                 engine::log::error("template 'LoadingEkrani' has no LoadingEkrani component");
                 copy->destroy();
             }
             // Without the cover the player still gets the scene, just without the fade.
-            eng->scenes().load_scene(levelAdi);
+            eng.scenes().load_scene(levelAdi);
             return;
         }
-        eng->dont_destroy_on_load(copy);
-        instance = engine::Handle<LoadingEkrani>(screen);
+        eng.dont_destroy_on_load(copy);
     }
-    LoadingEkrani* screen = instance.get();
     screen->object().set_active(true);
-    screen->loadingIslemi = eng->scenes().load_scene_async(levelAdi);
+    screen->loadingIslemi = eng.scenes().load_scene_async(levelAdi);
     screen->loadingIslemi->allow_scene_activation = false;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/handle.h"
 
 namespace engine {
+class Engine;
 class Image;
 class Text;
 class TypeRegistry;
@@ -22,9 +23,6 @@ namespace game {
 
 class LoadingEkrani : public engine::Component {
 public:
-    // The one live loading screen, or empty before the first LevelYukle.
-    static inline engine::Handle<LoadingEkrani> instance;
-
     /// Full-screen cover image. [Default: none]
     engine::Handle<engine::Image> panel;
     /// Caption label ("Yükleniyor %90"). [Default: none]
@@ -37,8 +35,11 @@ public:
     // The running background load, or empty.
     std::shared_ptr<engine::AsyncLoad> loadingIslemi;
 
-    // Brings up the loading screen (made on first use) and loads `levelAdi` behind it.
-    static void LevelYukle(const std::string& levelAdi);
+    // Brings up the engine's loading screen (made on first use, then kept across scenes) and
+    // loads `levelAdi` behind it.
+    static void LevelYukle(engine::Engine& eng, const std::string& levelAdi);
+    // The engine's loading screen, or nullptr before its first LevelYukle.
+    static LoadingEkrani* current(const engine::Engine& eng);
 
     void awake() override;
     void update() override;

@@ -1,8 +1,8 @@
 #include "game/progression/main_menu.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/scene_object.h"
-#include "engine/platform/platform.h"
 #include "game/progression/scene_change.h"
 
 namespace game {
@@ -13,7 +13,7 @@ void MainMenu::LoadLevel(const std::string& name) {
 }
 
 void MainMenu::Exit() {
-    engine::platform::quit();
+    engine().request_quit();
 }
 
 void register_main_menu(engine::TypeRegistry& reg) {

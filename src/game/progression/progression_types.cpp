@@ -1,5 +1,6 @@
 #include "engine/core/type_registry.h"
 #include "game/game_types.h"
+#include "game/progression/city_map.h"
 #include "game/progression/level_loader.h"
 #include "game/progression/level_select.h"
 #include "game/progression/level_yukleme_ekrani.h"
@@ -30,6 +31,7 @@ void register_progression_types(engine::TypeRegistry& reg) {
     register_links(reg);
     register_pause_panel(reg);
     register_scene_buttons(reg);
+    register_city_map(reg);
 }
 
 }  // namespace game

@@ -35,7 +35,7 @@ glm::vec4 ekran::viewport_for(int width, int height) {
 void ekran::start() {
     engine::Camera* cam = object().get_component<engine::Camera>();
     if (!cam) return;
-    const glm::ivec2 s = engine::Renderer::screen_size();
+    const glm::ivec2 s = engine::screen_size(engine());
     cam->rect = viewport_for(s.x, s.y);
 }
 

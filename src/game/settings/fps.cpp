@@ -28,8 +28,8 @@ std::string FPS::format(float delta_time) {
 }
 
 void FPS::on_gui() {
-    const int h = (2 * engine::Renderer::screen_size().y) / 30;
-    engine::ui::gui_label({0.0f, 0.0f}, format(deltaTime), color, h);
+    const int h = (2 * engine::screen_size(engine()).y) / 30;
+    engine::ui::gui_label(engine(), {0.0f, 0.0f}, format(deltaTime), color, h);
 }
 
 void register_fps(engine::TypeRegistry& reg) {

@@ -165,15 +165,16 @@ void MirrorReflection::on_will_render(engine::Camera& camera) {
     reflectionCamera->cullingMask = m_ReflectLayers & ~engine::layers::bit(kNeverReflectedLayer);
     reflectionCamera->set_target_texture(m_ReflectionTexture.get());
 
-    const bool old_invert = engine::Renderer::invert_culling;
-    engine::Renderer::invert_culling = !old_invert;
+    // A mirrored view flips the winding of every face it draws.
+    const bool old_invert = renderer && renderer->invert_culling;
+    if (renderer) renderer->invert_culling = !old_invert;
     engine::Transform& rt = reflectionCamera->transform();
     rt.set_position(new_pos);
     const glm::vec3 euler = cam->transform().euler_angles();
     rt.set_euler_angles({0.0f, euler.y, euler.z});
     reflectionCamera->render();
     rt.set_position(old_pos);
-    engine::Renderer::invert_culling = old_invert;
+    if (renderer) renderer->invert_culling = old_invert;
 
     engine::RenderTexture* tex = m_ReflectionTexture.get();
     for (engine::Material& m : rend->materials()) {

@@ -7,6 +7,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
+#include "game/settings/pref_choice.h"
 #include "game/settings/settings.h"
 #include "game/settings/settings_keys.h"
 
@@ -14,6 +15,7 @@ namespace game {
 
 void SettingsLoader::start() {
     apply_ambient_sound();
+    apply_player_options(engine());
     main_camera();
     // The choices that act beyond the settings screen hold in every scene and after a restart,
     // not only once the screen has been opened again. Only choices the player has made are

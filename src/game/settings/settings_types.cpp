@@ -6,6 +6,7 @@
 #include "game/settings/mesh_combiner.h"
 #include "game/settings/mirror_reflection.h"
 #include "game/settings/option_panels.h"
+#include "game/settings/pref_choice.h"
 #include "game/settings/progress_transfer.h"
 #include "game/settings/settings.h"
 #include "game/settings/settings_loader.h"
@@ -22,6 +23,7 @@ void register_settings_types(engine::TypeRegistry& reg) {
     register_mirror_reflection(reg);
     register_choice_marks(reg);
     register_progress_transfer(reg);
+    register_pref_choice(reg);
 }
 
 }  // namespace game

@@ -28,7 +28,9 @@ constexpr Key kOwned[] = {Key::W,     Key::S,  Key::A,    Key::D,    Key::R,
                           Key::Space, Key::Up, Key::Down, Key::Left, Key::Right};
 
 // Braking from speed v needs about v^2 / (2 a): the speed allowed at a distance from the stop.
-constexpr float kPlannedDecel = 1.2f;  // m/s^2, well under what the brake gives
+constexpr float kPlannedDecel = 1.2f;
+// Brakes with the hand brake key: with automatic gears S held at a standstill would reverse.
+constexpr Key kBrakeKey = Key::Space;  // m/s^2, well under what the brake gives
 constexpr float kKmh = 3.6f;
 constexpr float kSteerGain = 2.5f;     // full lock at about 23 degrees off the line
 constexpr float kPassedWithin = 3.0f;  // m: a point behind the car closer than this was passed
@@ -84,15 +86,15 @@ void Autopilot::Drive() {
 }
 
 void Autopilot::start() {
-    if (!take_demo_request()) return;
+    if (!take_demo_request(engine())) return;
     demo_ = true;
-    set_demo_running(true);
+    set_demo_running(engine(), true);
     Drive();
 }
 
 void Autopilot::on_destroy() {
     release();
-    if (demo_) set_demo_running(false);
+    if (demo_) set_demo_running(engine(), false);
 }
 
 void Autopilot::Stop() {
@@ -191,19 +193,19 @@ void Autopilot::update() {
 
     const float speed = controller->forward_speed_kmh();
     if (arrived_) {
-        want_.set(static_cast<size_t>(Key::S));
+        want_.set(static_cast<size_t>(kBrakeKey));
         return;
     }
     const glm::vec3 p = route[next_];
     const bool reverse = p.z > 0.5f;
     if (gear_wait_ > 0) {
         --gear_wait_;
-        want_.set(static_cast<size_t>(Key::S));
+        want_.set(static_cast<size_t>(kBrakeKey));
         return;
     }
     if (keys->reversing != reverse) {
         // Stop, then change gear.
-        want_.set(static_cast<size_t>(std::abs(speed) > kStoppedKmh ? Key::S : Key::R));
+        want_.set(static_cast<size_t>(std::abs(speed) > kStoppedKmh ? kBrakeKey : Key::R));
         if (std::abs(speed) <= kStoppedKmh) gear_wait_ = 3;
         return;
     }
@@ -230,7 +232,7 @@ void Autopilot::update() {
     }
     const float moving = reverse ? -speed : speed;
     if (stop && ahead < kStopAt && near) {
-        want_.set(static_cast<size_t>(Key::S));
+        want_.set(static_cast<size_t>(kBrakeKey));
         if (std::abs(speed) <= kStoppedKmh) {
             if (last) {
                 arrived_ = true;
@@ -268,10 +270,16 @@ void Autopilot::update() {
     // Brake when rolling the wrong way or well over the limit; throttle under it.
     const bool brake = moving < -kStoppedKmh || moving > limit + 2.0f;
     if (brake) {
-        want_.set(static_cast<size_t>(Key::S));
+        want_.set(static_cast<size_t>(kBrakeKey));
     } else if (moving < limit) {
-        want_.set(static_cast<size_t>(Key::W));
+        // With automatic gears the pedal of the gear drives: S backs up, W would brake.
+        const bool back_pedal = reverse && keys->gears() == GearChoice::Automatic;
+        want_.set(static_cast<size_t>(back_pedal ? Key::S : Key::W));
     }
+}
+
+bool Autopilot::needs_reverse() const {
+    return std::any_of(route.begin(), route.end(), [](const glm::vec3& p) { return p.z > 0.5f; });
 }
 
 bool Autopilot::waits_at(size_t index) const {
@@ -309,7 +317,7 @@ void ShowMe::Show() {
         engine::log::warning("ShowMe: this level has no route to show");
         return;
     }
-    request_demo_run();
+    request_demo_run(engine());
     reload_active_scene(engine());
 }
 

@@ -3,7 +3,7 @@
 // The route is a list of points [x, z, gear] in the coordinates of the object holding this
 // component (gear 0 forward, 1 reverse); the last point is where the car stops. Each frame the
 // autopilot looks only at what a driver sees (the car's pose, its speed and the gear shown)
-// and chooses which of W, S, A, D and R to hold for the next frame (in frames longer than a
+// and chooses which of W, S, A, D, R and Space to hold for the next frame (in frames longer than a
 // 50th of a second it steers and throttles with the game controller's stick instead, which
 // does not lag with the frame time): steering and speed are closed loops, so a retuned car
 // still follows the route. While it drives, a frame counts
@@ -46,6 +46,9 @@ public:
     // Takes the keys from the next frame on; from the start of the route.
     void Drive();
     void Stop();
+
+    // Whether the route backs up anywhere: the level needs reverse gear.
+    bool needs_reverse() const;
 
     // For tests and the HUD: the point being driven to, and whether the car has stopped at the end.
     size_t target_index() const { return next_; }

@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/prefs/pref_store.h"
+#include "game/game_state/saved_progress.h"
 #include "game/vehicle/input_system.h"
 
 namespace game {
@@ -12,7 +13,7 @@ void ControllSelection::SelectControl(int id) {
     if (!engine().has_prefs()) return;
     engine::PrefScope scope(engine().prefs());
     engine().prefs().set_int(kControlTypeKey, id);
-    scope.commit();
+    game::keep_action(scope, engine());
 }
 
 void ControllSelection::SetFalse(engine::SceneObject* target) {

@@ -9,6 +9,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/widgets.h"
+#include "game/game_state/saved_progress.h"
 #include "game/vehicle/input_system.h"
 
 namespace game {
@@ -26,7 +27,7 @@ void store(engine::Engine& e, const char* key, int32_t value) {
     if (!e.has_prefs()) return;
     engine::PrefScope scope(e.prefs());
     e.prefs().set_int(key, value);
-    scope.commit();
+    keep_action(scope, e);
 }
 
 }  // namespace

@@ -10,12 +10,15 @@
 #include "game/vehicle/autopilot.h"
 #include "game/vehicle/controll_selection.h"
 #include "game/vehicle/flash_light.h"
+#include "game/vehicle/gears_option.h"
 #include "game/vehicle/input_system.h"
+#include "game/vehicle/parking_guide.h"
 #include "game/vehicle/play_options.h"
 #include "game/vehicle/signal_zone.h"
 #include "game/vehicle/skid_marks.h"
 #include "game/vehicle/steering_wheel_drag.h"
 #include "game/vehicle/trailer.h"
+#include "game/vehicle/trailer_assist.h"
 #include "game/vehicle/vehicle_lights.h"
 #include "game/vehicle/walking.h"
 
@@ -45,6 +48,7 @@ bool decode_input_type(InputSystem& s, const nlohmann::json& j, engine::RefResol
 
 void register_vehicle_types(engine::TypeRegistry& reg) {
     register_play_options(reg);
+    register_gears_option(reg);
     reg.add<InputSystem>("InputSystem")
         .field_custom("controllType", "InputType", decode_input_type,
                       [](const InputSystem& s) {
@@ -68,6 +72,8 @@ void register_vehicle_types(engine::TypeRegistry& reg) {
         .field("camManager", &InputSystem::camManager)
         .field("gearLabels", &InputSystem::gearLabels)
         .field("touchControls", &InputSystem::touchControls)
+        .field("reverseHint", &InputSystem::reverseHint)
+        .field("reverseHowTo", &InputSystem::reverseHowTo)
         .op("Throttle", &InputSystem::Throttle)
         .op("Geri", &InputSystem::Geri)
         .op("ThrottleRelease", &InputSystem::ThrottleRelease)
@@ -84,6 +90,8 @@ void register_vehicle_types(engine::TypeRegistry& reg) {
     register_steering_wheel_drag(reg);
     register_flash_light(reg);
     register_trailer_types(reg);
+    register_trailer_assist(reg);
+    register_parking_guide(reg);
     register_skid_types(reg);
     register_vehicle_light_types(reg);
     register_signal_types(reg);

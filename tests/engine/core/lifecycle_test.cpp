@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/type_registry.h"
+#include "engine/scene/scene_manager.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST_F(LifecycleTest, LookupsByTagTypeAndPathSkipHiddenObjects) {
 }
 
 TEST_F(LifecycleTest, PersistentObjectsSurviveSceneChange) {
-    eng.set_build_list({"empty"});
+    eng.scenes().set_build_list({"empty"});
     SceneObject* keep = eng.create_object("Keep");
     keep->add_component<Recorder>()->label = "keep";
     SceneObject* gone = eng.create_object("Gone");
@@ -178,7 +179,7 @@ TEST_F(LifecycleTest, PersistentObjectsSurviveSceneChange) {
     eng.dont_destroy_on_load(keep);
     eng.run_frame();
     take();
-    ASSERT_TRUE(eng.load_scene_file(PARKADE_SOURCE_DIR "/tests/engine/core/data/empty.json", "empty", 0));
+    ASSERT_TRUE(eng.scenes().load_scene_file(PARKADE_SOURCE_DIR "/tests/engine/core/data/empty.json", "empty", 0));
     eng.run_frame();
     auto ev = take();
     EXPECT_NE(std::find(ev.begin(), ev.end(), "gone:destroy"), ev.end());
@@ -198,7 +199,7 @@ public:
 };
 
 TEST_F(LifecycleTest, DestroysQueuedWhileASceneGoesRunBeforeItsObjectsAreFreed) {
-    eng.set_build_list({"empty"});
+    eng.scenes().set_build_list({"empty"});
     SceneObject* owner = eng.create_object("Owner");
     auto* drops = owner->add_component<DropsOnDisable>();
     SceneObject* part = eng.create_object("Part");  // of the old scene, torn down after the owner
@@ -209,7 +210,7 @@ TEST_F(LifecycleTest, DestroysQueuedWhileASceneGoesRunBeforeItsObjectsAreFreed) 
     drops->targets = {part->handle(), kept->handle()};
     eng.run_frame();
     take();
-    ASSERT_TRUE(eng.load_scene_file(PARKADE_SOURCE_DIR "/tests/engine/core/data/empty.json", "empty", 0));
+    ASSERT_TRUE(eng.scenes().load_scene_file(PARKADE_SOURCE_DIR "/tests/engine/core/data/empty.json", "empty", 0));
     eng.run_frame();
     // The new scene's first objects must not be hit by the old scene's queue (under the
     // sanitizers a stale entry is a use after free here).

@@ -10,6 +10,7 @@
 #include "engine/core/field_codec.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_manager.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ TEST_F(SceneFileTest, FieldsReferencesTemplatesAndOverridesLoad) {
         {"template": "Pair", "name": "P1", "overrides": {"": {"Probe": {"count": 5}}}}]})");
     write("build.json", R"({"scenes": ["main"]})");
     Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
-    ASSERT_TRUE(eng.load_build_list());
-    ASSERT_TRUE(eng.load_scene("main"));
+    ASSERT_TRUE(eng.scenes().load_build_list());
+    ASSERT_TRUE(eng.scenes().load_scene("main"));
     eng.apply_pending_scene();
     auto* leaf = eng.find("Root/Leaf");
     ASSERT_NE(leaf, nullptr);
@@ -101,7 +102,7 @@ TEST_F(SceneFileTest, FieldsReferencesTemplatesAndOverridesLoad) {
     EXPECT_EQ(eng.active_scene_index(), 0);
 
     // A copy made at run time resolves its own references, not the first copy's.
-    auto* copy = eng.instantiate("Pair", {5, 0, 0});
+    auto* copy = eng.scenes().instantiate("Pair", {5, 0, 0});
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->get_component<Probe>()->partner.get(), copy->find_child("B")->get_component<Probe>());
 }
@@ -116,8 +117,8 @@ TEST_F(SceneFileTest, CopiesReachTheirSurroundingsAndInstancesMoveTheirParts) {
         {"name": "SiteB", "children": [{"name": "Hub"}, {"template": "Sensor", "name": "S"}]}]})");
     write("build.json", R"({"scenes": ["main"]})");
     Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
-    ASSERT_TRUE(eng.load_build_list());
-    ASSERT_TRUE(eng.load_scene("main"));
+    ASSERT_TRUE(eng.scenes().load_build_list());
+    ASSERT_TRUE(eng.scenes().load_scene("main"));
     eng.apply_pending_scene();
     auto* eye_a = eng.scene().find("SiteA/S/Eye");
     auto* eye_b = eng.scene().find("SiteB/S/Eye");
@@ -144,8 +145,8 @@ TEST_F(SceneFileTest, ADerivedTemplateAddsPartsDeepInsideTheCopy) {
     write("build.json", R"({"scenes": ["main", "bad"]})");
     write("scenes/bad.json", R"({"objects": [{"template": "Base", "overrides": {"Wheel": {"children": {}}}}]})");
     Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
-    ASSERT_TRUE(eng.load_build_list());
-    ASSERT_TRUE(eng.load_scene("main"));
+    ASSERT_TRUE(eng.scenes().load_build_list());
+    ASSERT_TRUE(eng.scenes().load_scene("main"));
     eng.apply_pending_scene();
     auto* rim = eng.scene().find("D/Wheel/Rim");
     ASSERT_NE(rim, nullptr);
@@ -156,7 +157,7 @@ TEST_F(SceneFileTest, ADerivedTemplateAddsPartsDeepInsideTheCopy) {
 
     engine::log::Capture cap;
     cap.silence(true);
-    EXPECT_FALSE(eng.load_scene("bad"));
+    EXPECT_FALSE(eng.scenes().load_scene("bad"));
     EXPECT_TRUE(cap.contains("/overrides/Wheel/children: expected an array"));
 }
 
@@ -202,8 +203,8 @@ TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
     write("scenes/climb.json", R"({"objects": [{"template": "Climber"}]})");
     write("scenes/loop.json", R"({"objects": [{"template": "Loop"}]})");
     Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
-    ASSERT_TRUE(eng.load_build_list());
-    ASSERT_TRUE(eng.load_scene("good"));
+    ASSERT_TRUE(eng.scenes().load_build_list());
+    ASSERT_TRUE(eng.scenes().load_scene("good"));
     eng.run_frame();
     const std::string deep = std::string(100, '[') + std::string(100, ']');
     std::vector<Case> all(std::begin(cases), std::end(cases));
@@ -212,7 +213,7 @@ TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
         write("scenes/bad.json", c.text);
         engine::log::Capture cap;
         cap.silence(true);
-        EXPECT_FALSE(eng.load_scene("bad")) << c.text;
+        EXPECT_FALSE(eng.scenes().load_scene("bad")) << c.text;
         ASSERT_EQ(cap.lines().size(), 1u) << c.text;
         EXPECT_NE(cap.lines()[0].find("bad.json"), std::string::npos) << cap.lines()[0];
         EXPECT_NE(cap.lines()[0].find(c.expect), std::string::npos) << cap.lines()[0];
@@ -222,13 +223,13 @@ TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
     }
     engine::log::Capture cap;
     cap.silence(true);
-    EXPECT_FALSE(eng.load_scene("loop"));
+    EXPECT_FALSE(eng.scenes().load_scene("loop"));
     EXPECT_TRUE(cap.contains("nest too deeply"));
     // A copy at the top of the scene has nothing to climb to; the error names the template.
-    EXPECT_FALSE(eng.load_scene("climb"));
+    EXPECT_FALSE(eng.scenes().load_scene("climb"));
     EXPECT_TRUE(cap.contains("Climber.json: /components/0/target: reference '../../Up' names no object"));
-    EXPECT_FALSE(eng.load_scene("not-in-build"));
-    EXPECT_FALSE(eng.load_scene(7));
+    EXPECT_FALSE(eng.scenes().load_scene("not-in-build"));
+    EXPECT_FALSE(eng.scenes().load_scene(7));
     eng.run_frame();
     EXPECT_EQ(eng.active_scene_name(), "good");
 }
@@ -238,12 +239,12 @@ TEST_F(SceneFileTest, AsyncLoadReportsProgressAndHoldsActivation) {
     write("scenes/b.json", R"({"objects": [{"name": "B"}]})");
     write("build.json", R"({"scenes": ["a", "b"]})");
     Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
-    ASSERT_TRUE(eng.load_build_list());
-    ASSERT_TRUE(eng.load_scene(0));
+    ASSERT_TRUE(eng.scenes().load_build_list());
+    ASSERT_TRUE(eng.scenes().load_scene(0));
     eng.run_frame();
 
     // Held back: never more than 0.9, never done, the old scene stays.
-    auto held = eng.load_scene_async("b");
+    auto held = eng.scenes().load_scene_async("b");
     held->allow_scene_activation = false;
     EXPECT_FLOAT_EQ(held->progress, 0.0f);
     for (int i = 0; i < 20; ++i) {
@@ -259,7 +260,7 @@ TEST_F(SceneFileTest, AsyncLoadReportsProgressAndHoldsActivation) {
     EXPECT_EQ(eng.active_scene_index(), 1);
 
     // Not held: rises to 0.9 over a few frames, then the scene switches.
-    auto free_load = eng.load_scene_async(0);
+    auto free_load = eng.scenes().load_scene_async(0);
     float last = free_load->progress;
     int frames = 0;
     while (!free_load->is_done && frames < 20) {
@@ -274,10 +275,10 @@ TEST_F(SceneFileTest, AsyncLoadReportsProgressAndHoldsActivation) {
     EXPECT_GT(frames, 1);
     EXPECT_EQ(eng.active_scene_name(), "a");
 
-    ASSERT_TRUE(eng.reload_scene());
+    ASSERT_TRUE(eng.scenes().reload_scene());
     eng.run_frame();
     EXPECT_EQ(eng.active_scene_name(), "a");
-    EXPECT_TRUE(eng.load_scene_async("missing")->failed);
+    EXPECT_TRUE(eng.scenes().load_scene_async("missing")->failed);
 }
 
 }  // namespace

@@ -97,7 +97,10 @@ TEST(InputAxes, StickDrivesMovementAxesDirectlyAndJumpIsAButton) {
     in.set_stick({0.05f, 0.0f});  // resting stick inside its dead zone: keys rule again
     in.hold(Key::W);
     in.step(0.1f);
-    EXPECT_NEAR(in.axis("Vertical"), 0.3f, 1e-5f);
+    EXPECT_NEAR(in.axis("Vertical"), 1.0f, 1e-5f) << "the pedal keys answer at once";
+    in.release(Key::W);
+    in.step(0.02f);
+    EXPECT_EQ(in.axis("Vertical"), 0.0f) << "and let go at once";
 
     in.set_pad_button(engine::PadButton::A, true);
     in.step(0.02f);

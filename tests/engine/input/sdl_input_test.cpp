@@ -78,6 +78,7 @@ TEST_F(SdlInputTest, FullScreenKeysToggleTheWindowAndNeverReachTheGame) {
 
 TEST_F(SdlInputTest, EveryEventReachesTheWindowAndQuitEndsTheRun) {
     engine::Engine eng;
+    eng.add_module(&in);
     int events = 0;
     in.on_window_event = [&](const SDL_Event&) { ++events; };
     SDL_Event ev{};
@@ -88,6 +89,7 @@ TEST_F(SdlInputTest, EveryEventReachesTheWindowAndQuitEndsTheRun) {
     in.finish_frame();
     EXPECT_EQ(events, 2);
     EXPECT_TRUE(eng.quit_requested());
+    eng.remove_module(&in);
 }
 
 TEST_F(SdlInputTest, MouseStandsInForOneTouchWithPhases) {

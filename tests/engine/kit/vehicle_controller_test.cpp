@@ -8,6 +8,7 @@
 #include "engine/engine_types.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_manager.h"
 #include "test_car.h"
 
 namespace {
@@ -117,6 +118,27 @@ TEST_F(DrivingTest, BrakingFrom100StopsInBelievableDistanceAndWeakerBrakesStopLa
     EXPECT_GT(distance[1], distance[0] * 1.2f);
 }
 
+// The front wheels' angle at full steering input, up to speed: with speed-sensitive
+// steering the lock narrows to the high-speed share at 100 km/h; without it the full lock
+// stays. Standing still both give the full lock.
+TEST_F(DrivingTest, SpeedSensitiveSteeringNarrowsTheLockAtSpeedAndOffKeepsItWhole) {
+    struct Case {
+        bool sensitive;
+        float at_speed;  // expected share of the full lock at 100 km/h
+    };
+    for (const Case c : {Case{true, car.controller->highSpeedSteer}, Case{false, 1.0f}}) {
+        SCOPED_TRACE(c.sensitive);
+        car.controller->speedSensitiveSteering = c.sensitive;
+        frame(0, 1.0f, false);
+        EXPECT_NEAR(car.wheels[0]->steer_angle, car.controller->maxSteerAngle, 0.5f);
+        car.root->get_component<Rigidbody>()->set_velocity(car.root->transform().forward() * (100.0f / 3.6f));
+        frame(0, 1.0f, false);
+        EXPECT_NEAR(car.wheels[0]->steer_angle / car.controller->maxSteerAngle, c.at_speed, 0.05f);
+        car.root->get_component<Rigidbody>()->set_velocity(glm::vec3(0.0f));
+        settle();
+    }
+}
+
 TEST_F(DrivingTest, SteeringTurnsWithGripAndHandbrakeSlidesTheRear) {
     drive_while(0.5f, 0, false, 3000, [&] { return car.controller->speed_kmh() < 40.0f; });
     // A steady turn: the car comes round, the tyres hold.
@@ -165,6 +187,125 @@ TEST_F(DrivingTest, ReleasedThrottleCoastsToAStopWithinAFewMetres) {
         EXPECT_LT(static_cast<float>(coasting) * 0.02f, cases[i].max_seconds);
     }
     EXPECT_GT(metres[1], metres[0] * 2.0f);
+}
+
+TEST_F(DrivingTest, CoastBrakeAndLaunchLimitsGiveLightAndHeavyCarsTheSameShortTap) {
+    // A half-second tap, then nothing. With the launch limits and the coast brake set per unit
+    // of mass, a light car and a heavy one, weak or strong, move about the same short distance
+    // and stand soon; without the limits the strong light car's tap is far quicker and the weak
+    // heavy car's far slower.
+    struct Case {
+        float mass, engine_power;
+        bool limits;
+    };
+    const Case cases[] = {{900, 800, true},   {900, 6000, true},  {1900, 800, true},
+                          {1900, 6000, true}, {900, 6000, false}, {1900, 800, false}};
+    float tap_kmh[std::size(cases)] = {};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::to_string(c.mass) + " kg, " + std::to_string(c.engine_power) + " N·m" +
+                     (c.limits ? "" : ", no limits"));
+        car.root->destroy();
+        eng.run_frame();
+        car = build_test_car(eng, {static_cast<float>(i) * 10.0f, 0.55f, 0});
+        car.body->set_mass(c.mass);
+        car.controller->enginePower = c.engine_power;
+        car.controller->engineBraking = 0;
+        if (c.limits) {
+            car.controller->coastDeceleration = 1.0f;
+            car.controller->coastDrag = 1.8f;
+            car.controller->coastMaxDeceleration = 5.0f;
+            car.controller->launchMinAcceleration = 4.5f;
+            car.controller->launchMaxAcceleration = 6.5f;
+        }
+        settle();
+        const glm::vec3 from = pos();
+        for (int f = 0; f < 25; ++f) frame(1, 0, false);
+        tap_kmh[i] = car.controller->speed_kmh();
+        if (!c.limits) continue;
+        const int coasting = drive_while(0, 0, false, 2000, [&] { return car.controller->speed_kmh() > 0.1f; });
+        const float metres = glm::length(pos() - from);
+        // 4.5 to 6.5 m/s² for half a second, less the tyres' rolling resistance.
+        EXPECT_GT(tap_kmh[i], 7.0f);
+        EXPECT_LT(tap_kmh[i], 12.0f);
+        EXPECT_GT(metres, 1.0f);
+        EXPECT_LT(metres, 2.5f);
+        EXPECT_LT(static_cast<float>(coasting) * 0.02f, 1.5f);
+    }
+    EXPECT_GT(tap_kmh[4], tap_kmh[1] * 1.3f) << "no launch limit: the strong light car's tap is much quicker";
+    EXPECT_LT(tap_kmh[5], tap_kmh[2] * 0.6f) << "no launch floor: the weak heavy car's tap is much slower";
+}
+
+// The player's car with the content's coast brake and launch limits, `x` metres to the side.
+TestCar parking_car(Engine& eng, float x) {
+    TestCar c = build_test_car(eng, {x, 0.55f, 0});
+    c.controller->coastDeceleration = 1.0f;
+    c.controller->coastDrag = 1.8f;
+    c.controller->coastMaxDeceleration = 5.0f;
+    c.controller->launchMinAcceleration = 4.5f;
+    c.controller->launchMaxAcceleration = 6.5f;
+    return c;
+}
+
+TEST_F(DrivingTest, BacksOffAVanOrAWallItIsPressedAgainst) {
+    // At parking speed into a standing van (its body starts above the ground) and a wall, then
+    // the throttle held against it for a second: backing off moves the car clear within a
+    // second, its wheels on the ground.
+    struct Case {
+        const char* what;
+        glm::vec3 at, size;
+    };
+    const Case cases[] = {
+        {"a standing van", {0.0f, 1.45f, 12.0f}, {2.0f, 2.3f, 5.0f}},
+        {"a wall", {0.0f, 1.0f, 10.0f}, {6.0f, 2.0f, 0.4f}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const float x = 20.0f + static_cast<float>(i) * 12.0f;
+        SceneObject* block = eng.create_object("Block");
+        block->transform().set_position(c.at + glm::vec3(x, 0.0f, 0.0f));
+        block->add_component<BoxCollider>()->size = c.size;
+        car.root->destroy();
+        eng.run_frame();
+        car = parking_car(eng, x);
+        settle();
+        drive_while(1, 0, false, 500, [&] { return car.controller->speed_kmh() < 8.0f; });
+        drive_while(1, 0, false, 600, [&] { return car.controller->speed_kmh() > 2.0f; });  // until it meets it
+        for (int f = 0; f < 50; ++f) frame(1, 0, false);                                    // pressed against it
+        const glm::vec3 pressed = pos();
+        EXPECT_GT(pressed.z, c.at.z - c.size.z * 0.5f - 2.5f) << "drove up to it";
+        for (int f = 0; f < 50; ++f) frame(-1, 0, false);
+        EXPECT_GT(pressed.z - pos().z, 0.5f) << "backed off within a second";
+        for (WheelCollider* w : car.wheels) EXPECT_TRUE(w->is_grounded());
+        block->destroy();
+    }
+}
+
+TEST_F(DrivingTest, ClimbsATenCentimetreKerbAtParkingSpeedAndComesDownAgain) {
+    SceneObject* kerb = eng.create_object("Kerb");
+    kerb->transform().set_position({0.0f, 0.05f, 16.0f});  // its edge at z 6
+    kerb->add_component<BoxCollider>()->size = {6.0f, 0.1f, 20.0f};
+    float top = 0.0f;
+    car.root->destroy();
+    eng.run_frame();
+    car = parking_car(eng, 0.0f);
+    settle();
+    drive_while(1, 0, false, 500, [&] { return car.controller->speed_kmh() < 8.0f; });
+    // Held at about 8 km/h until both axles are up.
+    int climbing = 0;
+    for (; climbing < 300 && pos().z < 10.0f; ++climbing) {
+        top = std::max(top, pos().y);
+        frame(car.controller->speed_kmh() < 8.0f ? 1.0f : 0.0f, 0, false);
+    }
+    EXPECT_LT(climbing, 300) << "stuck at the kerb";
+    EXPECT_GT(top, 0.55f + 0.08f) << "rode up onto it";
+    drive_while(0, 0, false, 200, [&] { return car.controller->speed_kmh() > 0.1f; });
+    const int down = drive_while(-1, 0, false, 300, [&] { return pos().z > 2.0f; });
+    EXPECT_LT(down, 300) << "stuck coming down";
+    drive_while(0, 0, false, 200, [&] { return car.controller->speed_kmh() > 0.1f; });
+    EXPECT_NEAR(pos().y, 0.55f, 0.05f) << "back on the road";
+    for (WheelCollider* w : car.wheels) EXPECT_TRUE(w->is_grounded());
 }
 
 TEST_F(DrivingTest, ReleasedBrakeAtAStandstillLeavesTheCarWhereItStopped) {
@@ -268,7 +409,7 @@ TEST(TestCarTemplate, LoadsAndDrives) {
     eng.add_module(&world);
     register_engine_types();
     build_ground(eng);
-    SceneObject* car = eng.instantiate("TestCar", {0, 0.55f, 0});
+    SceneObject* car = eng.scenes().instantiate("TestCar", {0, 0.55f, 0});
     ASSERT_NE(car, nullptr);
     auto* vc = car->get_component<kit::VehicleController>();
     ASSERT_NE(vc, nullptr);

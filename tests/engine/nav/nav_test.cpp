@@ -4,8 +4,11 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -214,3 +217,107 @@ TEST_F(NavTest, SceneWithoutSurfacesLeavesAgentsIdle) {
 }
 
 }  // namespace
+
+// A cache scribbled on disk: every damage is refused with its reason before Detour sees the
+// tile, and the scene rebakes and writes a sound cache in its place. `fix_checksum` rewrites
+// the header's checksum after the change, as a damaged bake would carry it, so the tile's own
+// layout check has to catch what the checksum cannot.
+TEST_F(NavTest, DamagedCacheIsRefusedWithItsReasonAndRebaked) {
+    const std::string dir = ::testing::TempDir() + "nav_damaged_cache_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    nav.cache_dir = dir;
+    build_street();
+    ASSERT_NE(nav.mesh(eng), nullptr);
+    const std::string path = dir + "/" + eng.active_scene_name() + ".nav";
+    std::ifstream in(path, std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 200u);
+    const uint64_t hash = nav_geometry_hash(NavWorld::collect_geometry(eng), nav.settings);
+
+    constexpr size_t kBody = 28;  // magic, version, hash, size, checksum
+    auto put32 = [](std::string& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); };
+    auto fix = [&](std::string& b) {
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = kBody; i < b.size(); ++i) {
+            h ^= static_cast<unsigned char>(b[i]);
+            h *= 1099511628211ull;
+        }
+        std::memcpy(b.data() + 20, &h, 8);
+    };
+    // The first polygon sits after the tile header (100 bytes) and its vertices.
+    int32_t vert_count = 0;
+    std::memcpy(&vert_count, good.data() + kBody + 28, 4);
+    const size_t first_poly = kBody + 100 + static_cast<size_t>(vert_count) * 12;
+    int32_t poly_count = 0, link_count = 0;
+    std::memcpy(&poly_count, good.data() + kBody + 24, 4);
+    std::memcpy(&link_count, good.data() + kBody + 32, 4);
+    // The first detail mesh: after the polygons (32 bytes each) and the links (12 each).
+    const size_t first_detail =
+        first_poly + static_cast<size_t>(poly_count) * 32 + static_cast<size_t>(link_count) * 12;
+    struct Case {
+        const char* damage;
+        std::function<void(std::string&)> apply;
+        bool fix_checksum;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut short", [](std::string& b) { b.resize(b.size() - 40); }, false, "is truncated"},
+        {"a byte too many", [](std::string& b) { b.push_back('x'); }, false, "has a damaged length"},
+        {"header only", [](std::string& b) { b.resize(kBody - 3); }, false, "is truncated"},
+        {"a flipped byte in the tile", [](std::string& b) { b[b.size() / 2] ^= 0x40; }, false,
+         "its checksum does not match"},
+        {"100000 polygons", [&](std::string& b) { put32(b, kBody + 24, 100000); }, true,
+         "not one tile of ground polygons"},
+        {"100000 polygons, none off the mesh",
+         [&](std::string& b) {
+             put32(b, kBody + 24, 100000);
+             put32(b, kBody + 36, 100000);
+             put32(b, kBody + 56, 100000);
+         },
+         true, "counts do not match its length"},
+        {"no links", [&](std::string& b) { put32(b, kBody + 32, 0); }, true, "counts are out of range"},
+        {"Detour version", [&](std::string& b) { put32(b, kBody + 4, 99); }, true, "magic word or version"},
+        {"a corner past the vertices", [&](std::string& b) { b[first_poly + 4] = b[first_poly + 5] = '\xff'; }, true,
+         "points past the tile's vertices"},
+        {"a neighbour past the polygons",
+         [&](std::string& b) {
+             b[first_poly + 16] = '\xff';
+             b[first_poly + 17] = '\x7f';
+         },
+         true, "points past the tile's vertices or polygons"},
+        {"a neighbour that does not name it back",
+         [&](std::string& b) {
+             b[first_poly + 16] = '\x01';  // polygon 0 beside itself
+             b[first_poly + 17] = '\0';
+         },
+         true, "do not share the edge"},
+        {"a polygon without detail triangles", [&](std::string& b) { b[first_detail + 9] = '\0'; }, true,
+         "has no edge on its outline"},
+        {"a non-finite bound", [&](std::string& b) { put32(b, kBody + 72, 0x7fc00000); }, true,
+         "bounds are not finite"},
+    };
+    log::Capture capture;
+    capture.silence(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        std::string bad = good;
+        c.apply(bad);
+        if (c.fix_checksum) fix(bad);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
+        NavMesh mesh;
+        std::string error;
+        EXPECT_FALSE(mesh.load(path, hash, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_FALSE(mesh.ready());
+        EXPECT_TRUE(nav.cache_is_stale(eng, NavWorld::collect_geometry(eng)));
+
+        nav.scene_changed(eng);
+        ASSERT_NE(nav.mesh(eng), nullptr);
+        EXPECT_FALSE(nav.loaded_from_cache());
+        EXPECT_TRUE(capture.contains("Nav: rebaking")) << "said so";
+        EXPECT_TRUE(mesh.load(path, hash, error)) << "the rebake wrote a sound cache: " << error;
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    }
+    std::filesystem::remove_all(dir);
+}

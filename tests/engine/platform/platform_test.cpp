@@ -74,12 +74,4 @@ TEST_F(PlatformUrlTest, AFailingOpenerIsReportedAsAFailure) {
     EXPECT_FALSE(engine::platform::open_url("https://example.com"));
 }
 
-TEST(Platform, QuitAsksTheRunningEngineToStop) {
-    engine::platform::quit();  // no engine: nothing to stop, no crash
-    engine::Engine eng;
-    EXPECT_FALSE(eng.quit_requested());
-    engine::platform::quit();
-    EXPECT_TRUE(eng.quit_requested());
-}
-
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -52,6 +53,10 @@ TEST(PrefsCommand, VerbsReadAndWriteTheStore) {
         {{"set", "Volume", "nan", "--float"}, 2, "", complaint},
         {{"set", "Volume", "1e39", "--float"}, 2, "", complaint},
         {{"get", "Coins"}, 0, "10000\n", ""},
+        // Keys no build writes: refused before the store opens.
+        {{"set", "\x1b[31mRed", "1"}, 2, "", complaint},
+        {{"set", "Bad\xff", "1"}, 2, "", complaint},
+        {{"set", "", "1"}, 2, "", complaint},
         // Bad usage.
         {{}, 2, "", complaint},
         {{"fly"}, 2, "", complaint},
@@ -134,6 +139,45 @@ TEST(PrefsCommand, AStoreThatCannotBeWrittenAnswersReadsAndRefusesWrites) {
         }
     }
     EXPECT_EQ(prefs_test::read_bytes(db), bytes);
+}
+
+// A store the game set aside (or one it would): the read verbs read what survives and leave
+// the file exactly as it is; writing verbs still set it aside as the game does.
+TEST(PrefsCommand, ReadVerbsReadADamagedStoreAndNeverMoveIt) {
+    prefs_test::TempDir dir;
+    const std::string db = dir.file("prefs.db.corrupt-1");
+    {
+        PrefStore store(db);
+        store.set_int("Coins", 10100);
+        store.set_string("Name", "Ann");
+    }
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(raw, "UPDATE prefs SET value = 99999999999 WHERE key = 'Coins'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const std::string bytes = prefs_test::read_bytes(db);
+    const std::string json = dir.file("out.json");
+    const Step steps[] = {
+        {{"get", "Name"}, 0, "Ann\n", "warning: prefs:"},
+        {{"get", "Coins"}, 0, "0\n", "warning: prefs:"},
+        {{"list"}, 0, "Name\tstring\tAnn\n", "warning: prefs:"},
+        {{"export", json}, 0, "", "warning: prefs:"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.args[0]);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_prefs_command(step.args, db), step.status);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), step.out);
+        (void)testing::internal::GetCapturedStderr();
+        EXPECT_EQ(prefs_test::read_bytes(db), bytes);
+        EXPECT_FALSE(std::filesystem::exists(db + ".corrupt-1"));
+    }
+    EXPECT_EQ(prefs_test::read_bytes(json), "{\n  \"Name\": {\n    \"string\": \"Ann\"\n  }\n}\n");
 }
 
 }  // namespace

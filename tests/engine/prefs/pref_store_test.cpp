@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "engine/core/log.h"
+#include "engine/prefs/pref_text.h"
 #include "prefs_test_support.h"
 
 namespace engine {
@@ -322,7 +323,7 @@ TEST(PrefStore, BadStoresKeepThePlayersDataAndSayWhy) {
              std::string bytes = prefs_test::read_bytes(f);
              const uint32_t trunk = static_cast<unsigned char>(bytes[34]) << 8 | static_cast<unsigned char>(bytes[35]);
              ASSERT_GT(trunk, 1u);
-             for (std::size_t i = 0; i < 8; ++i) bytes[(trunk - 1) * 4096 + i] = '\xff';
+             for (std::size_t i = 0; i < 8; ++i) bytes[std::size_t{trunk - 1} * 4096 + i] = '\xff';
              prefs_test::write_bytes(f, bytes);
          },
          Outcome::SetAside, "it is damaged"},
@@ -419,7 +420,7 @@ TEST(PrefScope, AnActionIsKeptWholeOrNotAtAll) {
          [&](PrefStore& s) {
              PrefScope scope(s);
              buy(s);
-             scope.commit();
+             EXPECT_TRUE(scope.commit());
          },
          true},
         {"abandoned",
@@ -434,7 +435,7 @@ TEST(PrefScope, AnActionIsKeptWholeOrNotAtAll) {
              {
                  PrefScope inner(s);
                  buy(s);
-                 inner.commit();
+                 EXPECT_TRUE(inner.commit()) << "only the outermost scope knows";
              }
          },
          false},
@@ -446,7 +447,7 @@ TEST(PrefScope, AnActionIsKeptWholeOrNotAtAll) {
                  PrefScope inner(s);
                  s.set_int("OwnedCar3", 1);
              }
-             outer.commit();
+             EXPECT_FALSE(outer.commit());
          },
          false},
         {"a refused write inside",
@@ -454,7 +455,7 @@ TEST(PrefScope, AnActionIsKeptWholeOrNotAtAll) {
              PrefScope scope(s);
              buy(s);
              s.set_float("Paint", std::nanf(""));
-             scope.commit();
+             EXPECT_FALSE(scope.commit());
          },
          false},
         {"delete_all then abandoned",
@@ -493,7 +494,7 @@ TEST(PrefScope, AnOpenActionIsInvisibleToOtherReadersUntilCommitted) {
     game.set_int("Coins", 400);
     EXPECT_EQ(game.get_int("Coins"), 400);  // the action sees its own writes
     EXPECT_FALSE(tool.has_key("Coins"));
-    scope.commit();
+    EXPECT_TRUE(scope.commit());
     EXPECT_EQ(tool.get_int("Coins"), 400);
 }
 
@@ -501,9 +502,13 @@ TEST(PrefScope, AnOpenActionIsInvisibleToOtherReadersUntilCommitted) {
 // Disk failures
 
 TEST(PrefStore, AFailingDiskKeepsTheLastCommittedStateAndSaysSo) {
-    for (FaultyDisk::Fault fault :
-         {FaultyDisk::Fault::DiskFull, FaultyDisk::Fault::WriteFails, FaultyDisk::Fault::SyncFails}) {
-        SCOPED_TRACE(static_cast<int>(fault));
+    const std::pair<FaultyDisk::Fault, const char*> faults[] = {
+        {FaultyDisk::Fault::DiskFull, "Could not save: the disk is full"},
+        {FaultyDisk::Fault::WriteFails, "Could not save: the disk failed to write"},
+        {FaultyDisk::Fault::SyncFails, "Could not save: the disk failed to write"},
+    };
+    for (const auto& [fault, told] : faults) {
+        SCOPED_TRACE(told);
         TempDir dir;
         const std::string file = dir.file("prefs.db");
         FaultyDisk disk;
@@ -523,12 +528,13 @@ TEST(PrefStore, AFailingDiskKeepsTheLastCommittedStateAndSaysSo) {
                 PrefScope purchase(store);
                 store.set_int("Coins", 0);
                 store.set_int("OwnedCar3", 1);
-                purchase.commit();
+                EXPECT_FALSE(purchase.commit());
             }
             EXPECT_EQ(store.get_int("Coins"), 100);
             EXPECT_FALSE(store.has_key("OwnedCar3"));
             EXPECT_FALSE(store.last_error().empty());
             EXPECT_EQ(capture.lines().size(), 1u) << "a run of failures is told once";
+            EXPECT_EQ(store.failure_for_player(), told);
 
             disk.set(FaultyDisk::Fault::None);
             store.set_int("Level", 2);
@@ -558,7 +564,7 @@ TEST(PrefStore, ADiskFailurePartWayThroughAnActionDropsTheRestOfIt) {
         store.set_string("Replay", std::string(8 << 20, 'r'));
         disk.set(FaultyDisk::Fault::None);
         store.set_int("OwnedCar3", 1);  // must not slip through as a write of its own
-        purchase.commit();
+        EXPECT_FALSE(purchase.commit());
         EXPECT_FALSE(store.last_error().empty());
     }
     PrefStore reopened(file);
@@ -572,6 +578,246 @@ TEST(PrefStore, ADiskFailurePartWayThroughAnActionDropsTheRestOfIt) {
 
 namespace engine {
 namespace {
+
+// ---------------------------------------------------------------------------------------------
+// A damaged store keeps what can be read
+
+constexpr int kSavedRows = 472;
+
+// A store the game wrote: 472 rows of every type, Coins among them.
+void make_saved_game(const std::string& file) {
+    PrefStore store(file);
+    PrefScope all(store);
+    store.set_int("Coins", 10100);
+    for (int i = 0; i < kSavedRows - 3; ++i) store.set_int("Stars" + std::to_string(1000 + i), i % 4);
+    store.set_float("MVolume", 0.5f);
+    store.set_string("Name", "Ann");
+    ASSERT_TRUE(all.commit());
+}
+
+void run_sql(const std::string& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// Each damage found from outside, the rows that must survive it and the one line logged.
+TEST(PrefStore, ADamagedStoreKeepsEveryRowThatCanBeReadAndSetsTheDamagedCopyAside) {
+    struct Case {
+        const char* damage;
+        std::function<void(const std::string& file)> apply;
+        const char* reason;  // in the log line
+        int lost;            // rows that cannot come back; -1: a page's worth, whatever it held
+        bool coins_survive;
+    };
+    const Case cases[] = {
+        {"Coins out of the 32-bit range",
+         [](const std::string& f) { run_sql(f, "UPDATE prefs SET value = 99999999999 WHERE key = 'Coins'"); },
+         "key \"Coins\" holds a value of the wrong type", 1, false},
+        {"an extra index", [](const std::string& f) { run_sql(f, "CREATE INDEX by_value ON prefs (value)"); },
+         "it holds other data", 0, true},
+        {"a trigger",
+         [](const std::string& f) {
+             run_sql(f, "CREATE TRIGGER no_saves BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END");
+         },
+         "it holds other data", 0, true},
+        {"another program's table beside ours", [](const std::string& f) { run_sql(f, "CREATE TABLE t (x)"); },
+         "it holds other data", 0, true},
+        {"a key with an escape sequence",
+         [](const std::string& f) { run_sql(f, "INSERT INTO prefs VALUES (char(27) || '[31mRed', 0, 1)"); },
+         "the key holds a control character", 0, true},
+        {"one scribbled page of rows",
+         [](const std::string& f) {
+             std::string bytes = prefs_test::read_bytes(f);
+             // The schema, the table's root and two leaves: the last leaf is scribbled over.
+             ASSERT_EQ(bytes.size(), 4u * 4096);
+             for (std::size_t i = std::size_t{3} * 4096; i < std::size_t{4} * 4096; ++i)
+                 bytes[i] = static_cast<char>(i * 7);
+             prefs_test::write_bytes(f, bytes);
+         },
+         "database disk image is malformed", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        TempDir dir;
+        const std::string file = dir.file("prefs.db");
+        make_saved_game(file);
+        PrefStore before(file);
+        const std::vector<PrefEntry> saved = before.entries();
+        ASSERT_EQ(saved.size(), static_cast<std::size_t>(kSavedRows));
+        c.apply(file);
+        const std::string damaged = prefs_test::read_bytes(file);
+
+        log::Capture capture;
+        capture.silence(true);
+        {
+            PrefStore store(file);
+            ASSERT_EQ(capture.lines().size(), 1u);
+            EXPECT_NE(capture.lines()[0].find(c.reason), std::string::npos) << capture.lines()[0];
+            EXPECT_EQ(store.saving(), PrefStore::Saving::File);
+            const std::vector<PrefEntry> kept = store.entries();
+            if (c.lost >= 0) {
+                EXPECT_EQ(kept.size(), saved.size() - static_cast<std::size_t>(c.lost));
+            } else {
+                EXPECT_GT(kept.size(), saved.size() / 3) << "only the rows of the damaged page are lost";
+                EXPECT_LT(kept.size(), saved.size());
+            }
+            std::size_t matching = 0;
+            for (const PrefEntry& e : kept) {
+                for (const PrefEntry& s : saved) matching += s.key == e.key && s.value == e.value;
+            }
+            EXPECT_EQ(matching, kept.size()) << "every row kept is the row that was saved";
+            EXPECT_EQ(store.get_int("Coins"), c.coins_survive ? 10100 : 0);
+            const std::string& notice = store.notice_for_player();
+            EXPECT_NE(notice.find("Your saved game was damaged: the " + std::to_string(kept.size()) + " entries"),
+                      std::string::npos)
+                << notice;
+            EXPECT_NE(notice.find(file + ".corrupt-1"), std::string::npos) << notice;
+            store.set_int("Coins", 7);  // and it saves again
+        }
+        EXPECT_EQ(prefs_test::read_bytes(file + ".corrupt-1"), damaged) << "set aside byte for byte";
+        capture.clear();
+        PrefStore reopened(file);
+        EXPECT_EQ(reopened.get_int("Coins"), 7);
+        EXPECT_TRUE(capture.lines().empty()) << capture.lines()[0];
+        EXPECT_TRUE(reopened.notice_for_player().empty());
+        EXPECT_FALSE(std::filesystem::exists(file + ".corrupt-2"));
+    }
+}
+
+// The tools read a damaged store as far as it goes and never touch the file: only the game
+// sets a store aside.
+TEST(PrefStore, OpeningToReadNeverChangesTheFile) {
+    TempDir dir;
+    const std::string file = dir.file("prefs.db");
+    make_saved_game(file);
+    run_sql(file, "UPDATE prefs SET value = 99999999999 WHERE key = 'Coins'");
+    const std::string damaged = prefs_test::read_bytes(file);
+    log::Capture capture;
+    capture.silence(true);
+    {
+        PrefStore store(file, PrefStore::Access::Read);
+        EXPECT_EQ(store.saving(), PrefStore::Saving::CopyOfFile);
+        EXPECT_EQ(store.entries().size(), static_cast<std::size_t>(kSavedRows - 1));
+        EXPECT_EQ(store.get_string("Name"), "Ann");
+    }
+    EXPECT_EQ(prefs_test::read_bytes(file), damaged);
+    EXPECT_FALSE(std::filesystem::exists(file + ".corrupt-1"));
+
+    // A store that is not there is not made.
+    PrefStore missing(dir.file("none.db"), PrefStore::Access::Read);
+    EXPECT_EQ(missing.get_int("Coins"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.db")));
+}
+
+// A journal or shared-memory file the game may not write: every save would fail, so the
+// session knows at start and plays with a copy.
+TEST(PrefStore, AStoreWhoseJournalCannotBeWrittenOpensAsACopyAndSaysSoAtStart) {
+    for (const char* sidecar : {"-wal", "-shm"}) {
+        SCOPED_TRACE(sidecar);
+        TempDir dir;
+        const std::string file = dir.file("prefs.db");
+        const std::string live = dir.file("live.db");
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(live.c_str(), &db), SQLITE_OK);
+            run_sql(live, std::string("PRAGMA journal_mode=WAL;") + kPrefsTable);
+            ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; INSERT INTO prefs VALUES ('Coins', 0, 5)", nullptr,
+                                   nullptr, nullptr),
+                      SQLITE_OK);
+            for (const char* s : {"", "-wal", "-shm"}) {
+                prefs_test::write_bytes(file + s, prefs_test::read_bytes(live + s));
+            }
+            sqlite3_close(db);
+        }
+        std::filesystem::permissions(file + sidecar, std::filesystem::perms::owner_read);
+        const std::string bytes = prefs_test::read_bytes(file);
+        log::Capture capture;
+        capture.silence(true);
+        {
+            prefs_test::FileModesApply modes;
+            PrefStore store(file);
+            EXPECT_EQ(store.saving(), PrefStore::Saving::CopyOfFile) << store.not_saved_reason();
+            EXPECT_NE(store.not_saved_reason().find(sidecar), std::string::npos) << store.not_saved_reason();
+            EXPECT_EQ(store.get_int("Coins"), 5);
+            EXPECT_EQ(store.notice_for_player(),
+                      "Progress will not be saved this session: the saved game cannot be written");
+        }
+        EXPECT_EQ(prefs_test::read_bytes(file), bytes);
+    }
+}
+
+// A first start on a full disk: no empty file is left to pass for a store, and an empty
+// file from elsewhere still reads as a store with no keys, never as "no such table".
+TEST(PrefStore, ANewStoreOnAFullDiskLeavesNoEmptyFileBehind) {
+    TempDir dir;
+    const std::string file = dir.file("prefs.db");
+    log::Capture capture;
+    capture.silence(true);
+    {
+        FaultyDisk disk;
+        disk.set(FaultyDisk::Fault::DiskFull);
+        PrefStore store(file);
+        EXPECT_NE(store.saving(), PrefStore::Saving::File);
+        EXPECT_FALSE(store.notice_for_player().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    PrefStore later(file);
+    later.set_int("Coins", 3);
+    EXPECT_EQ(later.get_int("Coins"), 3);
+
+    const std::string empty = dir.file("empty.db");
+    prefs_test::write_bytes(empty, "");
+    for (PrefStore::Access access : {PrefStore::Access::Read, PrefStore::Access::ReadWrite}) {
+        PrefStore store(empty, access);
+        EXPECT_EQ(store.get_int("Coins"), 0);
+        EXPECT_TRUE(store.entries().empty());
+        EXPECT_TRUE(store.last_error().empty()) << store.last_error();
+    }
+}
+
+// Keys no build writes are refused at the store, so every key exports and prints cleanly.
+TEST(PrefStore, HostileKeysAreRefusedWithTheirReason) {
+    struct Case {
+        std::string key;
+        const char* reason;  // empty: the key is fine
+    };
+    const Case cases[] = {
+        {"", "the key is empty"},
+        {std::string(256, 'k'), "longer than 255 bytes"},
+        {"Coins\xff", "not valid UTF-8"},
+        {"\xc0\xaf", "not valid UTF-8"},      // an overlong "/"
+        {"\xed\xa0\x80", "not valid UTF-8"},  // a surrogate
+        {"Bad\xe2\x82", "not valid UTF-8"},   // cut short
+        {"\x1b[2J", "control character"},     // clears a terminal
+        {"Tab\there", "control character"},
+        {"Del\x7f", "control character"},
+        {"C1\xc2\x9b", "control character"},     // a one-character CSI
+        {"Ba\xc5\x9flang\xc4\xb1\xc3\xa7", ""},  // the game's own Turkish words
+        {std::string(255, 'k'), ""},
+    };
+    log::Capture capture;
+    capture.silence(true);
+    PrefStore store(":memory:");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(printable_key(c.key));
+        store.set_int(c.key, 1);
+        if (*c.reason == '\0') {
+            EXPECT_TRUE(store.last_error().empty()) << store.last_error();
+            EXPECT_EQ(store.get_int(c.key), 1);
+            continue;
+        }
+        EXPECT_NE(store.last_error().find(c.reason), std::string::npos) << store.last_error();
+        EXPECT_EQ(store.last_error().find('\x1b'), std::string::npos) << "the message prints safely";
+        EXPECT_FALSE(store.has_key(c.key));
+        PrefScope action(store);
+        store.set_int("Coins", 5);
+        store.set_string(c.key, "x");
+        EXPECT_FALSE(action.commit()) << "an action with a refused key is not kept";
+    }
+    EXPECT_FALSE(store.has_key("Coins"));
+}
 
 // The commit hook is how a browser copies the store to lasting storage: it must run once per
 // transaction that reached the file, after it, and never for writes that did not.
@@ -593,7 +839,7 @@ TEST(PrefStore, TheCommitHookRunsOnceAfterEachTransactionThatReachedTheFile) {
         store.set_int("Coins", 6);
         store.set_int("Gems", 1);
         EXPECT_EQ(commits, 1) << "nothing is copied halfway through an action";
-        action.commit();
+        EXPECT_TRUE(action.commit());
     }
     EXPECT_EQ(commits, 2);
     EXPECT_EQ(seen_coins, 6);

@@ -47,7 +47,9 @@ TEST_F(Batching, InstancedDrawsPaintWhatOneDrawPerObjectPaints) {
         EXPECT_EQ(renderer->stats().instances, 13) << tier;
         // Lit, unlit, mirrored and see-through runs: a handful of draws, not twelve.
         EXPECT_LE(renderer->stats().draw_calls, 6) << tier;
-        if (tier > 0) EXPECT_LT(renderer->stats().shadow_draws, renderer->stats().shadow_casters) << tier;
+        if (tier > 0) {
+            EXPECT_LT(renderer->stats().shadow_draws, renderer->stats().shadow_casters) << tier;
+        }
 
         for (engine::MeshRenderer* r : boxes) {
             r->set_custom_mesh(std::make_shared<engine::MeshData>(engine::procedural_mesh(engine::MeshKind::Box)));

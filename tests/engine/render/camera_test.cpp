@@ -176,7 +176,7 @@ TEST(HeadlessRenderer, DrawsNothingAndKeepsSettingsWithinRange) {
     EXPECT_EQ(r.target_frame_rate(), -1);
     EXPECT_FALSE(r.set_resolution(0, 600, false));
     EXPECT_TRUE(r.set_resolution(800, 600, true));
-    EXPECT_EQ(engine::Renderer::screen_size(), glm::ivec2(800, 600));
+    EXPECT_EQ(r.screen_size(), glm::ivec2(800, 600));
     EXPECT_TRUE(r.fullscreen());
     const auto sizes = r.resolutions();
     ASSERT_FALSE(sizes.empty());

@@ -15,6 +15,7 @@
 #include "engine/render/material_ref.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_texture.h"
+#include "engine/scene/scene_manager.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ struct RenderSceneFile : ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir); }
     bool load(const std::string& objects, engine::Engine& eng) {
         std::ofstream(dir + "/scenes/s.json") << R"({"objects": )" + objects + "}";
-        if (!eng.load_build_list() || !eng.load_scene("s")) return false;
+        if (!eng.scenes().load_build_list() || !eng.scenes().load_scene("s")) return false;
         eng.apply_pending_scene();
         return true;
     }

@@ -49,7 +49,6 @@ protected:
         eng.add_module(renderer.get());
     }
     void TearDown() override {
-        engine::Renderer::invert_culling = false;
         if (renderer) eng.remove_module(renderer.get());
     }
 

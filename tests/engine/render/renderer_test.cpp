@@ -181,7 +181,8 @@ TEST_F(Renderer, WillRenderRunsPerCameraThatSeesTheObjectAndMayRenderAnotherCame
     EXPECT_EQ(probe->seen, (std::vector<Camera*>{a, reflection, b, reflection}));
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(tex->read_pixels(rgba));
-    EXPECT_TRUE(is_red(Pixel{rgba[(8 * 16 + 8) * 4], rgba[(8 * 16 + 8) * 4 + 1], rgba[(8 * 16 + 8) * 4 + 2], 255}));
+    constexpr std::size_t kMiddle = std::size_t{8 * 16 + 8} * 4;  // pixel (8, 8) of the 16 x 16 target
+    EXPECT_TRUE(is_red(Pixel{rgba[kMiddle], rgba[kMiddle + 1], rgba[kMiddle + 2], 255}));
     EXPECT_TRUE(is_red(centre()));
     EXPECT_EQ(Camera::current(), nullptr);
 }
@@ -204,7 +205,7 @@ TEST_F(Renderer, InvertedCullingShowsTheBackOfAOneSidedQuad) {
     for (const Case& c : cases) {
         cam->transform().set_euler_angles({0, c.yaw, 0});
         cam->transform().set_position(c.yaw == 0 ? glm::vec3(0, 0, -3) : glm::vec3(0, 0, 3));
-        engine::Renderer::invert_culling = c.invert;
+        renderer->invert_culling = c.invert;
         draw();
         EXPECT_EQ(is_red(centre()), c.visible) << "yaw " << c.yaw << " invert " << c.invert;
     }

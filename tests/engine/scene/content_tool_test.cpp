@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/field_codec.h"
 #include "engine/core/type_registry.h"
+#include "engine/engine_types.h"
 
 namespace {
 
@@ -39,10 +41,13 @@ void register_content_probe() {
 }
 
 struct ContentCheckTest : ::testing::Test {
-    void SetUp() override { register_content_probe(); }
+    void SetUp() override {
+        engine::register_engine_types();
+        register_content_probe();
+    }
     // A content folder with one scene "main" and the given templates.
     std::string make_content(const std::string& scene, const std::map<std::string, std::string>& templates = {}) {
-        const std::string dir =
+        std::string dir =
             ::testing::TempDir() + "content_check_" + std::to_string(::getpid()) + "_" + std::to_string(folders_++);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir + "/scenes");
@@ -90,6 +95,14 @@ TEST_F(ContentCheckTest, EachKindOfBrokenContentIsNamedWithItsFileAndPath) {
          probe_scene,
          {{"Piece", R"({"components": [{"type": "ContentProbe"}]})"}},
          "main.json: /objects/0/overrides//ContentProbe/count: value 11 is outside 0..10 s"},
+        {"a negative mass (a registered engine field)",
+         R"({"objects": [{"components": [{"type": "Rigidbody", "mass": -5}]}]})",
+         {},
+         "main.json: /objects/0/components/0/mass: value -5 is outside >0..inf kg"},
+        {"a mass of nothing",
+         R"({"objects": [{"components": [{"type": "Rigidbody", "mass": 0}]}]})",
+         {},
+         "main.json: /objects/0/components/0/mass: value 0 is outside >0..inf kg"},
         {"index outside its list",
          R"({"objects": [{"components": [{"type": "ContentProbe", "items": [4, 5], "pick": 2}]}]})",
          {},
@@ -165,6 +178,61 @@ TEST_F(ContentCheckTest, TheSchemaDescribesFieldsWithTheirMetadata) {
     EXPECT_EQ(fields["pick"]["indexInto"], "items");
     EXPECT_EQ(fields["items"]["type"], "list<int>");
     EXPECT_TRUE(fields["target"]["default"].is_null());
+}
+
+}  // namespace
+
+namespace {
+
+// Every file the game reads besides scenes and templates goes through the check too, and no
+// name in the content reaches a file outside the content folder.
+TEST_F(ContentCheckTest, HostileFilesBesideTheScenesAndNamesLeavingTheFolderAreEachNamed) {
+    engine::register_engine_types();
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir)> spoil;
+        const char* expect;
+    };
+    auto write = [](const std::string& file, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    };
+    const Case cases[] = {
+        {"a corrupt image", [&](const std::string& d) { write(d + "/textures/brick.png", "\x89PNG\r\n\x1a\nnot"); },
+         "textures/brick.png: "},
+        {"a texture outside the content",
+         [&](const std::string& d) {
+             write(d + "/scenes/main.json", R"({"objects": [{"name": "Wall", "components": [{"type": "MeshRenderer",
+                 "material": {"texture": "../../etc/passwd"}}]}]})");
+         },
+         "object 'Wall': texture '../../etc/passwd' names no image"},
+        {"a broken ads.json", [&](const std::string& d) { write(d + "/ads.json", R"({"fill": "yes"})"); },
+         "ads.json: \"fill\" must be true or false"},
+        {"a broken input.json", [&](const std::string& d) { write(d + "/input.json", "[1"); }, "input.json"},
+        {"a broken localisation table",
+         [&](const std::string& d) { write(d + "/localization/en.json", R"({"PLAY": 1})"); },
+         "localization/en.json: /PLAY: expected a text"},
+        {"a template outside the content",
+         [&](const std::string& d) {
+             write(d + "/scenes/main.json", R"({"objects": [{"template": "../../outside/evil"}]})");
+             write(d + "/../outside/evil.json", R"({"name": "Evil"})");
+         },
+         "main.json: /objects/0/template: template: \"../../outside/evil\" leaves the content folder"},
+        {"a scene outside the content",
+         [&](const std::string& d) { write(d + "/build.json", R"({"scenes": ["main", "../../outside/evil"]})"); },
+         "build.json: /scenes/1: \"../../outside/evil\" leaves the content folder"},
+        {"an absolute scene name",
+         [&](const std::string& d) { write(d + "/build.json", R"({"scenes": ["/etc/passwd"]})"); },
+         "build.json: /scenes/0: \"/etc/passwd\" is an absolute path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = make_content(R"({"objects": []})");
+        c.spoil(dir);
+        const engine::ContentReport report = engine::check_content(dir);
+        EXPECT_NE(joined(report.errors).find(c.expect), std::string::npos) << joined(report.errors);
+        for (const std::string& e : report.errors) EXPECT_EQ(e.find('\n'), std::string::npos) << e;
+    }
 }
 
 }  // namespace

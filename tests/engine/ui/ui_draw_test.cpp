@@ -22,7 +22,9 @@ struct Pixel {
 
 class FpsProbe : public engine::Component {
 public:
-    void on_gui() override { engine::ui::gui_label({8, 8}, "60.0 ms (16 fps)", engine::Color{1, 1, 0, 1}, 24); }
+    void on_gui() override {
+        engine::ui::gui_label(engine(), {8, 8}, "60.0 ms (16 fps)", engine::Color{1, 1, 0, 1}, 24);
+    }
 };
 
 // Draws the UI of a scene into a 640 x 360 offscreen window (a 1280 x 720 canvas at half size).

@@ -15,6 +15,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
 #include "engine/input/input.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/ui_module.h"
 
 namespace ui_test {
@@ -93,7 +94,7 @@ struct UiWorld {
         file =
             ::testing::TempDir() + "ui_scene_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".json";
         std::ofstream(file) << json;
-        if (!eng.load_scene_file(file, "ui_test")) return false;
+        if (!eng.scenes().load_scene_file(file, "ui_test")) return false;
         eng.apply_pending_scene();
         return true;
     }

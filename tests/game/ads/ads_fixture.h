@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -31,8 +32,8 @@ struct AdsWorld {
         eng.add_module(&ads);
     }
     void run_seconds(float s) {
-        const int frames = static_cast<int>(s / kFrame + 0.5f);
-        for (int i = 0; i < frames; ++i) eng.run_frame();
+        const long frames = std::lround(s / kFrame);
+        for (long i = 0; i < frames; ++i) eng.run_frame();
     }
     engine::Button* make_button(const std::string& name, const std::string& label = "Watch") {
         engine::SceneObject* o = eng.create_object(name);

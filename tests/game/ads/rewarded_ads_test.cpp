@@ -10,6 +10,7 @@
 #include "ads_fixture.h"
 #include "engine/core/log.h"
 #include "game/garage/wallet.h"
+#include "tests/engine/prefs/prefs_test_support.h"
 
 namespace {
 
@@ -192,6 +193,59 @@ struct PlacementScene {
 };
 
 using PlacementStep = std::function<void(AdsWorld& w, PlacementScene& s)>;
+
+// With the disk full a finished video pays nothing: no "+5000" notice, the balance label
+// unchanged, the offer usable again once the video closes, and the player told why.
+TEST(RewardedVideo, AVideoWhoseRewardCannotBeSavedShowsNoGainAndLeavesItsOfferOpen) {
+    engine::prefs_test::TempDir dir;
+    engine::prefs_test::FaultyDisk disk;
+    engine::PrefStore store(dir.file("prefs.db"));
+    AdsWorld w;
+    w.eng.set_prefs(&store);
+    store.set_int("Coins", 700);
+    engine::log::Capture capture;
+    capture.silence(true);
+
+    engine::Button* panel_button = w.make_button("Panel");
+    engine::SceneObject* notice = w.make_hidden("Notice");
+    auto* panel = w.eng.create_object("PanelOffer")->add_component<game::ortakodul>();
+    panel->rewardButton = engine::Handle<engine::Button>(panel_button);
+    panel->odulMiktari = engine::ObjectRef(notice);
+    w.run_seconds(0.1f);
+    panel->OnGetMorePointsClicked();
+    disk.set(engine::prefs_test::FaultyDisk::Fault::DiskFull);
+    w.run_seconds(6.5f);
+    w.ads.press_close();
+    w.run_seconds(0.1f);
+    disk.set(engine::prefs_test::FaultyDisk::Fault::None);
+    EXPECT_EQ(store.get_int("Coins"), 700);
+    EXPECT_FALSE(notice->active_self());
+    EXPECT_TRUE(panel_button->interactable) << "the offer can be watched again";
+    EXPECT_EQ(w.eng.player_notice(), "Could not save: the disk is full");
+
+    PlacementScene scene(w);
+    w.run_seconds(1.5f);
+    scene.offer->ShowRewardedAd();
+    disk.set(engine::prefs_test::FaultyDisk::Fault::DiskFull);
+    w.run_seconds(6.5f);
+    w.ads.press_close();
+    w.run_seconds(0.1f);
+    disk.set(engine::prefs_test::FaultyDisk::Fault::None);
+    EXPECT_EQ(store.get_int("Coins"), 700);
+    EXPECT_EQ(store.get_int("Gercek"), 0);
+    EXPECT_FALSE(scene.notice->active_self());
+    EXPECT_TRUE(scene.reward_button->interactable);
+    EXPECT_FALSE(scene.listener_notice->active_self());
+    EXPECT_NE(scene.balance->text, "25");
+
+    // The disk has room again: the same offers pay.
+    panel->OnGetMorePointsClicked();
+    w.run_seconds(6.5f);
+    w.ads.press_close();
+    w.run_seconds(0.1f);
+    EXPECT_EQ(store.get_int("Coins"), 5700);
+    EXPECT_TRUE(notice->active_self());
+}
 
 TEST(PlacementRewardedVideo, EachFinishedVideoPaysItsOfferOnceAndTheListenerOncePerVisit) {
     const PlacementStep ready = [](AdsWorld& w, PlacementScene&) { w.run_seconds(1.1f); };

@@ -127,6 +127,24 @@ TEST_F(CarSelectTest, TheUpgradeLabelsReadCompletedAboveLevelNineAndTheTopLevelB
     EXPECT_EQ(prefs.get_int("Coins"), 9300);
 }
 
+// The panel opened at level 0; another scene wrote level 9 since. The upgrade goes from the
+// stored level and charges its price, never back to 1 at the level-0 price.
+TEST_F(CarSelectTest, AnUpgradeStartsFromTheStoredLevelNotThePanelsCopy) {
+    prefs.set_int("Car0", 3);
+    prefs.set_int("Coins", 10000);
+    open_garage();
+    ASSERT_EQ(text("Level"), "0 /10");
+    prefs.set_int("Engine0", 9);
+    upgrades->EngineUpgrade();
+    EXPECT_EQ(prefs.get_int("Engine0"), 10);
+    EXPECT_EQ(prefs.get_int("Coins"), 9300);
+    EXPECT_EQ(text("Level"), "10 /10");
+
+    prefs.set_int("Engine0", 10);
+    upgrades->EngineUpgrade();  // the top, as stored: nothing bought
+    EXPECT_EQ(prefs.get_int("Coins"), 9300);
+}
+
 TEST_F(CarSelectTest, SavedIndexesOutsideTheirListsAreRepairedWithAWarning) {
     engine::log::Capture cap;
     cap.silence(true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/scene/scene_manager.h"
 #include "game/garage/part_fitting.h"
 #include "game/garage/part_selection.h"
 #include "game/garage/shop.h"
@@ -143,13 +144,16 @@ TEST_F(ShopTest, APurchaseTheDiskCannotCompleteLeavesNothingBehind) {
     panel->Select(1);
     engine::log::Capture cap;
     cap.silence(true);
-    disk.set(engine::prefs_test::FaultyDisk::Fault::WriteFails);
+    ASSERT_TRUE(at("L1")->active_self());
+    disk.set(engine::prefs_test::FaultyDisk::Fault::DiskFull);
     shop_->BuyItem();
     disk.set(engine::prefs_test::FaultyDisk::Fault::None);
     EXPECT_EQ(store.get_int("Coins"), 2000);
     EXPECT_EQ(store.get_int("0Ring1"), 0);
     EXPECT_FALSE(store.has_key("0RingID"));
     EXPECT_EQ(component<T_Money>("Wallet")->GetMoney(), 2000);  // memory follows the store
+    EXPECT_TRUE(at("L1")->active_self()) << "the part is still locked: it is not the player's";
+    EXPECT_EQ(eng->player_notice(), "Could not save: the disk is full");
     eng->set_prefs(&prefs);
 }
 
@@ -157,7 +161,7 @@ TEST_F(ShopTest, ANegativePriceIsAContentError) {
     engine::log::Capture cap;
     cap.silence(true);
     write_scene("Garage", R"([{"name": "Shop", "components": [{"type": "T_Shop", "ringPrice": [0, -5]}]}])");
-    EXPECT_FALSE(eng->load_scene("Garage"));
+    EXPECT_FALSE(eng->scenes().load_scene("Garage"));
     EXPECT_TRUE(cap.contains("/ringPrice: [1]: a price is never below 0"));
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/render/light.h"
+#include "engine/scene/scene_manager.h"
 #include "game/game_state/time_text.h"
 #include "game/parking/checkpoint.h"
 #include "game/parking/statistics.h"
@@ -64,7 +65,7 @@ TEST_F(LevelExtrasTest, StatisticsShowCountersCoinsAndACappedExperienceBar) {
 }
 
 TEST_F(LevelExtrasTest, ResultPanelContinuesRetriesAndExitsToItsPacksScene) {
-    eng.set_build_list({"Level", "Garage", "anamenu"});
+    eng.scenes().set_build_list({"Level", "Garage", "anamenu"});
     auto* m = make_level<game::ParkingManager2>();
     SceneObject* guide = make("Guide");
     m->Helper = engine::ObjectRef(guide);

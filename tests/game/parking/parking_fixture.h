@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -109,8 +110,8 @@ public:
     }
 
     void run_seconds(float s) {
-        const int frames = static_cast<int>(s / kFrame + 0.5f);
-        for (int i = 0; i < frames; ++i) eng.run_frame();
+        const long frames = std::lround(s / kFrame);
+        for (long i = 0; i < frames; ++i) eng.run_frame();
     }
 
     engine::PrefStore prefs{":memory:"};

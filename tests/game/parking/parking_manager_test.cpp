@@ -146,6 +146,44 @@ void expect_finish_in_one_transaction(game::Pack pack) {
     EXPECT_EQ(store.get_int("Coins"), 3);
 }
 
+// A finish the disk cannot keep: the panel shows nothing gained and the player reads why.
+template <class Manager>
+void expect_unsaved_finish_shows_nothing_gained(game::Pack pack, engine::prefs_test::FaultyDisk::Fault fault,
+                                                const std::string& notice) {
+    const game::PackInfo& info = game::pack_info(pack);
+    SCOPED_TRACE(std::string(info.suffix) + " " + notice);
+    engine::prefs_test::TempDir dir;
+    engine::prefs_test::FaultyDisk disk;
+    engine::PrefStore store(dir.file("prefs.db"));
+    parking_test::SpareLevel local;
+    local.eng.set_prefs(&store);
+    store.set_int(info.selection_key, 0);
+    store.set_int(info.unlock_key, 1);
+    auto* m = local.make_level<Manager>();
+    LevelFixture::park(*m, true);
+    engine::log::Capture capture;
+    capture.silence(true);
+    disk.set(fault);
+    local.run_seconds(4.1f);
+    disk.set(engine::prefs_test::FaultyDisk::Fault::None);
+    ASSERT_TRUE(m->FinisheD);
+    EXPECT_TRUE(local.finish_menu->active_self()) << "the level was parked";
+    EXPECT_EQ(local.reward_text->text, "0");
+    EXPECT_FALSE(local.star1->active_self() || local.star2->active_self() || local.star3->active_self());
+    EXPECT_EQ(local.eng.player_notice(), notice);
+    EXPECT_EQ(store.get_int("Coins"), 0);
+    EXPECT_EQ(store.get_int(info.unlock_key), 1);
+    EXPECT_EQ(store.get_int("TotalPassed"), 0);
+}
+
+TEST_F(ParkingManagerTest, AFinishTheDiskCannotKeepShowsNothingGainedAndSaysWhy) {
+    using Fault = engine::prefs_test::FaultyDisk::Fault;
+    expect_unsaved_finish_shows_nothing_gained<game::ParkingManager2>(game::Pack::Two, Fault::DiskFull,
+                                                                      "Could not save: the disk is full");
+    expect_unsaved_finish_shows_nothing_gained<game::ParkingManagerBaslangic>(
+        game::Pack::Baslangic, Fault::WriteFails, "Could not save: the disk failed to write");
+}
+
 TEST_F(ParkingManagerTest, AFinishIsSavedAsOneTransaction) {
     expect_finish_in_one_transaction<game::ParkingManager2>(game::Pack::Two);
     // This pack writes its unlock before the coins.

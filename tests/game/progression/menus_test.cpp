@@ -24,7 +24,7 @@ using MenusTest = ProgressionTest;
 
 // Calls a registered operation the way a button binding does.
 void press(engine::Component& c, const std::string& op, engine::ArgKind kind = engine::ArgKind::None,
-           engine::OpArg arg = {}) {
+           const engine::OpArg& arg = {}) {
     const engine::OpInfo* info = c.type()->find_op(op, kind);
     ASSERT_NE(info, nullptr) << op;
     if (kind != engine::ArgKind::None) {
@@ -43,20 +43,21 @@ engine::OpArg string_arg(std::string s) {
     return a;
 }
 
-// The shipped Turkish table in the global lookup for one test, the previous state after.
+// The shipped Turkish table in the engine's lookup for one test, the previous state after.
 class TurkishTexts {
 public:
-    TurkishTexts() : saved_(engine::Localization::get()) {
+    explicit TurkishTexts(engine::Engine& eng) : eng_(eng), saved_(eng.localization()) {
         std::string error;
-        EXPECT_TRUE(engine::Localization::get().load_table(
-            std::string(PARKADE_SOURCE_DIR) + "/content/localization/tr.json", error))
+        EXPECT_TRUE(
+            eng_.localization().load_table(std::string(PARKADE_SOURCE_DIR) + "/content/localization/tr.json", error))
             << error;
     }
-    ~TurkishTexts() { engine::Localization::get() = saved_; }
+    ~TurkishTexts() { eng_.localization() = saved_; }
     TurkishTexts(const TurkishTexts&) = delete;
     TurkishTexts& operator=(const TurkishTexts&) = delete;
 
 private:
+    engine::Engine& eng_;
     engine::Localization saved_;
 };
 
@@ -132,7 +133,7 @@ TEST_F(MenusTest, SwitchSceneGoesToOneFromTheStartupSceneAndToZeroFromAnyOther) 
 }
 
 TEST_F(MenusTest, SceneUILogsTheLocalisedHello) {
-    TurkishTexts tr;
+    TurkishTexts tr(*eng);
     engine::log::Capture log;
     log.silence(true);
     write_scene("startup", R"([{"name": "UI", "components": [{"type": "SceneUI"}]}])");
@@ -270,7 +271,7 @@ TEST_F(LinksTest, AddressesGoThroughTheAllowListedOpener) {
 TEST_F(MenusTest, TranslatorFillsItsOwnLabel) {
     write_scene("anamenu", R"([{"name": "Label", "components": [{"type": "Text", "text": "?"},
         {"type": "TextTranslator", "key": "PLAY"}]}, {"name": "Bare", "components": [{"type": "TextTranslator", "key": "PLAY"}]}])");
-    TurkishTexts tr;
+    TurkishTexts tr(*eng);
     enter("anamenu");
     frames(1);
     EXPECT_EQ(component<engine::Text>("Label")->text, "Oyna");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/scene/scene_manager.h"
 #include "game/game_types.h"
 
 namespace game::test {
@@ -41,7 +42,7 @@ ProgressionTest::ProgressionTest() : dir(fresh_dir()) {
     std::ofstream(dir + "/build.json") << build + "]}";
     eng = std::make_unique<engine::Engine>(engine::EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
     eng->set_prefs(&prefs);
-    EXPECT_TRUE(eng->load_build_list());
+    EXPECT_TRUE(eng->scenes().load_build_list());
 }
 
 ProgressionTest::~ProgressionTest() {
@@ -55,7 +56,7 @@ void ProgressionTest::write_scene(const std::string& name, const std::string& ob
 }
 
 void ProgressionTest::enter(const std::string& name) {
-    ASSERT_TRUE(eng->load_scene(name)) << name;
+    ASSERT_TRUE(eng->scenes().load_scene(name)) << name;
     eng->apply_pending_scene();
 }
 

@@ -117,15 +117,15 @@ TEST_F(ScreenTest, StartupLoaderOpensSceneOneShowingTheRawProgress) {
 
 class LoadingEkraniTest : public ProgressionTest {
 protected:
-    engine::Image* panel() const { return LoadingEkrani::instance->panel.get(); }
-    engine::Text* caption() const { return LoadingEkrani::instance->yazi.get(); }
+    engine::Image* panel() const { return LoadingEkrani::current(*eng)->panel.get(); }
+    engine::Text* caption() const { return LoadingEkrani::current(*eng)->yazi.get(); }
 };
 
 TEST_F(LoadingEkraniTest, HoldsTheNewSceneBackUntilOpaqueThenFadesOutOverIt) {
     enter("anamenu");
     frames(1);
-    LoadingEkrani::LevelYukle("Garage");
-    ASSERT_TRUE(LoadingEkrani::instance);
+    LoadingEkrani::LevelYukle(*eng, "Garage");
+    ASSERT_TRUE(LoadingEkrani::current(*eng));
     EXPECT_FLOAT_EQ(panel()->color.a, 0.0f);  // starts invisible
 
     // Loading itself is done within a few frames; the switch still waits for the fade-in.
@@ -145,9 +145,9 @@ TEST_F(LoadingEkraniTest, HoldsTheNewSceneBackUntilOpaqueThenFadesOutOverIt) {
     EXPECT_GE(frame, 40);  // 1 / 1.25 per s = 0.8 s at 0.02 s a frame
 
     // Over the new scene: the same object fades out and hides itself.
-    ASSERT_TRUE(LoadingEkrani::instance);
-    for (int i = 0; i < 60 && LoadingEkrani::instance->object().active_self(); ++i) frames(1);
-    EXPECT_FALSE(LoadingEkrani::instance->object().active_self());
+    ASSERT_TRUE(LoadingEkrani::current(*eng));
+    for (int i = 0; i < 60 && LoadingEkrani::current(*eng)->object().active_self(); ++i) frames(1);
+    EXPECT_FALSE(LoadingEkrani::current(*eng)->object().active_self());
     EXPECT_LE(panel()->color.a, 0.0f);
     EXPECT_LE(caption()->color.a, 0.0f);
 }
@@ -155,10 +155,10 @@ TEST_F(LoadingEkraniTest, HoldsTheNewSceneBackUntilOpaqueThenFadesOutOverIt) {
 TEST_F(LoadingEkraniTest, OneScreenServesEveryLoad) {
     enter("anamenu");
     frames(1);
-    LoadingEkrani::LevelYukle("Garage");
-    const engine::Handle<LoadingEkrani> first = LoadingEkrani::instance;
-    LoadingEkrani::LevelYukle("Garage");
-    EXPECT_EQ(LoadingEkrani::instance, first);
+    LoadingEkrani::LevelYukle(*eng, "Garage");
+    LoadingEkrani* const first = LoadingEkrani::current(*eng);
+    LoadingEkrani::LevelYukle(*eng, "Garage");
+    EXPECT_EQ(LoadingEkrani::current(*eng), first);
     std::vector<LoadingEkrani*> all;
     eng->find_all(all, true);
     EXPECT_EQ(all.size(), 1u);
@@ -166,8 +166,8 @@ TEST_F(LoadingEkraniTest, OneScreenServesEveryLoad) {
     for (int i = 0; i < 60 && first->object().active_self(); ++i) frames(1);
 
     // Hidden now; the next load brings the same copy back.
-    LoadingEkrani::LevelYukle("anamenu");
-    EXPECT_EQ(LoadingEkrani::instance, first);
+    LoadingEkrani::LevelYukle(*eng, "anamenu");
+    EXPECT_EQ(LoadingEkrani::current(*eng), first);
     EXPECT_TRUE(first->object().active_self());
     for (int i = 0; i < 200 && eng->active_scene_name() != "anamenu"; ++i) frames(1);
     EXPECT_EQ(eng->active_scene_name(), "anamenu");
@@ -178,10 +178,10 @@ TEST_F(LoadingEkraniTest, ARefusedSceneFadesBackOutOverTheCurrentOne) {
     log.silence(true);
     enter("anamenu");
     frames(1);
-    LoadingEkrani::LevelYukle("NoSuchScene");
-    ASSERT_TRUE(LoadingEkrani::instance);
-    for (int i = 0; i < 60 && LoadingEkrani::instance->object().active_self(); ++i) frames(1);
-    EXPECT_FALSE(LoadingEkrani::instance->object().active_self());
+    LoadingEkrani::LevelYukle(*eng, "NoSuchScene");
+    ASSERT_TRUE(LoadingEkrani::current(*eng));
+    for (int i = 0; i < 60 && LoadingEkrani::current(*eng)->object().active_self(); ++i) frames(1);
+    EXPECT_FALSE(LoadingEkrani::current(*eng)->object().active_self());
     EXPECT_EQ(eng->active_scene_name(), "anamenu");
 }
 

@@ -144,7 +144,7 @@ TEST_F(Mirror, WhileAReflectionRendersNoMirrorRendersAndPixelLightsComeBack) {
     EXPECT_EQ(mirror->m_ReflectionCameras.size(), 1u);
     EXPECT_EQ(renderer.pixel_light_count(), 5);
     EXPECT_FALSE(MirrorReflection::s_InsideRendering);
-    EXPECT_FALSE(engine::Renderer::invert_culling);
+    EXPECT_FALSE(renderer.invert_culling);
 }
 
 // Pixels: a red car-sized box stands on a wet floor; the floor shows it upside down below it.

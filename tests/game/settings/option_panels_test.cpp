@@ -84,10 +84,10 @@ TEST_F(Panels, ThePanelSetsVolumeFullScreenResolutionAndQuality) {
     EXPECT_TRUE(renderer.fullscreen());
     EXPECT_EQ(prefs.get_int("togglestate"), 1);
     panel->SetResolution(0);
-    EXPECT_EQ(engine::Renderer::screen_size(), glm::ivec2(800, 600));
+    EXPECT_EQ(renderer.screen_size(), glm::ivec2(800, 600));
     EXPECT_TRUE(renderer.fullscreen());  // kept
     panel->SetResolution(7);             // not in the list: nothing
-    EXPECT_EQ(engine::Renderer::screen_size(), glm::ivec2(800, 600));
+    EXPECT_EQ(renderer.screen_size(), glm::ivec2(800, 600));
     panel->SetQuality(5);
     EXPECT_EQ(renderer.quality_level(), 5);
     EXPECT_EQ(renderer.anti_aliasing(), 8);  // with the expensive changes

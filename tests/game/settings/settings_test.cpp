@@ -167,7 +167,7 @@ TEST_F(SettingsScreen, RememberedOnlyChoicesChangeOnlyTheirKeyAndTheShownEntry) 
     build();
     frames();
     const int quality = renderer.quality_level(), samples = renderer.anti_aliasing();
-    const glm::ivec2 size = engine::Renderer::screen_size();
+    const glm::ivec2 size = renderer.screen_size();
     s->resolutionDrop->value = 3;
     s->SetResolution();
     s->antiAliasing->value = 2;
@@ -176,7 +176,7 @@ TEST_F(SettingsScreen, RememberedOnlyChoicesChangeOnlyTheirKeyAndTheShownEntry) 
     EXPECT_EQ(prefs.get_int("AntiAliasing"), 2);
     EXPECT_EQ(renderer.quality_level(), quality);
     EXPECT_EQ(renderer.anti_aliasing(), samples);
-    EXPECT_EQ(engine::Renderer::screen_size(), size);
+    EXPECT_EQ(renderer.screen_size(), size);
 }
 
 TEST_F(SettingsScreen, ColourGradingFollowsItsToggleAndIsStoredEvenWithoutTheEffect) {

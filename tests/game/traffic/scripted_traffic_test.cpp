@@ -411,9 +411,11 @@ TEST_F(ScriptedTraffic, TheFreeCameraCombinesTheDragsOfTwoHeldButtonsAndKeepsMov
 // A van with a look-out ahead (keepGap) in a lane with something 0.5 m in front of its nose:
 // it waits behind a car (any body that is not kinematic) and behind a follower going its way,
 // and drives on past a follower crossing its path (the sensors settle that), a wall, or when
-// the look-out is off.
+// the look-out is off. Round a corner it looks along its way, not along its body: a car in
+// the lane it is turning out of (ahead of its nose) used to hold it, while that car waited for
+// it.
 TEST(ScriptedTrafficGap, AVanWaitsBehindACarOrAFollowerGoingItsWayAndNotOtherwise) {
-    enum Ahead { Car, FollowerSameWay, FollowerAcross, Wall };
+    enum Ahead { Car, FollowerSameWay, FollowerAcross, Wall, CarOffTheTurn, CarOnTheTurn };
     struct Case {
         const char* what;
         Ahead ahead;
@@ -425,15 +427,18 @@ TEST(ScriptedTrafficGap, AVanWaitsBehindACarOrAFollowerGoingItsWayAndNotOtherwis
         {"a follower going our way", FollowerSameWay, 1.0f, true},
         {"a follower crossing", FollowerAcross, 1.0f, false},
         {"a wall", Wall, 1.0f, false},
+        {"turning right: a car ahead of the nose, off the way", CarOffTheTurn, 1.0f, false},
+        {"turning right: a car on the way", CarOnTheTurn, 1.0f, true},
     };
     game::register_game_types();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool turning = c.ahead == CarOffTheTurn || c.ahead == CarOnTheTurn;
         engine::Engine eng{engine::EngineOptions{.fixed_dt = 0.02f}};
         engine::PhysicsWorld world;
         eng.add_module(&world);
         SceneObject* goal = eng.create_object("Goal");
-        goal->transform().set_position({0, 0, 60});
+        goal->transform().set_position(turning ? glm::vec3(60, 0, 0) : glm::vec3(0, 0, 60));
         auto* path = eng.create_object("Path")->add_component<game::EditorPathScript>();
         path->path_objs = {engine::ObjectRef(goal)};
         SceneObject* van = eng.create_object("Van");
@@ -445,25 +450,27 @@ TEST(ScriptedTrafficGap, AVanWaitsBehindACarOrAFollowerGoingItsWayAndNotOtherwis
         mop->PathToFollow = engine::Handle<game::EditorPathScript>(path);
         mop->speed = 5.0f;
         mop->keepGap = c.keep_gap;
+        if (turning) mop->rotationSpeed = 0.0f;  // the body keeps facing +z while it heads for +x
 
         SceneObject* ahead = eng.create_object("Ahead");
         ahead->transform().set_position({0, 0.7f, 2.7f + 0.5f + 2.1f});
-        if (c.ahead == FollowerAcross) ahead->transform().set_euler_angles({0, 90, 0});
+        if (c.ahead == CarOnTheTurn) ahead->transform().set_position({1.0f + 0.5f + 2.1f, 0.7f, 0});
+        if (c.ahead == FollowerAcross || c.ahead == CarOnTheTurn) ahead->transform().set_euler_angles({0, 90, 0});
         ahead->add_component<engine::BoxCollider>()->size = {1.8f, 1.4f, 4.2f};
         if (c.ahead != Wall) {
             auto* body = ahead->add_component<engine::Rigidbody>();
             body->useGravity = false;
-            body->isKinematic = c.ahead != Car;
+            body->isKinematic = c.ahead == FollowerSameWay || c.ahead == FollowerAcross;
         }
         for (int i = 0; i < 50; ++i) eng.run_frame();
-        const float z = van->transform().position().z;
+        const float moved = glm::length(van->transform().position());
         if (c.waits) {
-            EXPECT_LT(z, 0.2f);
+            EXPECT_LT(moved, 0.2f);
             ahead->destroy();
             for (int i = 0; i < 10; ++i) eng.run_frame();
-            EXPECT_GT(van->transform().position().z, z + 0.5f) << "drives on once the way is clear";
+            EXPECT_GT(glm::length(van->transform().position()), moved + 0.5f) << "drives on once the way is clear";
         } else {
-            EXPECT_GT(z, 2.0f);
+            EXPECT_GT(moved, 2.0f);
         }
     }
 }

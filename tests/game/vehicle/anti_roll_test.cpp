@@ -30,8 +30,8 @@ float steady_roll_in_a_fast_turn(float bar_stiffness) {
     if (bar_stiffness > 0.0f) {
         for (int axle = 0; axle < 2; ++axle) {
             auto* bar = car.root->add_component<game::antiroll>();
-            bar->WheelL = engine::Handle<engine::WheelCollider>(car.wheels[static_cast<size_t>(2 * axle)]);
-            bar->WheelR = engine::Handle<engine::WheelCollider>(car.wheels[static_cast<size_t>(2 * axle + 1)]);
+            bar->WheelL = engine::Handle<engine::WheelCollider>(car.wheels[2 * static_cast<size_t>(axle)]);
+            bar->WheelR = engine::Handle<engine::WheelCollider>(car.wheels[2 * static_cast<size_t>(axle) + 1]);
             bar->AntiRollValue = bar_stiffness;
         }
     }

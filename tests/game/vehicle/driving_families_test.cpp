@@ -20,6 +20,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/ui_module.h"
 #include "engine/ui/widgets.h"  // before ui_module.h, which uses its widget types
 #include "game/camera/smooth_follow.h"
@@ -63,7 +64,7 @@ struct DriveRig {
         ground->add_component<engine::BoxCollider>()->size = {400.0f, 1.0f, 400.0f};
 
         if (control_type) prefs.set_int(game::kControlTypeKey, *control_type);
-        car = eng.instantiate("Car", {0.0f, 0.6f, 0.0f});
+        car = eng.scenes().instantiate("Car", {0.0f, 0.6f, 0.0f});
         if (!car) return;
         controller = car->get_component<engine::kit::VehicleController>();
         sys = car->get_component<game::InputSystem>();

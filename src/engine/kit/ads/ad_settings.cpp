@@ -74,7 +74,9 @@ bool load_ad_settings(const std::string& file, AdSettings& out, std::string& err
          read_string(doc, "banner_placement", s.banner_placement, why) &&
          read_string(doc, "interstitial_placement", s.interstitial_placement, why) &&
          read_bool(doc, "test_mode", s.test_mode, why) && read_float(doc, "load_delay", 0, 60, s.load_delay, why) &&
-         read_bool(doc, "fill", s.fill, why) && read_float(doc, "video_seconds", 0.1f, 120, s.video_seconds, why) &&
+         read_bool(doc, "fill", s.fill, why) && read_bool(doc, "interstitials", s.interstitials, why) &&
+         read_bool(doc, "banners", s.banners, why) &&
+         read_float(doc, "video_seconds", 0.1f, 120, s.video_seconds, why) &&
          read_float(doc, "skip_after", 0, 120, s.skip_after, why) && read_string(doc, "viewer", s.viewer, why);
     if (ok && s.viewer != "watch" && s.viewer != "finish" && s.viewer != "close" && s.viewer != "skip") {
         ok = false;

@@ -36,6 +36,12 @@ struct AdSettings {
     float load_delay = 1.0f;
     /// Whether loads succeed; false: every load fails ("no fill"). [Default: true]
     bool fill = true;
+    /// Whether interstitials (ad-unit interstitials and the interstitial placement) and banners
+    /// (banner views and the banner placement) ever arrive; off, their loads never complete, so
+    /// nothing is shown and no button waits on them. Rewarded videos always can: they pay.
+    /// The desktop build's content/ads.json turns both off. [Default: true]
+    bool interstitials = true;
+    bool banners = true;
     /// Length of a simulated video. [Units: real s] [Limit: 0.1..120] [Default: 5]
     float video_seconds = 5.0f;
     /// Seconds into a placement video from which it may be skipped. [Limit: 0..120] [Default: 2]

@@ -264,6 +264,7 @@ void SimulatedAds::advance(float dt) {
     }
     for (auto& [id, ad] : ads_) {
         if (ad.load != Load::Loading || (ad.wait -= dt) > 0.0f) continue;
+        if (!(ad.banner ? settings_.banners : settings_.interstitials)) continue;  // switched off: never arrives
         ad.load = settings_.fill ? Load::Loaded : Load::Empty;
         if (!ad.banner) {
             const AdId ad_id = id;
@@ -272,6 +273,10 @@ void SimulatedAds::advance(float dt) {
     }
     for (auto& [name, p] : placements_) {
         if (!placement_initialized_ || p.load != Load::Loading || (p.wait -= dt) > 0.0f) continue;
+        if ((name == settings_.banner_placement && !settings_.banners) ||
+            (name == settings_.interstitial_placement && !settings_.interstitials)) {
+            continue;  // switched off: never ready
+        }
         const std::string placement = name;
         if (settings_.fill) {
             p.load = Load::Loaded;

@@ -10,6 +10,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/scene_manager.h"
 #include "game/traffic/road_network/junction.h"
 #include "game/traffic/road_network/nav_section.h"
 #include "game/traffic/road_network/traffic_system.h"
@@ -31,11 +32,16 @@ void Agent::set_speed(float s) {
     if (engine::NavMeshAgent* a = agent()) a->set_speed(s);
 }
 
+TrafficSystem* Agent::traffic_system() {
+    if (!traffic_) traffic_ = engine::Handle<TrafficSystem>(engine().find_first<TrafficSystem>());
+    return traffic_.get();
+}
+
 void Agent::Initialize() {
     engine::NavMeshAgent* a = agent();
     if (a) a->set_enabled(true);
     set_speed(TrafficSystem::GetAgentSpeedFromKPH(maxSpeed));
-    TrafficSystem* traffic = TrafficSystem::Instance();
+    TrafficSystem* traffic = traffic_system();
     m_Destination = traffic ? traffic->GetPedestrianDestination() : nullptr;
     if (m_Destination) destination_point_ = m_Destination->transform().position();
     if (a && m_Destination) a->set_destination(destination_point_);
@@ -60,7 +66,7 @@ void Agent::CheckWaitZone() {
 void Agent::TestDestination() {
     if (!m_Destination) return;
     if (glm::distance(object().transform().position(), destination_point_) >= 1.0f) return;
-    TrafficSystem* traffic = TrafficSystem::Instance();
+    TrafficSystem* traffic = traffic_system();
     if (!traffic) return;
     m_Destination = traffic->GetPedestrianDestination();
     if (!m_Destination) return;
@@ -111,16 +117,32 @@ void Vehicle::Step() {
     AgentStep(false);
 }
 
+namespace {
+// Of vehicles locked in a ring, the one in a junction goes before one outside it, else the
+// older one.
+bool goes_before(const Vehicle& a, const Vehicle& b) {
+    const bool in_a = dynamic_cast<const Traffic::Junction*>(a.m_CurrentNavSection.get()) != nullptr;
+    const bool in_b = dynamic_cast<const Traffic::Junction*>(b.m_CurrentNavSection.get()) != nullptr;
+    if (in_a != in_b) return in_a;
+    return a.object().id().index < b.object().id().index;
+}
+}  // namespace
+
 bool Vehicle::GoesFirstOutOfALock() const {
-    // Two vehicles whose rays see each other (one turning across the other's nose in a
-    // junction) would both stand for ever. The one already in a junction goes first, else the
-    // older one; it pushes past and the other's ray clears.
-    const Vehicle* other = blocker_.get();
-    if (!other || other == this || !other->m_Blocked || other->blocker_.get() != this) return false;
-    const bool mine = dynamic_cast<const Traffic::Junction*>(m_CurrentNavSection.get()) != nullptr;
-    const bool theirs = dynamic_cast<const Traffic::Junction*>(other->m_CurrentNavSection.get()) != nullptr;
-    if (mine != theirs) return mine;
-    return object().id().index < other->object().id().index;
+    // Vehicles whose rays see each other in a ring would all stand for ever: two turning
+    // across each other's nose in a junction, or three or four round its middle, each blocked
+    // by the next. One of the ring drives on; it pushes past and the ring opens.
+    constexpr int kLongestRing = 8;
+    const Vehicle* first = this;
+    const Vehicle* v = this;
+    for (int hop = 0; hop < kLongestRing; ++hop) {
+        const Vehicle* next = v->blocker_.get();
+        if (!next || next == v || !next->m_Blocked) return false;
+        if (next == this) return first == this;
+        if (goes_before(*next, *first)) first = next;
+        v = next;
+    }
+    return false;
 }
 
 bool Vehicle::CheckBlocked() {
@@ -282,11 +304,12 @@ void Train::RideTrail() {
 }
 
 void Train::SpawnCarriage(NavSection* navSection, NavConnection* destination, int carriage) {
-    TrafficSystem* traffic = TrafficSystem::Instance();
+    TrafficSystem* traffic = traffic_system();
     if (!traffic || traffic->trainCarriagePrefab.empty()) return;
     const engine::Transform& t = object().transform();
     const glm::vec3 at = t.transform_point({0.0f, 0.0f, -kCarriageSpacing * static_cast<float>(carriage)});
-    engine::SceneObject* copy = engine().instantiate(traffic->trainCarriagePrefab, at, t.rotation(), &object());
+    engine::SceneObject* copy =
+        engine().scenes().instantiate(traffic->trainCarriagePrefab, at, t.rotation(), &object());
     if (!copy) return;
     copy->transform().set_local_scale({1, 1, 1});
     if (Train* c = copy->get_component<Train>())

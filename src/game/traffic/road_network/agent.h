@@ -26,6 +26,7 @@ enum class TrafficType : int32_t { Pedestrian = 0, Vehicle = 1 };
 namespace Traffic {
 class NavSection;
 class NavConnection;
+class TrafficSystem;
 
 // A trigger volume tagged "WaitZone" where agents of its type may have to wait; only junction
 // phases open and close it.
@@ -69,12 +70,15 @@ public:
     bool CheckOppositeWAitZone(Traffic::WaitZone* waitZone) const;
 
 protected:
+    // The scene's road-network traffic (looked up once, then held), or nullptr.
+    Traffic::TrafficSystem* traffic_system();
     // The per-frame step and the wait-zone entry of every agent; pedestrians also pick new
     // destinations and skip the far side of the crossing they waited at.
     void AgentStep(bool pedestrian);
     void AgentTriggerEntered(engine::Collider& other, bool pedestrian);
 
 private:
+    engine::Handle<Traffic::TrafficSystem> traffic_;
     // Where m_Destination stood when it was chosen: spawn points never move, and reading a
     // nested object's world position every frame is what a crowd of pedestrians would pay for.
     glm::vec3 destination_point_{0.0f};
@@ -101,18 +105,21 @@ public:
     virtual void Initialize(Traffic::NavSection* navSection, Traffic::NavConnection* destination);
     virtual void RegisterVehicle(Traffic::NavSection* section, bool isAdd);
     bool CheckBlocked();
+    // The vehicle the last blocking test stopped for, if it was one.
+    const Vehicle* blocker() const { return blocker_.get(); }
     void SwitchRoad(Traffic::NavConnection* newConnection);
 
     // A vehicle that goes away leaves its section's list.
     void on_destroy() override;
 
+    // Whether this vehicle drives on although blocked, because the vehicles blocking it are
+    // blocked in a ring that comes back to it, and it is the one of the ring to go first.
+    bool GoesFirstOutOfALock() const;
+
 protected:
     void VehicleTriggerEntered(engine::Collider& other);
 
 private:
-    // Whether this vehicle drives on although blocked, because the vehicle blocking it is
-    // blocked by this one.
-    bool GoesFirstOutOfALock() const;
     engine::Handle<Vehicle> blocker_;  // the vehicle the last blocking test stopped for, if any
 };
 

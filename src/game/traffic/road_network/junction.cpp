@@ -1,13 +1,19 @@
 #include "game/traffic/road_network/junction.h"
 
 #include "engine/core/engine.h"
+#include "engine/prefs/pref_store.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/game_state/player_options.h"
 
 namespace Quenlor::Traffic {
 
 void TrafficLight::SetLight(bool input) {
     if (engine::MeshRenderer* r = Renderer.get()) {
-        r->material().set_color("_Color", input ? engine::Color{0, 1, 0, 1} : engine::Color{1, 0, 0, 1});
+        // Read at each change of phase (every few seconds): the player's colour-blind option.
+        const bool safe =
+            engine().has_prefs() && game::options::option(engine().prefs(), game::options::kColourBlind) != 0;
+        const game::options::StateColours c = game::options::state_colours(safe);
+        r->material().set_color("_Color", input ? c.good : c.stop);
     }
 }
 

@@ -4,18 +4,10 @@
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav_world.h"
+#include "engine/scene/scene_manager.h"
 #include "game/traffic/road_network/agent.h"
 
 namespace Quenlor::Traffic {
-
-engine::Handle<TrafficSystem> TrafficSystem::s_Instance;
-
-TrafficSystem* TrafficSystem::Instance() {
-    if (!s_Instance) {
-        if (engine::Engine* e = engine::Engine::instance()) s_Instance = e->find_first<TrafficSystem>();
-    }
-    return s_Instance.get();
-}
 
 engine::SceneObject* TrafficSystem::GetPedestrianDestination() {
     // Keeps drawing until a road answers; bounded so a network without pedestrian points
@@ -41,7 +33,7 @@ void TrafficSystem::spawn_vehicle(const std::vector<engine::Handle<Section>>& ca
         VehicleSpawn spawn;
         if (section && section->TryGetVehicleSpawn(spawn) && spawn.spawn) {
             const engine::Transform& t = spawn.spawn->transform();
-            engine::SceneObject* copy = engine().instantiate(prefab, t.position(), t.rotation(), pool.get());
+            engine::SceneObject* copy = engine().scenes().instantiate(prefab, t.position(), t.rotation(), pool.get());
             if (!copy) return;
             if (Vehicle* v = copy->get_component<Vehicle>()) v->Initialize(section, spawn.destination.get());
             return;
@@ -71,7 +63,8 @@ void TrafficSystem::SpawnPedestrian(bool reset) {
         engine::SceneObject* spawn = nullptr;
         if (road && road->TryGetPedestrianSpawn(spawn)) {
             const engine::Transform& t = spawn->transform();
-            engine::SceneObject* copy = engine().instantiate(pedestrianPrefab, t.position(), t.rotation(), pool.get());
+            engine::SceneObject* copy =
+                engine().scenes().instantiate(pedestrianPrefab, t.position(), t.rotation(), pool.get());
             if (!copy) return;
             if (Agent* a = copy->get_component<Agent>()) a->Initialize();
             return;
@@ -81,7 +74,6 @@ void TrafficSystem::SpawnPedestrian(bool reset) {
 }
 
 void TrafficSystem::start() {
-    s_Instance = this;
     std::vector<Road*> roads;
     std::vector<Track*> tracks;
     engine().find_all(roads);

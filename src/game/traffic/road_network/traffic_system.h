@@ -19,7 +19,6 @@ namespace Quenlor::Traffic {
 
 class TrafficSystem : public engine::Component {
 public:
-    static engine::Handle<TrafficSystem> s_Instance;
     bool drawGizmos = false;          /// Editor drawing. Default false.
     std::string pedestrianPrefab;     /// Template of a pedestrian (an Agent).
     std::string vehiclePrefab;        /// Template of a road vehicle.
@@ -43,7 +42,6 @@ public:
     int m_PedestrianSpawnAttempts = 0;
 
     // The scene's traffic system: the stored one, else the first in the scene.
-    static TrafficSystem* Instance();
     static float GetAgentSpeedFromKPH(int kph) { return static_cast<float>(kph) * 0.02f; }
     engine::SceneObject* GetPedestrianDestination();
 

@@ -132,6 +132,7 @@ void MoveOnPath::update() {
         CurrentWayPointID = static_cast<std::size_t>(CurrentWayPointID) + 1 < count ? CurrentWayPointID + 1 : 0;
         return;
     }
+    if (held_) return;
     if (keepGap > 0.0f && WaitsForTheCarAhead()) return;
     const float dt = engine().time().delta_time;
     engine::Transform& t = transform();
@@ -141,6 +142,20 @@ void MoveOnPath::update() {
     t.set_position(moved);
     turn_towards(t, goal - moved, rotationSpeed * dt, aim_);
     if (d <= reachDistance && static_cast<std::size_t>(++CurrentWayPointID) >= count) CurrentWayPointID = 0;
+}
+
+int MoveOnPath::way_ahead(glm::vec3* points, int max) const {
+    if (max <= 0) return 0;
+    points[0] = transform().position();
+    const EditorPathScript* path = PathToFollow.get();
+    const int count = path ? static_cast<int>(path->path_objs.size()) : 0;
+    int n = 1;
+    for (int i = 0; i < count && n < max; ++i) {
+        const int at = (std::max(CurrentWayPointID, 0) + i) % count;
+        if (const engine::SceneObject* o = path->path_objs[static_cast<std::size_t>(at)].get())
+            points[n++] = o->transform().position();
+    }
+    return n;
 }
 
 bool MoveOnPath::WaitsForTheCarAhead() {
@@ -156,7 +171,17 @@ bool MoveOnPath::WaitsForTheCarAhead() {
     }
     centre.y = std::min(centre.y, centre.y - half.y + 0.5f);
     const engine::Rigidbody* own = object().get_component<engine::Rigidbody>();
-    const glm::vec3 forward = t.forward();
+    // Along the way to the point it drives at: turning a corner, the body's heading lags the
+    // route and points at the next lane's cars, which then waited for it as it waited for them.
+    glm::vec3 forward = t.forward();
+    if (const EditorPathScript* path = PathToFollow.get(); path && !path->path_objs.empty()) {
+        const std::size_t at = static_cast<std::size_t>(std::max(CurrentWayPointID, 0)) % path->path_objs.size();
+        if (const engine::SceneObject* goal = path->path_objs[at].get()) {
+            glm::vec3 to = goal->transform().position() - t.position();
+            to.y = 0.0f;
+            if (glm::length(to) > 0.5f) forward = glm::normalize(to);
+        }
+    }
     const float reach = half.z + keepGap;
     const float side = std::max(half.x - 0.2f, 0.0f);
     engine::RaycastHit hit;

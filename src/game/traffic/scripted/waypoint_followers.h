@@ -12,6 +12,7 @@
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "game/traffic/waypoint/intersection.h"
 
 namespace engine {
 class TypeRegistry;
@@ -83,8 +84,9 @@ public:
 };
 
 // Follows the points of an EditorPathScript, counting a point as reached by the distance before
-// this frame's move.
-class MoveOnPath : public engine::Component {
+// this frame's move. At a priority crossing of the computer cars it takes its turn like one of
+// them: the crossing holds it while a car inside is on a path that meets its own.
+class MoveOnPath : public engine::Component, public TrafficSimulation::CrossingUser {
 public:
     engine::Handle<EditorPathScript> PathToFollow;
     /// Index of the current point in the path's path_objs. [Default: 0]
@@ -113,8 +115,13 @@ public:
     // Whether something keepGap asks to wait for stands ahead.
     bool WaitsForTheCarAhead();
 
+    int way_ahead(glm::vec3* points, int max) const override;
+    void hold_at_crossing(bool held) override { held_ = held; }
+    bool held_at_crossing() const override { return held_; }
+
 private:
     bool warned_ = false;
+    bool held_ = false;  // by a crossing
     AimCache aim_;
 };
 

@@ -5,8 +5,13 @@
 // RedLightStatus colours a lamp by its group.
 #pragma once
 
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <utility>
 #include <vector>
 
+#include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
@@ -22,8 +27,21 @@ namespace TrafficSimulation {
 class Segment;
 class TrafficSystem;
 class VehicleAI;
+enum class Status : int;
 
 enum class IntersectionType : int { STOP = 0, TRAFFIC_LIGHT = 1 };
+
+// A road user that is not a computer car but takes its turn at priority crossings like one
+// (the scripted buses and vans): the crossing asks which way it is going and holds it or lets
+// it go. Found on the object that enters the crossing, beside a body tagged "Vehicle".
+class CrossingUser {
+public:
+    virtual ~CrossingUser() = default;
+    // Writes up to `max` points of the way ahead, the first where it stands; answers the count.
+    virtual int way_ahead(glm::vec3* points, int max) const = 0;
+    virtual void hold_at_crossing(bool held) = 0;
+    virtual bool held_at_crossing() const = 0;
+};
 
 class Intersection : public engine::Component {
 public:
@@ -75,11 +93,61 @@ public:
     // The waiting car nearest the middle is let go, as if it were first. [Units: s]
     static constexpr double kStallAfter = 8.0;
 
+    // Computer cars (and, at a priority crossing, crossing users) that have left the crossing
+    // since it was created.
+    int passed() const { return passed_; }
+
+    // The lanes that lie inside a priority crossing's volume, and which of them cross or merge
+    // (their cars may not be inside at once). Worked out at the first arrival.
+    const std::vector<int>& paths() const { return paths_; }
+    bool PathsConflict(int laneA, int laneB);
+    // The lane inside the crossing the car or user drives on or is about to, or -1.
+    int PathOf(engine::SceneObject* _vehicle);
+
 private:
     // Drops cars that were destroyed while listed; a priority crossing whose admitted cars are
     // all gone then releases the head of its queue, as a departure would.
     void forget_destroyed_cars();
     void break_stall();
+    void find_paths();
+    int path_index(int lane) const;
+    bool has_priority(engine::SceneObject* car);
+    // Whether the car may drive in now: no car inside is on a path that crosses or merges with
+    // its own, and a car without priority finds the crossing empty.
+    bool may_enter(engine::SceneObject* car, bool priority);
+    void admit(engine::SceneObject* car, Status s);
+    // Lets queued cars in, in arrival order, as far as may_enter allows; cars without priority
+    // keep their order among themselves.
+    void release_queue();
+    void release_green_queue();
+    // Whether the road just beyond the car's path holds no car (a standing queue).
+    bool exit_clear(engine::SceneObject* car);
+    struct Exit {
+        glm::vec3 centre{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        bool valid = false;
+    };
+    std::vector<Exit> exits_;                    // one per path
+    std::vector<std::vector<glm::vec2>> lines_;  // each path's points from above (x, z)
+    double last_switch_ = -1e9;                  // game time of the last light switch
+    bool paths_ready_ = false;
+    struct Listed {
+        engine::ObjectRef car;
+        int path = -1;       // taken on arrival
+        double since = 0.0;  // game time of the arrival
+    };
+    std::vector<Listed> remembered_paths_;  // each listed car
+    // A car waiting this long goes in as soon as no car inside meets its path, and cars
+    // arriving on paths that meet its own wait behind it: a side road would otherwise wait for
+    // ever for a gap in busy priority traffic. [Units: s]
+    static constexpr double kPatience = 10.0;
+    bool waited_long(engine::SceneObject* car) const;
+    // Whether a car that has waited long, other than `car`, is on a path that meets `car`'s.
+    bool gives_way_to_a_long_wait(engine::SceneObject* car);
+    std::vector<int> paths_;                   // lane ids inside the volume
+    std::vector<std::uint8_t> conflicts_;      // paths_.size() squared: 1 where two paths meet
+    std::vector<std::uint8_t> priority_path_;  // 1 for a path entered from (or on) a priority lane
+    int passed_ = 0;
     double last_change_ = 0.0;                // game time of the last arrival or departure
     std::vector<engine::ObjectRef> scratch_;  // MoveVehiclesQueue's copy, kept to reuse its storage
 };
@@ -93,8 +161,13 @@ public:
     /// Renderer of the lamp's glowing part. [Default: none]
     engine::Handle<engine::MeshRenderer> pointLight;
 
-    void start() override { update(); }
+    void start() override;
     void update() override;
+
+private:
+    // Green and red, or blue and orange with the player's colour-blind-safe option.
+    engine::Color go_{0, 1, 0, 1};
+    engine::Color stop_{1, 0, 0, 1};
 };
 
 void register_intersection_types(engine::TypeRegistry& reg);

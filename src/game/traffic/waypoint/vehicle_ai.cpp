@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "game/traffic/waypoint/traffic_system.h"
@@ -15,6 +16,12 @@
 namespace TrafficSimulation {
 
 namespace {
+// Whether the object is the player's car or a part of it.
+bool of_player(const engine::SceneObject* o) {
+    for (; o; o = o->parent())
+        if (o->compare_tag("Player")) return true;
+    return false;
+}
 // `dir` turned by `degrees` about the vertical axis; positive angles turn to the right (+x of
 // a car facing +z).
 glm::vec3 turned(const glm::vec3& dir, float degrees) {
@@ -160,12 +167,17 @@ engine::SceneObject* VehicleAI::GetDetectedObstacles(float& _hitDist) {
     // in the fan's box.
     engine::PhysicsWorld* world = engine().physics();
     TrafficSystem* ts = trafficSystem.get();
+    const glm::vec3 side = transform().right() * corner_offset();
     if (world && ts && raycastLength > 0.0f) {
         glm::vec3 lo = from, hi = from;
         for (float a = -h; a <= h; a += step) {
             const glm::vec3 end = from + turned(forward, a) * raycastLength;
             lo = glm::min(lo, end);
             hi = glm::max(hi, end);
+        }
+        for (const glm::vec3& corner : {from - side, from + side}) {
+            lo = glm::min(lo, glm::min(corner, corner + forward * raycastLength));
+            hi = glm::max(hi, glm::max(corner, corner + forward * raycastLength));
         }
         const glm::vec3 pad(0.01f);
         world->begin_ray_batch(lo - pad, hi + pad, ts->ray_mask(), object().get_component<engine::Rigidbody>());
@@ -174,8 +186,44 @@ engine::SceneObject* VehicleAI::GetDetectedObstacles(float& _hitDist) {
         CastRay(from, a, forward, raycastLength, obstacle, _hitDist);
         if (obstacle && glm::distance(obstacle->transform().position(), here) < 1000.0f) break;
     }
+    if (world) {
+        float beside = -1.0f;
+        if (engine::SceneObject* player = PlayerBesideTheFan(from, side, forward, beside);
+            player && (!obstacle || beside < _hitDist)) {
+            obstacle = player;
+            _hitDist = beside;
+        }
+    }
     if (world) world->end_ray_batch();
     return obstacle;
+}
+
+float VehicleAI::corner_offset() const {
+    const engine::BoxCollider* box = object().get_component<engine::BoxCollider>();
+    return box ? box->size.x * 0.5f * std::abs(transform().lossy_scale().x) + 0.15f : 1.05f;
+}
+
+engine::SceneObject* VehicleAI::PlayerBesideTheFan(const glm::vec3& from, const glm::vec3& side,
+                                                   const glm::vec3& forward, float& hitDist) {
+    // Two rays straight ahead from just outside the front corners: the fan, narrow near the
+    // bumper, misses a player's car standing half in the lane until it touches. Only the
+    // player's car counts (a wider look locks onto cars parked at the kerb).
+    engine::PhysicsWorld* world = engine().physics();
+    TrafficSystem* ts = trafficSystem.get();
+    if (!world || !ts || raycastLength <= 0.0f) return nullptr;
+    const engine::Rigidbody* own = object().get_component<engine::Rigidbody>();
+    engine::SceneObject* found = nullptr;
+    for (const glm::vec3& start : {from - side, from + side}) {
+        engine::RaycastHit hit;
+        if (!world->raycast_ignoring(start, forward, raycastLength, ts->ray_mask(), own, hit) || !hit.object) continue;
+        if (!of_player(hit.object)) continue;
+        const float d = glm::distance(start, hit.point);
+        if (!found || d < hitDist) {
+            found = hit.object;
+            hitDist = d;
+        }
+    }
+    return found;
 }
 
 void VehicleAI::CastRay(const glm::vec3& _anchor, float _angle, const glm::vec3& _dir, float _length,
@@ -232,7 +280,9 @@ void VehicleAI::MoveVehicle() {
                 }
                 return;
             }
-        } else if (d < emergencyBrakeThresh) {
+        } else if (d < emergencyBrakeThresh || (d < slowDownThresh && of_player(obstacle))) {
+            // A player's car ahead is braked for from the slow-down distance: from the
+            // emergency distance alone the car slid into it.
             not_driving();
             drive->maxSpeed = std::max(drive->maxSpeed / 2.0f, drive->minSpeed);
             // A scripted car across our nose stops for us as we stop for it: we back away from

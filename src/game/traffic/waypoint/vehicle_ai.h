@@ -77,6 +77,11 @@ public:
     static constexpr float kRightAfter = 2.0f;
 
 private:
+    // A player's car ahead of either front corner (nearer than the fan's hit, the caller
+    // decides), or null.
+    engine::SceneObject* PlayerBesideTheFan(const glm::vec3& from, const glm::vec3& side, const glm::vec3& forward,
+                                            float& hitDist);
+    float corner_offset() const;  // half the body's width and 0.15 m
     // Position of a target's waypoint; false for a lane or point that does not exist.
     bool target_position(const Target& t, glm::vec3& out) const;
     void set_future_after_current();

@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/scene/scene_manager.h"
 
 namespace TrafficSimulation {
 
@@ -22,7 +23,8 @@ void WheelDrive::on_enable() {
             const float side = w->transform().local_position().x;
             const std::string& shape = side < 0.0f ? leftWheelShape : rightWheelShape;
             if (side != 0.0f && !shape.empty()) {
-                engine().instantiate(shape, w->transform().position(), w->transform().rotation(), &w->object());
+                engine().scenes().instantiate(shape, w->transform().position(), w->transform().rotation(),
+                                              &w->object());
             }
         }
         w->configure_vehicle_substeps(10.0f, 1, 1);

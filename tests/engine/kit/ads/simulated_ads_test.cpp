@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ struct AdsOverUi {
     }
     ~AdsOverUi() { w.eng.remove_module(ads.get()); }
     void seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s / 0.02f + 0.5f); ++i) w.frame();
+        for (long i = 0; i < std::lround(s / 0.02f); ++i) w.frame();
     }
     glm::vec2 centre(const engine::ui::Rect& r) const { return r.centre(); }
     engine::ads::SimulatedAds::OverlayButtons buttons() const { return ads->overlay_buttons({1280.0f, 720.0f}); }
@@ -112,6 +113,40 @@ TEST(SimulatedAds, APlacementVideoCanBeSkippedOnlyAfterItsDelayAndClosedOnlyAtIt
     EXPECT_TRUE(t.w.take().empty());
 }
 
+// Switched off (as the desktop ships), interstitials and banners never arrive, on either
+// network, and nothing says so each scene; rewarded videos still load. Switching them back on
+// is the one setting a test needs.
+TEST(SimulatedAds, InterstitialsAndBannersSwitchedOffNeverArriveWhileRewardedVideosDo) {
+    AdsOverUi t;
+    t.ads->simulation().interstitials = false;
+    t.ads->simulation().banners = false;
+    engine::ads::AdUnitNetwork& unit = t.ads->ad_unit();
+    engine::ads::PlacementNetwork& placement = t.ads->placement();
+    const engine::ads::AdId interstitial = unit.create_interstitial("i");
+    unit.load_interstitial(interstitial, {});
+    const engine::ads::AdId banner =
+        unit.create_banner("b", engine::ads::BannerSize::Standard, engine::ads::BannerPosition::Top);
+    unit.load_banner(banner, {});
+    unit.rewarded_video().load({}, "r");
+    placement.initialize("game", true);
+    const engine::ads::AdSettings& s = t.ads->settings();
+    placement.show_banner(s.banner_placement);
+    t.seconds(1.0f);
+    EXPECT_FALSE(unit.interstitial_loaded(interstitial));
+    EXPECT_FALSE(placement.is_ready(s.interstitial_placement));
+    EXPECT_FALSE(placement.is_ready(s.banner_placement));
+    EXPECT_TRUE(t.ads->shown_banners({1280.0f, 720.0f}).empty());
+    EXPECT_TRUE(unit.rewarded_video().is_loaded());
+    EXPECT_TRUE(placement.is_ready(s.rewarded_placement));
+
+    t.ads->simulation().interstitials = true;
+    t.ads->simulation().banners = true;
+    t.seconds(0.1f);
+    EXPECT_TRUE(unit.interstitial_loaded(interstitial));
+    EXPECT_TRUE(placement.is_ready(s.interstitial_placement));
+    EXPECT_EQ(t.ads->shown_banners({1280.0f, 720.0f}).size(), 1u) << "the ad-unit banner, shown once loaded";
+}
+
 TEST(AdSettings, AFileOverridesTheDefaultsAndABadOneIsRefusedWithOneLine) {
     const std::string file = ::testing::TempDir() + "ads_settings_" + std::to_string(::getpid()) + ".json";
     struct Case {
@@ -122,6 +157,7 @@ TEST(AdSettings, AFileOverridesTheDefaultsAndABadOneIsRefusedWithOneLine) {
         {R"({"game_id": "phone-game", "ad_unit_ids": {"banner": "b-1"}, "load_delay": 0, "viewer": "finish"})", ""},
         {R"({"load_delay": -1})", "\"load_delay\" must be a number from 0 to 60"},
         {R"({"fill": "yes"})", "\"fill\" must be true or false"},
+        {R"({"banners": 0})", "\"banners\" must be true or false"},
         {R"({"viewer": "sleep"})", "\"viewer\" must be"},
         {R"({"ad_unit_ids": ["a"]})", "\"ad_unit_ids\" must be an object"},
         {R"([1])", "expected an object"},

@@ -112,3 +112,52 @@ TEST_F(CheckBlockedTest, TheFirstProbeWhoseRayHitsAnythingDecidesMeasuredFromThe
 }
 
 }  // namespace
+
+namespace {
+
+// Vehicles blocked in a ring (each probe sees the next one's side, as round a junction's
+// middle) used to stand for ever unless the ring was a pair: exactly one of any ring drives
+// on, and a queue that ends at a free vehicle is not a ring.
+TEST_F(CheckBlockedTest, ExactlyOneVehicleOfARingOfBlockedVehiclesGoesOn) {
+    struct Place {
+        glm::vec3 at;
+        float yaw;
+    };
+    // A pinwheel of four, each nose about 0.5 ahead of the next one's side.
+    const Place ring[4] = {
+        {{0, 0, 0}, 90}, {{0.925f, 0, 0.1f}, 0}, {{0.825f, 0, 1.025f}, -90}, {{-0.1f, 0, 0.925f}, 180}};
+    for (const int size : {4, 2}) {
+        std::vector<Vehicle*> cars;
+        for (int i = 0; i < 4; ++i) {
+            Vehicle* v = car();
+            v->object().transform().set_position(ring[i].at);
+            v->object().transform().set_euler_angles({0, ring[i].yaw, 0});
+            auto* body = v->object().add_component<BoxCollider>();
+            body->size = {0.3f, 0.22f, 0.55f};
+            body->center = {0, 0.11f, 0};
+            cars.push_back(v);
+        }
+        if (size == 2) {
+            // The third and fourth leave: the first sees the second, the second sees nothing.
+            cars[2]->object().destroy();
+            cars[3]->object().destroy();
+            cars.resize(2);
+            made.resize(made.size() - 2);
+        }
+        eng.run_frame();
+        for (Vehicle* v : cars) v->m_Blocked = v->CheckBlocked();
+        int going = 0;
+        for (Vehicle* v : cars) going += v->GoesFirstOutOfALock();
+        if (size == 4) {
+            for (Vehicle* v : cars) EXPECT_TRUE(v->m_Blocked) << "each sees the next";
+            EXPECT_EQ(going, 1) << "one of the ring goes on";
+        } else {
+            EXPECT_TRUE(cars[0]->m_Blocked);
+            EXPECT_FALSE(cars[1]->m_Blocked);
+            EXPECT_EQ(going, 0) << "a queue behind a free vehicle waits";
+        }
+        clear();
+    }
+}
+
+}  // namespace

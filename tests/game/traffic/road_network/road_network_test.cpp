@@ -7,6 +7,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/collider.h"
+#include "engine/scene/scene_manager.h"
 #include "game/game_types.h"
 #include "game/traffic/road_network/agent.h"
 #include "game/traffic/road_network/junction.h"
@@ -156,9 +157,8 @@ TEST_F(RoadNetworkTest, TrainCarriagesFollowTheEngineAtTheirSpacing) {
     NavConnection* end = object_with<NavConnection>("End", "RoadConnection");
     end->object().transform().set_position({0, 0, 21});
     track->connections = {end};
-    TrafficSystem::s_Instance = traffic;
 
-    SceneObject* train = eng.instantiate("RoadTrain", {0, 0, 3});
+    SceneObject* train = eng.scenes().instantiate("RoadTrain", {0, 0, 3});
     ASSERT_NE(train, nullptr);
     Train* engine_car = train->get_component<Train>();
     engine_car->Initialize(track, end);
@@ -178,7 +178,6 @@ TEST_F(RoadNetworkTest, TrainCarriagesFollowTheEngineAtTheirSpacing) {
     EXPECT_GT(z0, 5.0f);
     EXPECT_NEAR(z0 - z1, 1.05f, 0.15f);
     EXPECT_NEAR(z1 - z2, 1.05f, 0.15f);
-    TrafficSystem::s_Instance.reset();
 }
 
 TEST_F(RoadNetworkTest, RemovingAVehicleTwiceWarnsOnceAndDestroyedVehiclesLeaveTheirSection) {

@@ -10,6 +10,7 @@
 #include "engine/nav/nav_world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/scene_manager.h"
 #include "game/game_types.h"
 #include "game/traffic/road_network/agent.h"
 #include "game/traffic/road_network/nav_section.h"
@@ -58,7 +59,7 @@ TEST(TrainLoop, ATrainOnALoopOfTracksKeepsGoingRoundWithItsCarriages) {
     eng.run_frame();
 
     SceneObject* train =
-        eng.instantiate("RoadTrain", {3.5f, 0, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+        eng.scenes().instantiate("RoadTrain", {3.5f, 0, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
     ASSERT_NE(train, nullptr);
     Train* engine_car = train->get_component<Train>();
     engine_car->Initialize(tracks[0], starts[1]);
@@ -100,7 +101,6 @@ TEST(TrainLoop, ATrainOnALoopOfTracksKeepsGoingRoundWithItsCarriages) {
     EXPECT_LE(holding, 2);
     const glm::vec3 head = carriages[0]->object().transform().position();
     EXPECT_LT(glm::distance(head, carriages[2]->object().transform().position()), 3.5f);
-    TrafficSystem::s_Instance.reset();
 }
 
 }  // namespace

@@ -232,3 +232,47 @@ TEST(VehicleAI, ACarKnockedOntoItsRoofIsSetBackOnItsWheelsAndDrivesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A player's car standing half in the lane, beside the line the car drives: the fan (6 degrees
+// either side of the nose) passed beside it until the bumpers touched, and braking from the
+// emergency distance alone slid into one standing in the middle. The car stops short of it
+// in both cases, and passes a car standing clear of its lane.
+TEST(VehicleAI, StopsForAPlayerStandingHalfInItsLaneAndNeverPushesIt) {
+    struct Case {
+        float offset;  // of the player's car from the lane's middle
+        bool stops;
+    } cases[] = {{1.3f, true}, {1.75f, true}, {0.0f, true}, {2.6f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        Road road;
+        // The city's tuning.
+        road.car.ai->raycastLength = 7;
+        road.car.ai->emergencyBrakeThresh = 2.5f;
+        road.car.ai->slowDownThresh = 5.5f;
+        road.car.drive->maxSpeed = 40;
+        road.car.drive->steeringSpeedMax = 14;
+        road.eng.run_frame();
+        road.car.ai->initMaxSpeed = 40;
+        engine::SceneObject* player = road.eng.create_object("PlayerCar");
+        player->set_tag("Player");
+        player->set_layer(engine::layers::from_name("Obstacle"));
+        player->transform().set_position({c.offset, 0.6f, 30});
+        player->add_component<engine::Rigidbody>()->mass = 1200;
+        player->add_component<engine::BoxCollider>()->size = {1.8f, 1.1f, 4.2f};
+        const float rear = 30 - 2.1f;
+        for (int i = 0; i < 750; ++i) road.eng.run_frame();
+        const float front = road.car.root->transform().position().z + 2.1f;
+        EXPECT_NEAR(player->transform().position().x, c.offset, 0.02f) << "never pushed";
+        EXPECT_NEAR(player->transform().position().z, 30, 0.02f) << "never pushed";
+        if (c.stops) {
+            EXPECT_LT(front, rear - 0.3f) << "stopped short of the player";
+            EXPECT_GT(front, rear - 8.0f) << "close behind it";
+        } else {
+            EXPECT_GT(front, rear + 10.0f) << "drove past";
+        }
+    }
+}
+
+}  // namespace
