@@ -13,7 +13,7 @@
 //   git worktree add /tmp/before origin/main
 //   PARKADE_BENCH_BEFORE=/tmp/before/content parkade_bench --benchmark_filter=DrawFrame
 //       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-//   parkade_bench --benchmark_filter='BM_City_(Spawn|Unload|Frame)' --benchmark_repetitions=5 \
+//   parkade_bench --benchmark_filter='BM_City_(Spawn|Unload|Frame)' --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
