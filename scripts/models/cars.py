@@ -179,9 +179,10 @@ def build_car(template, kind):
             m.box(TRIM, (sx * (W / 2 - 0.005), (y0 + y1) / 2 + 0.02, wheels[1][0] + wheels[1][2] + 0.35), (0.02, 0.1, 0.35))
         m.box(TRIM, (0, y1 + 0.003, L / 2 - 0.9), (0.5, 0.01, 0.25))
 
-    # Bumpers, grille, plates.
-    m.box(TRIM, (0, y0 + 0.08, L / 2 - 0.05), (W - 0.06, 0.16, 0.12), chamfer=0.03)
-    m.box(TRIM, (0, y0 + 0.08, -L / 2 + 0.05), (W - 0.06, 0.16, 0.12), chamfer=0.03)
+    # Bumpers, grille, plates. The bumpers run to the body's corners, which the rounded body
+    # does not reach: a car turned in its bay is drawn as wide as it is hit.
+    m.box(TRIM, (0, y0 + 0.08, L / 2 - 0.06), (W, 0.16, 0.12), chamfer=0.01)
+    m.box(TRIM, (0, y0 + 0.08, -L / 2 + 0.06), (W, 0.16, 0.12), chamfer=0.01)
     hx, hy = abs(s["HeadlightL"]["position"][0]), s["HeadlightL"]["position"][1]
     tx, ty = abs(s["TailL"]["position"][0]), s["TailL"]["position"][1]
     hy = min(hy, y1 - nose - 0.06)
