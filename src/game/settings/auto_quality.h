@@ -7,7 +7,7 @@
 // "Auto quality" (off unless the player switches it on: it moves the quality level and the
 // render scale away from what was chosen) watches the frame interval against the frame cap's
 // budget. While frames stay over budget for a few seconds it lowers the render scale a step at
-// a time, then the quality band, and says so at the top of the screen; while they fit it tries
+// a time, then the quality band, and says so on screen (the engine's notice); while they fit it tries
 // the step above again, waiting twice as long after each raise that did not hold. "RenderScale"
 // is the player's own scale of the 3D picture, the top of that ladder.
 #pragma once
