@@ -11,7 +11,7 @@ DESIGNS = {
     # Pack 2: the park.
     "2/0": {
         "moves": [("S", 6), ("B", 14, 35), ("S", 10)],
-        "lane": {"kind": "hedge", "half": 3.2, "step": 4.0, "from": 2.0, "until": 7.0},
+        "lane": {"kind": "hedge", "half": 3.5, "step": 4.0, "from": 2.0, "until": 7.0},
         "gap": 4.4,
         "objective": "Follow the hedged path round the bend and park nose first",
     },
@@ -95,7 +95,7 @@ DESIGNS = {
     },
     "Zaman/3": {
         "moves": [("R", 2), ("RB", 8, -50), ("R", 5)],
-        "lane": {"kind": "cone", "half": 2.7, "step": 3.0, "from": 1.5, "until": 6.0},
+        "lane": {"kind": "cone", "half": 2.9, "step": 3.0, "from": 1.5, "until": 6.0},
         "gap": 3.9,
         "objective": "Back round the rock into the bay within 0:20",
         "extra": [("rock", 6.5, -4.0, 0.0)],
