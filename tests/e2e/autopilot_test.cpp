@@ -123,14 +123,15 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level, float f
         ADD_FAILURE() << "no Autopilot on the route";
         return false;
     }
-    // The chosen model, on the towing levels too.
-    if (engine::SceneObject* player = run.engine->find_with_tag("Player")) {
-        EXPECT_EQ(player->name(), "Car" + std::to_string(car)) << p.scene << " level " << level;
-    }
     pilot->Drive();
     engine::SceneObject* finish = run.engine->find("HUD/FinishMenu");
     for (int frame = 0; frame < kFrameLimit && !run.engine->quit_requested(); ++frame) {
         run.runtime->run_frame();
+        if (frame == 0) {
+            // The chosen model, on the towing levels too.
+            const engine::SceneObject* player = run.engine->find_with_tag("Player");
+            EXPECT_EQ(player ? player->name() : "no car", "Car" + std::to_string(car));
+        }
         if (finish && finish->active_self()) {
             if (seconds) *seconds = static_cast<float>(run.engine->time().time);
             return true;
