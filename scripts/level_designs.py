@@ -121,9 +121,10 @@ DESIGNS = {
     },
     # Pack z: snow.
     "z/1": {
-        "moves": [("R", 6), ("RB", 8, -90), ("R", 6)],
-        "lane": {"kind": "cone", "half": 2.8, "step": 2.5, "from": 2.0, "until": 12.0},
-        "gap": 3.3,
+        "moves": [("R", 6), ("RB", 7.5, -90), ("R", 5)],
+        "lane": {"kind": "cone", "half": 3.0, "step": 2.5, "from": 2.0, "until": 12.0},
+        "end_wall": False,  # the snow bank closes the bay
+        "gap": 3.5,
         "objective": "Back down the lane and swing into the gap on the right",
     },
     "z/3": {
@@ -152,9 +153,9 @@ DESIGNS = {
         "objective": "Wind between the trolley cones and park in the gap",
     },
     "Day_Car/5": {
-        "moves": [("S", 8), ("B", 7, 90), ("S", 12), ("RB", 7.5, -90), ("R", 6)],
-        "lane": {"kind": "cone", "half": 2.6, "step": 3.0, "from": 3.0, "until": 22.0, "sides": "L"},
-        "gap": 3.1,
+        "moves": [("S", 8), ("B", 8, 90), ("S", 11), ("RB", 7.5, -90), ("R", 6)],
+        "lane": {"kind": "cone", "half": 2.8, "step": 3.0, "from": 3.0, "until": 22.0, "sides": "L"},
+        "gap": 3.3,
         "objective": "Turn into the cross aisle and back into the gap within 0:35",
     },
     "Day_Car/7": {

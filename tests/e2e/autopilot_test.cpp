@@ -162,8 +162,7 @@ void PrintTo(const LevelCase& c, std::ostream* os) {
 
 std::vector<LevelCase> every_level() {
     std::vector<LevelCase> out;
-    // The first model for now: the routes are laid out for it.
-    const int cars = std::min(car_models(), 1);
+    const int cars = car_models();
     for (const BuiltPack& p : kBuilt) {
         for (int level = 0; level < level_count(p); ++level) {
             for (int car = 0; car < cars; ++car) out.push_back({p, level, car});
