@@ -86,6 +86,59 @@ TEST(SimulatedAds, AVideoCoversTheUiAndItsDrawnButtonsDoWhatTheySay) {
     EXPECT_EQ(events, (std::vector<std::string>{"loaded", "rewarded", "closed"}));
 }
 
+// The tap that closes an advert, and any finger that touched the advert, end there: nothing
+// under the advert's close button (the pause button of the level that follows) is pressed.
+TEST(SimulatedAds, ATapThatClosesAnAdvertPressesNothingUnderIt) {
+    using engine::TouchPhase;
+    struct Case {
+        const char* name;
+        bool second_finger;  // a finger held on the advert, lifted once it has gone
+    };
+    for (const Case c : {Case{"a quick click", false}, Case{"a finger left on the screen", true}}) {
+        SCOPED_TRACE(c.name);
+        AdsOverUi t;
+        engine::ads::PlacementNetwork& net = t.ads->placement();
+        net.initialize("game", true);
+        t.seconds(0.2f);
+        ASSERT_NE(net.show("video"), 0u);
+        t.seconds(1.1f);
+        const glm::vec2 x = t.buttons().close.centre();
+        ASSERT_GT(t.buttons().close.size().x, 0.0f);
+        ui_test::FakeInput& in = t.w.input;
+        const glm::vec2 other{200.0f, 200.0f};
+        if (c.second_finger) {
+            in.touches = {{1, other, glm::vec2(0.0f), TouchPhase::Began}};
+            t.w.frame();
+            in.touches = {{1, other, glm::vec2(0.0f), TouchPhase::Stationary}};
+        }
+        // As the desktop reports a click within one frame: the button went down and up, and the
+        // mouse's stand-in finger begins now and ends in the next frame.
+        in.press(x);
+        in.release(x);
+        in.touches.push_back({0, x, glm::vec2(0.0f), TouchPhase::Began});
+        t.w.frame();
+        EXPECT_EQ(t.ads->overlay(), Overlay::None);
+        in.touches.back().phase = TouchPhase::Ended;
+        t.w.frame();
+        in.touches.pop_back();
+        if (c.second_finger) {
+            t.w.frame();
+            in.touches = {{1, other, glm::vec2(0.0f), TouchPhase::Ended}};
+            t.w.frame();
+            in.touches.clear();
+        }
+        t.w.frame();
+        EXPECT_TRUE(t.w.take().empty());
+        // The next tap is the player's own.
+        in.touches = {{0, other, glm::vec2(0.0f), TouchPhase::Began}};
+        t.w.frame();
+        in.touches = {{0, other, glm::vec2(0.0f), TouchPhase::Ended}};
+        t.w.frame();
+        in.touches.clear();
+        EXPECT_EQ(t.w.take(), (std::vector<std::string>{"Pick(1)"}));
+    }
+}
+
 TEST(SimulatedAds, APlacementVideoCanBeSkippedOnlyAfterItsDelayAndClosedOnlyAtItsEnd) {
     AdsOverUi t;
     engine::ads::PlacementNetwork& net = t.ads->placement();
