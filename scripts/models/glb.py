@@ -120,6 +120,18 @@ class Mesh:
             self.order.remove(name)
             self.order.insert(0, name)
 
+    def fit(self, lo, hi):
+        """Moves and stretches every corner so the mesh's bounds become lo..hi exactly (a part
+        drawn as big as the collider it stands for)."""
+        blo, bhi = self.bounds()
+        def remap(p):
+            return tuple(lo[i] + (p[i] - blo[i]) * (hi[i] - lo[i]) / (bhi[i] - blo[i]) if bhi[i] > blo[i] else (lo[i] + hi[i]) / 2
+                         for i in range(3))
+        for name in self.order:
+            mat, tris = self.groups[name]
+            self.groups[name] = (mat, [tuple(remap(p) for p in t) for t in tris])
+        return self
+
     def bounds(self):
         pts = [p for n in self.order for t in self.groups[n][1] for p in t]
         lo = tuple(min(p[i] for p in pts) for i in range(3))

@@ -1,11 +1,16 @@
-"""Props of the car parks and streets: cones, barriers, bollards, wheel stoppers, walls,
-pillars, hedges, trees, rocks, cacti, snow banks, shopping trolleys, street lamps, benches.
+"""Props of the car parks and streets: cones, barriers, wheel stoppers, walls, pillars, hedges,
+trees, rocks, cacti, snow banks, shopping trolleys, lamps, benches.
 
-Each model is built into a box: the collider of the template that shows it (size, centre), so
-a prop looks exactly as big as what the car hits. The model's origin is the template's; y = 0 is
-where the prop stands when its collider's bottom is there.
+A prop's template keeps its colliders; its model is drawn into them. For a template prop each
+part of the model is built inside the collider it stands for (read from the template itself,
+so a collider moved there moves its picture) and stretched to fill it exactly: a trunk in the
+trunk's box, a crown in the crown's. Props that a scene scales to size (walls, hedges,
+pillars, stoppers, snow banks, trolley rows, a barrier's board and legs) are unit models, a box of 1 m each way about the
+origin, shaped at a typical size and stretched to the unit box; their collider is the same
+unit box on the same object.
 """
 
+import json
 import math
 import os
 import random
@@ -27,156 +32,92 @@ DARKSTEEL = Material("DarkSteel", hexcolor("#3a3f46"))
 LEAF = Material("Leaf", hexcolor("#3f9a3a"))
 LEAF2 = Material("LeafLight", hexcolor("#5cb24a"))
 BARK = Material("Bark", hexcolor("#6b4a2f"))
-ROCK = Material("Rock", hexcolor("#9a8f84"))
-ROCK2 = Material("RockDark", hexcolor("#7f756b"))
+SAND = Material("Sandstone", hexcolor("#a0704a"))
+SAND2 = Material("SandstoneLight", hexcolor("#b5835a"))
 CACTUS = Material("Cactus", hexcolor("#4f8f3a"))
-SNOW = Material("Snow", hexcolor("#f3f6fa"))
-SNOW2 = Material("SnowShade", hexcolor("#dde5ef"))
+CACTUS2 = Material("CactusRib", hexcolor("#3f7a2e"))
+SNOW = Material("Snow", hexcolor("#f1f5fa"))
+SNOW2 = Material("SnowShade", hexcolor("#d9e2ee"))
 LAMP = Material("Lamp", hexcolor("#fff3c4"), emission=(1.0, 0.9, 0.6))
-WOOD = Material("Wood", hexcolor("#9b6a3c"))
+WOOD = Material("Wood", hexcolor("#a0683a"))
 
 
 class Box:
-    """The space a prop fills: its collider in the template's space."""
+    """An axis-aligned box: a collider's bounds in its template's space."""
 
-    def __init__(self, size, center):
-        self.w, self.h, self.d = size
-        self.cx, self.cy, self.cz = center
-        self.y0 = self.cy - self.h / 2
-        self.y1 = self.cy + self.h / 2
+    def __init__(self, lo, hi):
+        self.lo, self.hi = tuple(lo), tuple(hi)
+        self.w, self.h, self.d = (hi[i] - lo[i] for i in range(3))
+        self.cx, self.cy, self.cz = ((hi[i] + lo[i]) / 2 for i in range(3))
+        self.y0, self.y1 = lo[1], hi[1]
 
-
-def cone(b):
-    m = Mesh()
-    base_h = 0.05 * b.h / 0.75
-    m.box(BLACK, (b.cx, b.y0 + base_h / 2, b.cz), (b.w, base_h, b.d), chamfer=0.02)
-    r0, r1 = min(b.w, b.d) * 0.42, min(b.w, b.d) * 0.09
-    y = b.y0 + base_h
-    top = b.y1 - 0.01
-    # Orange and white bands up the body, each a frustum.
-    bands = [(0.0, 0.38, ORANGE), (0.38, 0.52, WHITE), (0.52, 0.66, ORANGE), (0.66, 0.76, WHITE), (0.76, 1.0, ORANGE)]
-    for f0, f1, mat in bands:
-        ya, yb = y + (top - y) * f0, y + (top - y) * f1
-        ra, rb = r0 + (r1 - r0) * f0, r0 + (r1 - r0) * f1
-        m.cylinder(mat, (b.cx, (ya + yb) / 2, b.cz), ra, yb - ya, axis="y", sides=12, r2=rb)
-    m.cylinder(ORANGE, (b.cx, top + 0.005, b.cz), r1, 0.01, axis="y", sides=12)
-    m.first("Orange")
-    return m
+    @staticmethod
+    def sized(size, center=(0.0, 0.0, 0.0)):
+        return Box([center[i] - size[i] / 2 for i in range(3)], [center[i] + size[i] / 2 for i in range(3)])
 
 
-def barrier(b):
-    m = Mesh()
-    leg_w = 0.1
-    for sx in (-1, 1):
-        x = b.cx + sx * (b.w / 2 - leg_w / 2 - 0.04)
-        # A-frame foot and a post.
-        m.box(DARKSTEEL, (x, b.y0 + 0.03, b.cz), (0.14, 0.06, b.d), chamfer=0.01)
-        m.box(STEEL, (x, b.y0 + (b.h - 0.05) / 2, b.cz), (leg_w * 0.6, b.h - 0.05, leg_w * 0.6))
-    # The board: red and white stripes, slanted.
-    board_h, y = 0.32 * b.h / 0.9, b.y1 - 0.18 * b.h / 0.9
-    n = 7
-    seg = b.w / n
-    for i in range(n):
-        mat = RED if i % 2 == 0 else WHITE
-        m.box(mat, (b.cx - b.w / 2 + seg * (i + 0.5), y, b.cz), (seg, board_h, 0.1), chamfer=0.01)
-    m.box(RED, (b.cx, b.y1 - 0.02, b.cz), (b.w, 0.04, 0.06))
-    m.first("Red")
-    return m
+UNIT = Box.sized((1, 1, 1))
 
 
-def wall(b):
-    """Concrete blocks laid in courses, each a chamfered block, two shades."""
-    m = Mesh()
-    rows = max(1, round(b.h / 0.4))
-    rh = b.h / rows
-    long_axis_x = b.w >= b.d
-    length = b.w if long_axis_x else b.d
-    depth = b.d if long_axis_x else b.w
-    for r in range(rows):
-        count = max(1, round(length / 1.0))
-        bl = length / count
-        offset = (bl / 2) if r % 2 else 0.0
-        edges = [-length / 2] + [-length / 2 + bl * i + offset for i in range(1, count + (1 if offset else 0))] + [length / 2]
-        edges = sorted(set(min(max(e, -length / 2), length / 2) for e in edges))
-        for i in range(len(edges) - 1):
-            a, c = edges[i], edges[i + 1]
-            if c - a < 0.05:
+def into(m, box, build):
+    """Builds a part with `build(part_mesh, box)` and adds it stretched to fill `box`."""
+    part = Mesh()
+    build(part, box)
+    part.fit(box.lo, box.hi)
+    m.add(part)
+
+
+# Reading colliders from templates -------------------------------------------------------------
+
+def _collider_bounds(c, pos, scale):
+    kind = c["type"]
+    center = c.get("center", [0.0, 0.0, 0.0])
+    if kind == "BoxCollider":
+        size = c.get("size", [1.0, 1.0, 1.0])
+        lo = [center[i] - size[i] / 2 for i in range(3)]
+        hi = [center[i] + size[i] / 2 for i in range(3)]
+    elif kind == "MeshCollider":
+        if c.get("mesh") == "box":
+            lo, hi = [center[i] - 0.5 for i in range(3)], [center[i] + 0.5 for i in range(3)]
+        else:
+            vs = c["vertices"]
+            lo = [min(v[i] for v in vs) + center[i] for i in range(3)]
+            hi = [max(v[i] for v in vs) + center[i] for i in range(3)]
+    elif kind == "SphereCollider":
+        r = c.get("radius", 0.5)
+        lo, hi = [center[i] - r for i in range(3)], [center[i] + r for i in range(3)]
+    else:
+        return None
+    return Box([pos[i] + lo[i] * scale[i] for i in range(3)], [pos[i] + hi[i] * scale[i] for i in range(3)])
+
+
+def collider_parts(template):
+    """The solid colliders of a template in its root's space, root first, then the children in
+    order: the parts a prop's model is drawn into."""
+    data = json.load(open(os.path.join(CONTENT, "templates", template + ".json")))
+    parts = []
+
+    def walk(o, pos, scale, root):
+        if not root:
+            if any(abs(a) > 1e-9 for a in o.get("rotation", [0, 0, 0])):
+                raise ValueError(template + ": a turned part (" + o["name"] + ") cannot be read as a box")
+            p, s = o.get("position", [0, 0, 0]), o.get("scale", [1, 1, 1])
+            pos = [pos[i] + p[i] * scale[i] for i in range(3)]
+            scale = [scale[i] * s[i] for i in range(3)]
+        for c in o.get("components", []):
+            if c.get("isTrigger"):
                 continue
-            mat = CONCRETE if (i + r) % 3 else CONCRETE2
-            mid = (a + c) / 2
-            y = b.y0 + rh * (r + 0.5)
-            if long_axis_x:
-                m.box(mat, (b.cx + mid, y, b.cz), (c - a - 0.02, rh - 0.02, depth), chamfer=0.015)
-            else:
-                m.box(mat, (b.cx, y, b.cz + mid), (depth, rh - 0.02, c - a - 0.02), chamfer=0.015)
-    m.first("Concrete")
-    return m
+            b = _collider_bounds(c, pos, scale)
+            if b:
+                parts.append(b)
+        for child in o.get("children", []):
+            walk(child, pos, scale, False)
+
+    walk(data, [0.0, 0.0, 0.0], [1.0, 1.0, 1.0], True)
+    return parts
 
 
-def wall_unit(b):
-    """A concrete wall in a unit box: a darker foot, the wall, a lighter cap, stacked to fill
-    the box exactly. Walls are one model stretched (and turned) to their length, so nothing on
-    it may narrow or round the box: a turned wall's bounds stay its collider's."""
-    m = Mesh()
-    m.box(CONCRETE2, (0, -0.44, 0), (1, 0.12, 1))
-    m.box(CONCRETE, (0, 0.01, 0), (1, 0.78, 1))
-    m.box(Material("Cap", hexcolor("#cdc8bd")), (0, 0.45, 0), (1, 0.1, 1))
-    m.first("Concrete")
-    return m
-
-
-def hedge_unit(b):
-    """A clipped hedge in a unit box: dark foliage and a lighter, sunlit top."""
-    m = Mesh()
-    m.box(LEAF, (0, -0.1, 0), (1, 0.8, 1))
-    m.box(LEAF2, (0, 0.4, 0), (1, 0.2, 1))
-    m.first("Leaf")
-    return m
-
-
-def pillar_unit(b):
-    """A car-park pillar in a unit box: chamfered, a yellow and black band at bumper height."""
-    m = Mesh()
-    m.box(CONCRETE, (0, 0, 0), (1, 1, 1), chamfer=0.08)
-    for i, (y0, y1) in enumerate(((-0.46, -0.4), (-0.4, -0.34), (-0.34, -0.28), (-0.28, -0.22))):
-        m.box(YELLOW if i % 2 == 0 else BLACK, (0, (y0 + y1) / 2, 0), (1.01, y1 - y0, 1.01), chamfer=0.08)
-    m.first("Concrete")
-    return m
-
-
-def pillar(b):
-    m = Mesh()
-    m.box(CONCRETE, (b.cx, b.cy, b.cz), (b.w, b.h, b.d), chamfer=0.04)
-    # Hazard band at bumper height: yellow and black.
-    for i, y in enumerate((0.15, 0.35, 0.55, 0.75)):
-        m.box(YELLOW if i % 2 == 0 else BLACK, (b.cx, b.y0 + y, b.cz), (b.w + 0.01, 0.2, b.d + 0.01), chamfer=0.04)
-    m.first("Concrete")
-    return m
-
-
-def bollard(b):
-    m = Mesh()
-    r = min(b.w, b.d) / 2
-    m.cylinder(DARKSTEEL, (b.cx, b.y0 + (b.h - r * 0.6) / 2, b.cz), r * 0.92, b.h - r * 0.6, axis="y", sides=10)
-    m.sphere(DARKSTEEL, (b.cx, b.y1 - r * 0.6, b.cz), r * 0.92, rings=4, sides=10, squash=(1, 0.65, 1))
-    m.cylinder(YELLOW, (b.cx, b.y1 - r * 1.6, b.cz), r, 0.12, axis="y", sides=10)
-    m.cylinder(BLACK, (b.cx, b.y0 + 0.02, b.cz), r, 0.04, axis="y", sides=10)
-    m.first("DarkSteel")
-    return m
-
-
-def stopper(b):
-    m = Mesh()
-    m.box(CONCRETE, (b.cx, b.cy, b.cz), (b.w, b.h, b.d), chamfer=min(b.h, b.d) * 0.35)
-    long_x = b.w >= b.d
-    L = b.w if long_x else b.d
-    for k in (-0.3, 0.3):
-        c = (b.cx + k * L, b.y1 + 0.002, b.cz) if long_x else (b.cx, b.y1 + 0.002, b.cz + k * L)
-        s = (0.18, 0.004, b.d * 0.4) if long_x else (b.w * 0.4, 0.004, 0.18)
-        m.box(YELLOW, c, s, faces="top")
-    m.first("Concrete")
-    return m
-
+# Shapes ---------------------------------------------------------------------------------------
 
 def _blob(m, mats, center, radius, squash, seed, rings=4, sides=7, jitter=0.18, half=False):
     """A lumpy low-poly ball: a sphere whose corners are pushed in and out; `half` keeps the
@@ -209,199 +150,333 @@ def _blob(m, mats, center, radius, squash, seed, rings=4, sides=7, jitter=0.18, 
         m.poly(mats[-1], pts[rings])
 
 
-def hedge(b, seed=3):
-    """A clipped hedge: a rounded block and a lighter, lumpy top."""
+def _ball(mats, seed, half=False, jitter=0.16):
+    def build(m, b):
+        _blob(m, mats, (b.cx, b.y0 if half else b.cy, b.cz), 1.0, (b.w / 2, b.h if half else b.h / 2, b.d / 2),
+              seed, rings=4 if not half else 3, sides=9, jitter=jitter, half=half)
+    return build
+
+
+def _column(mat, sides=8, top=0.85, cap=None):
+    """An upright cylinder filling the box, tapering to `top` of its radius."""
+    def build(m, b):
+        r = min(b.w, b.d) / 2
+        m.cylinder(mat, (b.cx, b.cy, b.cz), r, b.h, axis="y", sides=sides, r2=r * top, cap_mat=cap)
+    return build
+
+
+# Template props -------------------------------------------------------------------------------
+
+def cone(parts):
+    """A traffic cone: a square rubber foot (the root's collider) and a banded body."""
+    base, body = parts[0], parts[1]
     m = Mesh()
-    m.box(LEAF, (b.cx, b.y0 + b.h * 0.4, b.cz), (b.w, b.h * 0.8, b.d), chamfer=min(b.w, b.d) * 0.12)
-    m.box(LEAF2, (b.cx, b.y1 - b.h * 0.14, b.cz), (b.w - 0.06, b.h * 0.28, b.d - 0.06), chamfer=min(b.w, b.d) * 0.2)
-    m.first("Leaf")
+    into(m, base, lambda p, b: (p.box(BLACK, (b.cx, b.cy, b.cz), (b.w, b.h, b.d)),
+                                p.box(DARKSTEEL, (b.cx, b.y1, b.cz), (b.w * 0.7, 0.002, b.d * 0.7), faces="top")))
+
+    def banded(p, b):
+        r0, r1 = b.w / 2, b.w * 0.09
+        bands = [(0.0, 0.3, ORANGE), (0.3, 0.45, WHITE), (0.45, 0.6, ORANGE), (0.6, 0.72, WHITE), (0.72, 1.0, ORANGE)]
+        for f0, f1, mat in bands:
+            ya, yb = b.y0 + b.h * f0, b.y0 + b.h * f1
+            ra, rb = r0 + (r1 - r0) * f0, r0 + (r1 - r0) * f1
+            p.cylinder(mat, (b.cx, (ya + yb) / 2, b.cz), ra, yb - ya, axis="y", sides=12, r2=rb)
+
+    into(m, body, banded)
+    m.first("Orange")
     return m
 
 
-def tree(b, seed=7):
-    """A trunk and a crown of three lumpy balls, filling the box."""
+def barrier_board():
+    """A road barrier's board, shaped at 2 x 0.35 x 0.12 m: red and white stripes under a dark
+    top rail. A unit model on the board's own object, so a level that lengthens the board
+    lengthens its picture with it."""
     m = Mesh()
-    r = min(b.w, b.d) / 2
-    trunk_h = b.h * 0.45
-    m.cylinder(BARK, (b.cx, b.y0 + trunk_h / 2, b.cz), r * 0.09, trunk_h, axis="y", sides=7, r2=r * 0.06)
-    crown_c = b.y0 + b.h * 0.68
-    _blob(m, [LEAF, LEAF2], (b.cx, crown_c, b.cz), r * 0.98, (1.0, b.h * 0.3 / r, 1.0), seed)
-    _blob(m, [LEAF2, LEAF], (b.cx + r * 0.2, b.y1 - b.h * 0.16, b.cz - r * 0.15), r * 0.62, (1.0, b.h * 0.16 / (r * 0.62), 1.0), seed + 1)
-    m.first("Leaf")
-    return m
-
-
-def conifer(b):
-    m = Mesh()
-    r = min(b.w, b.d) / 2
-    m.cylinder(BARK, (b.cx, b.y0 + b.h * 0.1, b.cz), r * 0.1, b.h * 0.2, axis="y", sides=6)
-    tiers = 3
-    for i in range(tiers):
-        y0 = b.y0 + b.h * (0.15 + 0.27 * i)
-        hh = b.h * 0.4 if i < tiers - 1 else b.y1 - y0
-        rr = r * (1.0 - 0.25 * i)
-        m.cylinder(LEAF if i % 2 == 0 else LEAF2, (b.cx, y0 + hh / 2, b.cz), rr, hh, axis="y", sides=8, r2=0.0)
-        m.cylinder(SNOW, (b.cx, y0 + hh * 0.78, b.cz), rr * 0.3, hh * 0.1, axis="y", sides=8, r2=rr * 0.2)
-    m.first("Leaf")
-    return m
-
-
-def rock(b, seed=11):
-    m = Mesh()
-    rx, ry, rz = b.w / 2, b.h, b.d / 2
-    # Half a lumpy ball standing on the ground.
-    _blob(m, [ROCK, ROCK2], (b.cx, b.y0, b.cz), 1.0, (rx, ry, rz), seed, rings=3, sides=8, jitter=0.1, half=True)
-    m.first("Rock")
-    return m
-
-
-def snowbank(b, seed=5):
-    m = Mesh()
-    long_x = b.w >= b.d
-    L = b.w if long_x else b.d
-    D = b.d if long_x else b.w
-    n = max(1, round(L / 1.5))
+    w, h, d = 2.0, 0.35, 0.12
+    n = 7
     for i in range(n):
-        t = -L / 2 + L * (i + 0.5) / n
-        c = (b.cx + t, b.y0, b.cz) if long_x else (b.cx, b.y0, b.cz + t)
-        sq = (L / n / 2 * 1.05, b.h, D / 2) if long_x else (D / 2, b.h, L / n / 2 * 1.05)
-        _blob(m, [SNOW, SNOW2], c, 1.0, sq, seed + i, rings=3, sides=8, jitter=0.08, half=True)
-    m.first("Snow")
+        m.box(RED if i % 2 == 0 else WHITE, (-w / 2 + w / n * (i + 0.5), 0, 0), (w / n, h, d))
+    m.box(DARKSTEEL, (0, h / 2 - 0.01, 0), (w, 0.02, d))
+    m.fit(UNIT.lo, UNIT.hi)
+    m.first("Red")
     return m
 
 
-def cactus(b):
+def barrier_leg():
+    """A barrier's trestle, shaped at 0.12 x 0.6 x 0.3 m: a foot, two splayed steel legs and a
+    cross bar."""
     m = Mesh()
-    r = min(b.w, b.d) / 2
-    stem_r = r * 0.35
-    m.cylinder(CACTUS, (b.cx, b.y0 + (b.h - stem_r) / 2, b.cz), stem_r, b.h - stem_r, axis="y", sides=8)
-    m.sphere(CACTUS, (b.cx, b.y1 - stem_r, b.cz), stem_r, rings=3, sides=8)
-    for sx, hy, top in ((-1, 0.35, 0.75), (1, 0.5, 0.85)):
-        x = b.cx + sx * (r - stem_r * 0.6)
-        arm_r = stem_r * 0.6
-        m.beam(CACTUS, (b.cx, b.y0 + b.h * hy, b.cz), (x, b.y0 + b.h * hy, b.cz), arm_r * 1.6, arm_r * 1.6, up=(0, 1, 0))
-        m.cylinder(CACTUS, (x, b.y0 + b.h * (hy + top) / 2, b.cz), arm_r, b.h * (top - hy), axis="y", sides=6)
-    m.first("Cactus")
-    return m
-
-
-def trolley(b):
-    m = Mesh()
-    # Wheels, a frame, a wire basket (bars), a red handle.
-    wr = 0.06
-    for sx in (-1, 1):
-        for sz in (-1, 1):
-            m.cylinder(BLACK, (b.cx + sx * (b.w / 2 - 0.06), b.y0 + wr, b.cz + sz * (b.d / 2 - 0.08)), wr, 0.04, axis="x", sides=8)
-    base_y = b.y0 + 0.16
-    top_y = b.y1 - 0.12
-    m.box(STEEL, (b.cx, base_y, b.cz), (b.w - 0.04, 0.03, b.d - 0.04))
-    bx0, bx1 = b.cx - b.w / 2 + 0.02, b.cx + b.w / 2 - 0.02
-    bz0, bz1 = b.cz - b.d / 2 + 0.02, b.cz + b.d / 2 - 0.12
-    by0 = b.y0 + b.h * 0.45
-    for x in (bx0, bx1):
-        for z in (bz0, bz1):
-            m.beam(STEEL, (x, base_y, z), (x, top_y, z), 0.025, 0.025)
-    for y in (by0, (by0 + top_y) / 2, top_y):
-        m.beam(STEEL, (bx0, y, bz0), (bx1, y, bz0), 0.02, 0.02, up=(0, 1, 0))
-        m.beam(STEEL, (bx0, y, bz1), (bx1, y, bz1), 0.02, 0.02, up=(0, 1, 0))
-        m.beam(STEEL, (bx0, y, bz0), (bx0, y, bz1), 0.02, 0.02, up=(0, 1, 0))
-        m.beam(STEEL, (bx1, y, bz0), (bx1, y, bz1), 0.02, 0.02, up=(0, 1, 0))
-    for k in range(1, 5):
-        x = bx0 + (bx1 - bx0) * k / 5
-        m.beam(STEEL, (x, by0, bz0), (x, top_y, bz0), 0.015, 0.015)
-        m.beam(STEEL, (x, by0, bz1), (x, top_y, bz1), 0.015, 0.015)
-    m.box(RED, (b.cx, b.y1 - 0.03, b.cz + b.d / 2 - 0.04), (b.w - 0.02, 0.05, 0.06), chamfer=0.01)
+    w, h, d = 0.12, 0.6, 0.3
+    m.box(DARKSTEEL, (0, 0.03, 0), (w, 0.06, d))
+    for sz in (-1, 1):
+        m.beam(STEEL, (0, 0.06, sz * (d / 2 - 0.03)), (0, h, sz * 0.02), 0.05, w * 0.6)
+    m.box(STEEL, (0, h - 0.02, 0), (w * 0.8, 0.04, 0.1))
+    m.fit(UNIT.lo, UNIT.hi)
     m.first("Steel")
     return m
 
 
-def street_lamp(b):
+def tree(parts):
+    """A broadleaf tree: a tapering trunk and two lumpy crowns, each in its collider."""
+    trunk, crowns = parts[0], parts[1:]
     m = Mesh()
-    r = min(b.w, b.d) / 2
-    m.cylinder(DARKSTEEL, (b.cx, b.y0 + 0.15, b.cz), r, 0.3, axis="y", sides=8, r2=r * 0.7)
-    pole_top = b.y1 - 0.25
-    m.cylinder(DARKSTEEL, (b.cx, (b.y0 + pole_top) / 2, b.cz), r * 0.45, pole_top - b.y0, axis="y", sides=8, r2=r * 0.3)
-    m.box(DARKSTEEL, (b.cx, b.y1 - 0.14, b.cz), (r * 1.9, 0.16, r * 1.9), chamfer=0.03)
-    m.box(LAMP, (b.cx, b.y1 - 0.23, b.cz), (r * 1.5, 0.03, r * 1.5))
-    m.cylinder(DARKSTEEL, (b.cx, b.y1 - 0.03, b.cz), r * 0.5, 0.06, axis="y", sides=8, r2=r * 0.1)
+    into(m, trunk, _column(BARK, sides=7, top=0.6))
+    for i, crown in enumerate(crowns):
+        into(m, crown, _ball([LEAF, LEAF2] if i % 2 == 0 else [LEAF2, LEAF], 7 + i))
+    m.first("Leaf")
+    return m
+
+
+def lamp(parts):
+    """A park lamp: a slim pole and a glowing globe under a dark cap."""
+    pole, globe = parts[0], parts[1]
+    m = Mesh()
+    into(m, pole, _column(DARKSTEEL, sides=8, top=0.7))
+
+    def lit(p, b):
+        p.sphere(LAMP, (b.cx, b.cy, b.cz), 0.5, rings=5, sides=10)
+        p.cylinder(DARKSTEEL, (b.cx, 0.42, b.cz), 0.3, 0.16, axis="y", sides=10, r2=0.05)
+
+    into(m, globe, lit)
     m.first("DarkSteel")
     return m
 
 
-def arm_lamp(b):
-    """A street lamp on a pole with an arm reaching forwards (+Z) to a head that glows below."""
+def street_lamp(parts):
+    """A street lamp: a foot, a tapering pole, an arm and a head whose underside glows."""
+    base, pole, arm, head = parts[:4]
     m = Mesh()
-    r = 0.2
-    px, pz = b.cx, b.cz - b.d / 2 + r
-    top = b.y1 - 0.05
-    m.cylinder(DARKSTEEL, (px, b.y0 + 0.15, pz), r, 0.3, axis="y", sides=8, r2=r * 0.7)
-    m.cylinder(DARKSTEEL, (px, (b.y0 + top) / 2, pz), 0.08, top - b.y0, axis="y", sides=8, r2=0.06)
-    hz = b.cz + b.d / 2 - 0.35
-    m.beam(DARKSTEEL, (px, top - 0.05, pz), (px, top - 0.05, hz - 0.2), 0.08, 0.08, up=(0, 1, 0))
-    m.box(DARKSTEEL, (px, top - 0.08, hz), (0.5, 0.14, 0.7), chamfer=0.04)
-    m.box(LAMP, (px, top - 0.16, hz), (0.42, 0.02, 0.6))
+    into(m, base, _column(DARKSTEEL, sides=8, top=0.65))
+    into(m, pole, _column(DARKSTEEL, sides=8, top=0.7))
+    into(m, arm, lambda p, b: p.box(DARKSTEEL, (b.cx, b.cy, b.cz), (b.w, b.h, b.d), chamfer=0.02))
+
+    def lit(p, b):
+        p.box(DARKSTEEL, (b.cx, b.cy + b.h * 0.1, b.cz), (b.w, b.h * 0.8, b.d), chamfer=b.h * 0.3)
+        p.box(LAMP, (b.cx, b.y0 + 0.01, b.cz), (b.w * 0.8, 0.02, b.d * 0.8))
+
+    into(m, head, lit)
     m.first("DarkSteel")
     return m
 
 
-def bench(b):
+def bench(parts):
+    """A park bench: wooden slats on the seat and the back, dark steel legs."""
+    seat, back, legs = parts[0], parts[1], parts[2:]
     m = Mesh()
-    long_x = b.w >= b.d
-    L, D = (b.w, b.d) if long_x else (b.d, b.w)
 
-    def box(c, s, mat, ch=0.0):
-        if long_x:
-            m.box(mat, (b.cx + c[0], c[1], b.cz + c[2]), s, chamfer=ch)
-        else:
-            m.box(mat, (b.cx + c[2], c[1], b.cz + c[0]), (s[2], s[1], s[0]), chamfer=ch)
+    def slats(n, across_z):
+        def build(p, b):
+            for i in range(n):
+                if across_z:
+                    p.box(WOOD, (b.cx, b.cy, b.lo[2] + b.d * (i + 0.5) / n), (b.w, b.h, b.d / n * 0.82), chamfer=0.008)
+                else:
+                    p.box(WOOD, (b.cx, b.lo[1] + b.h * (i + 0.5) / n, b.cz), (b.w, b.h / n * 0.8, b.d), chamfer=0.008)
+        return build
 
-    seat_y = b.y0 + b.h * 0.5
-    for k in (-0.4, 0.4):
-        box((k * L, b.y0 + b.h * 0.25, 0), (0.06, b.h * 0.5, D * 0.9), DARKSTEEL)
-    for i in range(3):
-        box((0, seat_y, -D / 2 + D * (i + 0.5) / 3), (L, 0.04, D / 3 - 0.02), WOOD, 0.01)
-    for i in range(2):
-        box((0, b.y1 - 0.06 - i * 0.12, -D / 2 + 0.04), (L, 0.09, 0.04), WOOD, 0.01)
+    def leg(p, b):
+        for sz in (-1, 1):
+            p.box(DARKSTEEL, (b.cx, b.cy, b.cz + sz * (b.d / 2 - 0.03)), (b.w, b.h, 0.06))
+        p.box(DARKSTEEL, (b.cx, b.y1 - 0.03, b.cz), (b.w, 0.06, b.d))
+
+    into(m, seat, slats(3, True))
+    into(m, back, slats(2, False))
+    for part in legs:
+        into(m, part, leg)
     m.first("Wood")
     return m
 
 
-BUILDERS = {
-    "cone": cone, "barrier": barrier, "wall": wall, "pillar": pillar, "bollard": bollard,
-    "stopper": stopper, "hedge": hedge, "tree": tree, "conifer": conifer, "rock": rock,
-    "snowbank": snowbank, "cactus": cactus, "trolley": trolley, "street_lamp": street_lamp,
-    "bench": bench, "arm_lamp": arm_lamp, "wall_unit": wall_unit, "hedge_unit": hedge_unit, "pillar_unit": pillar_unit,
-}
+def _rock_ball(seed):
+    """A rock in its collider, a ball of 24 sides about its waist like the collider's own: the
+    waist is kept exact (so a rock turned any way is as wide as what it hits) and the rings
+    above and below are pushed in at random, which makes it lumpy."""
+    def build(m, b):
+        rnd = random.Random(seed)
+        lats = [90, 60, 30, 0, -30, -60, -90]
+        sides = 24
+        rings = []
+        for lat in lats:
+            k = 1.0 if lat in (0, 90, -90) else 1.0 - rnd.uniform(0.0, 0.16)
+            ring = []
+            for sd in range(sides):
+                dent = 1.0 if lat == 0 else k * (1.0 - rnd.uniform(0.0, 0.08))
+                a = math.radians(15.0 * sd)
+                r = math.cos(math.radians(lat)) * dent
+                ring.append((b.cx + b.w / 2 * r * math.cos(a), b.cy + b.h / 2 * math.sin(math.radians(lat)),
+                             b.cz + b.d / 2 * r * math.sin(a)))
+            rings.append(ring)
+        for i in range(len(rings) - 1):
+            for sd in range(sides):
+                t = (sd + 1) % sides
+                mat = (SAND, SAND2)[(i + sd // 3) % 2]
+                a, c = rings[i], rings[i + 1]
+                if i == 0:
+                    m.tri(mat, a[0], c[t], c[sd])
+                elif i == len(rings) - 2:
+                    m.tri(mat, a[sd], a[t], c[0])
+                else:
+                    m.quad(mat, a[sd], a[t], c[t], c[sd])
+    return build
 
-# Model name -> (builder, collider size, collider centre). The sizes are the colliders of the
-# templates that show them; a test holds each model within 3 cm of its template's collider.
-PROPS = {
-    "props/cone": ("cone", (0.45, 0.75, 0.45), (0, 0.375, 0)),
-    "props/barrier": ("barrier", (2.0, 0.9, 0.35), (0, 0.45, 0)),
-    "props/blocks": ("wall", (4.0, 1.2, 0.5), (0, 0.6, 0)),
-    "props/wall": ("wall_unit", (1, 1, 1), (0, 0, 0)),
-    "props/hedge_row": ("hedge_unit", (1, 1, 1), (0, 0, 0)),
-    "props/pillar_unit": ("pillar_unit", (1, 1, 1), (0, 0, 0)),
-    "props/pillar": ("pillar", (0.6, 3.0, 0.6), (0, 1.5, 0)),
-    "props/bollard": ("bollard", (0.2, 0.9, 0.2), (0, 0.45, 0)),
-    "props/stopper": ("stopper", (1.6, 0.12, 0.2), (0, 0.06, 0)),
-    "props/hedge": ("hedge", (3.0, 1.0, 0.8), (0, 0.5, 0)),
-    "props/tree": ("tree", (3.2, 5.4, 3.2), (0, 2.7, 0)),
-    "props/conifer": ("conifer", (2.4, 5.0, 2.4), (0, 2.5, 0)),
-    "props/rock": ("rock", (1.4, 0.8, 1.1), (0, 0.4, 0)),
-    "props/snowbank": ("snowbank", (3.0, 0.7, 1.2), (0, 0.35, 0)),
-    "props/cactus": ("cactus", (0.9, 2.0, 0.4), (0, 1.0, 0)),
-    "props/trolley": ("trolley", (0.6, 1.0, 0.9), (0, 0.5, 0)),
-    "props/street_lamp": ("street_lamp", (0.4, 3.95, 0.4), (0, 1.975, 0)),
-    "props/bench": ("bench", (1.8, 1.0, 0.5), (0, 0.5, 0)),
+
+def rock(parts):
+    """Desert rocks: a lumpy ball in each collider."""
+    m = Mesh()
+    for i, part in enumerate(parts):
+        into(m, part, _rock_ball(11 + i))
+    m.first("Sandstone")
+    return m
+
+
+def cactus(parts):
+    """A saguaro: a ribbed trunk with a round top and two arms that bend upwards. Its columns
+    have 24 sides like their colliders, so a cactus turned any way is as wide as what it hits."""
+    m = Mesh()
+
+    def column(p, b):
+        r = 0.5
+        p.cylinder(CACTUS, (0, 0.0, 0), r, 1.6, axis="y", sides=24, cap_mat=CACTUS2)
+        p.sphere(CACTUS, (0, 0.8, 0), r * 0.98, rings=4, sides=12, squash=(1, 0.4, 1))
+        for k in range(6):
+            a = 2 * math.pi * k / 6
+            p.box(CACTUS2, (math.cos(a) * 0.47, 0.0, math.sin(a) * 0.47), (0.05, 1.6, 0.05))
+
+    def elbow(p, b):
+        p.cylinder(CACTUS, (0, 0, 0), 0.5, 1.0, axis="x", sides=8)
+
+    for i, part in enumerate(parts):
+        # The trunk and the upright ends are columns; the boxes between are the elbows.
+        into(m, part, elbow if i in (1, 3) else column)
+    m.first("Cactus")
+    return m
+
+
+# Unit props (stretched by the scene) ----------------------------------------------------------
+
+def wall_unit():
+    """A concrete wall: a darker foot, the wall, a lighter cap, stacked to fill the box exactly.
+    Walls are one model stretched (and turned) to their length, so nothing on it may narrow or
+    round the box: a turned wall's bounds stay its collider's."""
+    m = Mesh()
+    m.box(CONCRETE2, (0, -0.44, 0), (1, 0.12, 1))
+    m.box(CONCRETE, (0, 0.01, 0), (1, 0.78, 1))
+    m.box(Material("Cap", hexcolor("#cdc8bd")), (0, 0.45, 0), (1, 0.1, 1))
+    m.first("Concrete")
+    return m
+
+
+def hedge_unit():
+    """A clipped hedge: dark foliage and a lighter, sunlit top."""
+    m = Mesh()
+    m.box(LEAF, (0, -0.1, 0), (1, 0.8, 1))
+    m.box(LEAF2, (0, 0.4, 0), (1, 0.2, 1))
+    m.first("Leaf")
+    return m
+
+
+def pillar_unit():
+    """A car-park pillar: chamfered, a yellow and black band at bumper height."""
+    m = Mesh()
+    m.box(CONCRETE, (0, 0, 0), (1, 1, 1), chamfer=0.08)
+    for i, (y0, y1) in enumerate(((-0.46, -0.4), (-0.4, -0.34), (-0.34, -0.28), (-0.28, -0.22))):
+        m.box(YELLOW if i % 2 == 0 else BLACK, (0, (y0 + y1) / 2, 0), (1.01, y1 - y0, 1.01), chamfer=0.08)
+    m.first("Concrete")
+    return m
+
+
+def stopper_unit():
+    """A wheel stopper, shaped at 1.6 x 0.16 x 0.25 m: a concrete kerb with sloped faces (its
+    foot keeps the box's corners) and two yellow marks on top."""
+    m = Mesh()
+    w, h, d = 1.6, 0.16, 0.25
+    prof = [(-d / 2, 0.0), (d / 2, 0.0), (d / 2, h * 0.45), (d * 0.3, h), (-d * 0.3, h), (-d / 2, h * 0.45)]
+    ends = [[(x, y, z) for z, y in prof] for x in (-w / 2, w / 2)]
+    n = len(prof)
+    m.convex(CONCRETE, ends + [[ends[0][i], ends[0][(i + 1) % n], ends[1][(i + 1) % n], ends[1][i]] for i in range(n)])
+    for k in (-0.3, 0.3):
+        m.box(YELLOW, (k * w, h + 0.001, 0), (0.22, 0.002, d * 0.6), faces="top")
+    m.fit(UNIT.lo, UNIT.hi)
+    m.first("Concrete")
+    return m
+
+
+def snowbank_unit():
+    """A snow bank along the road, shaped at 2 x 0.9 x 80 m: a long, flat-topped pile with
+    lumps along its crest."""
+    m = Mesh()
+    w, h, length = 2.0, 0.9, 80.0
+    prof = [(-w / 2, 0.0), (w / 2, 0.0), (w * 0.38, h * 0.55), (w * 0.18, h * 0.85), (-w * 0.18, h * 0.85), (-w * 0.38, h * 0.55)]
+    # The pile runs along Z: its profile is across X.
+    ends = [[(x, y, z) for x, y in prof] for z in (-length / 2, length / 2)]
+    n = len(prof)
+    m.convex(SNOW, ends + [[ends[0][i], ends[0][(i + 1) % n], ends[1][(i + 1) % n], ends[1][i]] for i in range(n)])
+    rnd = random.Random(5)
+    n = 40
+    for i in range(n):
+        z = -length / 2 + length * (i + 0.5) / n
+        _blob(m, [SNOW, SNOW2], (rnd.uniform(-0.1, 0.1), h * 0.6, z), 1.0,
+              (w * 0.3, h * 0.4, length / n * 0.7), 5 + i, rings=3, sides=7, jitter=0.1, half=True)
+    m.fit(UNIT.lo, UNIT.hi)
+    m.first("Snow")
+    return m
+
+
+def trolley_row_unit():
+    """A row of shopping trolleys pushed into each other, shaped at 0.7 x 1 x 5 m."""
+    m = Mesh()
+    w, h, length = 0.7, 1.0, 5.0
+    n = 6
+    step = (length - 0.95) / (n - 1)
+    for k in range(n):
+        z0 = -length / 2 + k * step
+        z1 = z0 + 0.95
+        # Castors, a chassis, a wire basket (corner posts and rails) and a red handle.
+        for sx in (-1, 1):
+            for z in (z0 + 0.1, z1 - 0.15):
+                m.cylinder(BLACK, (sx * (w / 2 - 0.08), 0.06, z), 0.06, 0.04, axis="x", sides=8)
+        m.beam(STEEL, (0, 0.14, z0 + 0.05), (0, 0.14, z1 - 0.1), 0.5, 0.03, up=(1, 0, 0))
+        for sx in (-1, 1):
+            x = sx * (w / 2 - 0.02)
+            m.beam(STEEL, (x, 0.12, z1 - 0.12), (x, h - 0.08, z1 - 0.02), 0.03, 0.03)
+            for y in (0.45, 0.7, h - 0.1):
+                m.beam(STEEL, (x, y, z0 + 0.12), (x, y, z1 - 0.08), 0.02, 0.02, up=(0, 1, 0))
+        for y in (0.45, h - 0.1):
+            m.beam(STEEL, (-w / 2 + 0.02, y, z1 - 0.08), (w / 2 - 0.02, y, z1 - 0.08), 0.02, 0.02, up=(0, 1, 0))
+        m.box(RED, (0, h - 0.03, z1 - 0.02), (w, 0.06, 0.05))
+    m.box(STEEL, (0, 0.3, -length / 2 + 0.06), (w - 0.1, 0.3, 0.02))
+    m.fit(UNIT.lo, UNIT.hi)
+    m.first("Steel")
+    return m
+
+
+# Model name -> how it is built: from a template's colliders, or a unit model.
+TEMPLATE_PROPS = {
+    "props/cone": ("Cone", cone),
+    "props/tree": ("2/Tree", tree),
+    "props/lamp": ("2/Lamp", lamp),
+    "props/street_lamp": ("5/StreetLamp", street_lamp),
+    "props/bench": ("2/Bench", bench),
+    "props/rock": ("Zaman/Rock", rock),
+    "props/cactus": ("Zaman/Cactus", cactus),
+}
+UNIT_PROPS = {
+    "props/wall": wall_unit,
+    "props/hedge_row": hedge_unit,
+    "props/pillar_unit": pillar_unit,
+    "props/stopper": stopper_unit,
+    "props/snowbank": snowbank_unit,
+    "props/trolleys": trolley_row_unit,
+    "props/barrier_board": barrier_board,
+    "props/barrier_leg": barrier_leg,
 }
 
 
 def main():
     out = os.path.join(CONTENT, "models")
-    for name, (kind, size, center) in PROPS.items():
-        os.makedirs(os.path.dirname(os.path.join(out, name)), exist_ok=True)
-        write_glb(os.path.join(out, name + ".glb"), BUILDERS[kind](Box(size, center)), os.path.basename(name))
+    for name, (template, build) in TEMPLATE_PROPS.items():
+        write_glb(os.path.join(out, name + ".glb"), build(collider_parts(template)), os.path.basename(name))
+    for name, build in UNIT_PROPS.items():
+        write_glb(os.path.join(out, name + ".glb"), build(), os.path.basename(name))
 
 
 if __name__ == "__main__":
