@@ -18,9 +18,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/traffic/road_network/agent.h"
+#include "game/traffic/road_network/nav_section.h"
 #include "game/traffic/scripted/waypoint_followers.h"
 #include "game/traffic/waypoint/intersection.h"
 #include "game/traffic/waypoint/vehicle_ai.h"
@@ -252,6 +254,22 @@ TEST(CityTrafficCensus, DISABLED_Census) {
         std::printf("  stuck %s at (%.1f, %.1f) lane %d->%d status %d sees %s at %.1f\n", c->object().name().c_str(),
                     p.x, p.z, c->currentTarget.segment, c->futureTarget.segment, static_cast<int>(c->vehicleStatus),
                     sees ? sees->name().c_str() : "nothing", d);
+    }
+    for (const Quenlor::Vehicle* v : road) {
+        if (moved_in_last_30s(tracks[&v->object()]) || held_by_phase(*v)) continue;
+        const glm::vec3 p = v->transform().position();
+        const Quenlor::Vehicle* by = v->blocker();
+        const auto* section = v->m_CurrentNavSection.get();
+        const auto* out = v->m_CurrentOutConnection.get();
+        const auto* agent = const_cast<Quenlor::Vehicle*>(v)->agent();
+        const glm::vec3 to = agent ? agent->destination() : glm::vec3(0.0f);
+        std::printf(
+            "  stuck road %s at (%.1f, %.1f) heading (%.1f, %.1f) in %s%s%s%s, heading for %s at (%.1f, %.1f)%s%s\n",
+            v->object().name().c_str(), p.x, p.z, v->transform().forward().x, v->transform().forward().z,
+            section ? section->object().name().c_str() : "no section", v->m_Blocked ? " blocked" : "", by ? " by " : "",
+            by ? by->object().name().c_str() : "", out ? out->object().name().c_str() : "nothing", to.x, to.z,
+            agent && agent->has_arrived() ? ", arrived" : "",
+            agent && !agent->is_on_nav_mesh() ? ", off the mesh" : "");
     }
     for (Intersection* x : crossings) {
         std::printf("  %s:", x->object().name().c_str());
