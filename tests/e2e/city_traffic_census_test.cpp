@@ -20,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "game/traffic/road_network/agent.h"
 #include "game/traffic/road_network/nav_section.h"
@@ -260,15 +261,23 @@ TEST(CityTrafficCensus, DISABLED_Census) {
         const glm::vec3 p = v->transform().position();
         const Quenlor::Vehicle* by = v->blocker();
         const auto* section = v->m_CurrentNavSection.get();
+        std::string what;  // what stands in front of a vehicle blocked by something that is not one
+        if (v->m_Blocked && !by && v->front.get() && run.engine->physics()) {
+            engine::RaycastHit hit;
+            if (run.engine->physics()->raycast(v->front.get()->transform().position(), v->transform().forward(), hit,
+                                               3.0f) &&
+                hit.object)
+                what = " (" + hit.object->name() + ", tagged " + hit.object->tag() + ")";
+        }
         const auto* out = v->m_CurrentOutConnection.get();
         const auto* agent = const_cast<Quenlor::Vehicle*>(v)->agent();
         const glm::vec3 to = agent ? agent->destination() : glm::vec3(0.0f);
         std::printf(
-            "  stuck road %s at (%.1f, %.1f) heading (%.1f, %.1f) in %s%s%s%s, heading for %s at (%.1f, %.1f)%s%s\n",
+            "  stuck road %s at (%.1f, %.1f) heading (%.1f, %.1f) in %s%s%s%s%s, heading for %s at (%.1f, %.1f)%s%s\n",
             v->object().name().c_str(), p.x, p.z, v->transform().forward().x, v->transform().forward().z,
-            section ? section->object().name().c_str() : "no section", v->m_Blocked ? " blocked" : "", by ? " by " : "",
-            by ? by->object().name().c_str() : "", out ? out->object().name().c_str() : "nothing", to.x, to.z,
-            agent && agent->has_arrived() ? ", arrived" : "",
+            section ? section->object().name().c_str() : "no section", v->m_Blocked ? " blocked" : "", what.c_str(),
+            by ? " by " : "", by ? by->object().name().c_str() : "", out ? out->object().name().c_str() : "nothing",
+            to.x, to.z, agent && agent->has_arrived() ? ", arrived" : "",
             agent && !agent->is_on_nav_mesh() ? ", off the mesh" : "");
     }
     for (Intersection* x : crossings) {
