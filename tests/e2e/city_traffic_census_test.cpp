@@ -1,9 +1,9 @@
-// Census of the City's traffic (manual, scripts/census runs it): every game second it samples
-// every vehicle; every game minute it prints, per kind, the vehicles that have not moved 0.5 m
-// in the last 30 s (waypoint cars held at a red light and road cars held by a junction phase,
-// or queued behind one, are counted apart), the vehicle pairs whose footprints overlapped by
-// more than 0.1 m during the minute, and the computer cars each crossing passed.
-// PARKADE_CENSUS_SEED picks the seed, PARKADE_CENSUS_MINUTES the length (default 5).
+// Census of the City's traffic: every game second it samples every vehicle; every game minute
+// it counts, per kind, the vehicles that have not moved 0.5 m in the last 30 s (waypoint cars
+// held at a red light and road cars held by a junction phase, or queued behind one, are counted
+// apart), the vehicle pairs whose footprints overlapped by more than 0.1 m during the minute,
+// and the computer cars each crossing passed. scripts/census prints the figures of long runs;
+// a short run of one seed is part of the test run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,18 +129,28 @@ bool held_by_phase(const Quenlor::Vehicle& car) {
     return false;
 }
 
-TEST(CityTrafficCensus, DISABLED_Census) {
+// One game minute's figures.
+struct Minute {
+    std::array<int, 4> total{}, stuck{}, held{};
+    size_t overlaps = 0;
+    float deepest = 0.0f;
+    int least_passed = 0;
+};
+
+// Plays the City on `seed` for `minutes` game minutes and answers each minute's figures; with
+// `report` it prints them, and at the end where the stuck vehicles stand and why.
+std::vector<Minute> census(unsigned long long seed, int minutes, bool report) {
+    std::vector<Minute> out;
     engine::log::Capture capture;
     capture.silence(true);
     e2e::GameRun run(e2e::temp_prefs("census"));
     run.input.quit_at_end = false;
-    const char* s = std::getenv("PARKADE_CENSUS_SEED");
-    const unsigned long long seed = s ? std::strtoull(s, nullptr, 10) : 1;
     run.engine->random().seed(seed);
-    ASSERT_TRUE(run.start("City"));
+    if (!run.start("City")) {
+        ADD_FAILURE() << "the City did not load";
+        return out;
+    }
     run.run(1);
-    const char* m = std::getenv("PARKADE_CENSUS_MINUTES");
-    const int minutes = m ? std::max(std::atoi(m), 1) : 5;
 
     std::vector<Intersection*> crossings;
     run.engine->find_all(crossings);
@@ -152,7 +162,8 @@ TEST(CityTrafficCensus, DISABLED_Census) {
     std::vector<game::MoveOnPath*> followers;
     std::vector<Quenlor::Vehicle*> road;
     std::vector<std::pair<const engine::SceneObject*, Footprint>> prints;
-    std::printf("seed %llu\n", seed);
+    std::string overlapping_pairs;
+    if (report) std::printf("seed %llu\n", seed);
     for (int second = 1; second <= minutes * 60; ++second) {
         run.run(50);
         cars.clear();
@@ -220,10 +231,12 @@ TEST(CityTrafficCensus, DISABLED_Census) {
             const auto kb = tracks.count(b) ? tracks[b].kind : kWaypoint;
             ++kinds_in_overlaps[ka];
             ++kinds_in_overlaps[kb];
-            if (pairs.size() < 400) {
+            if (pairs.size() < 1200) {
                 char one[160];
-                std::snprintf(one, sizeof one, " %s/%s@(%.0f,%.0f)", kKindNames[ka], kKindNames[kb],
-                              a->transform().position().x, a->transform().position().z);
+                const glm::vec3 pa = a->transform().position(), pb = b->transform().position();
+                const glm::vec3 fa = a->transform().forward(), fb = b->transform().forward();
+                std::snprintf(one, sizeof one, " %s/%s@(%.0f,%.0f)>(%.1f,%.1f)|(%.0f,%.0f)>(%.1f,%.1f)", kKindNames[ka],
+                              kKindNames[kb], pa.x, pa.z, fa.x, fa.z, pb.x, pb.z, fb.x, fb.z);
                 pairs += one;
             }
         }
@@ -235,17 +248,25 @@ TEST(CityTrafficCensus, DISABLED_Census) {
             least = std::min(least, n);
             if (n == 0) idle += " " + crossings[i]->object().name();
         }
+        out.push_back({total, stuck, held, overlapping.size(), deepest, least});
+        overlapping_pairs = std::move(pairs);
+        if (!report) {
+            overlapping.clear();
+            deepest = 0.0f;
+            continue;
+        }
         std::printf(
             "seed %llu minute %d: stuck waypoint %d/%d (%d more at red), scripted %d/%d, road %d/%d (%d more held "
             "by a phase); overlaps %zu (deepest %.2f m); crossings passed at least %d per minute%s%s\n",
             seed, second / 60, stuck[kWaypoint], total[kWaypoint], held[kWaypoint], stuck[kScripted], total[kScripted],
             stuck[kRoad], total[kRoad], held[kRoad], overlapping.size(), deepest, least,
             idle.empty() ? "" : ", none at", idle.c_str());
-        if (!overlapping.empty()) std::printf("  overlapping:%s\n", pairs.c_str());
+        if (!overlapping.empty()) std::printf("  overlapping:%s\n", overlapping_pairs.c_str());
         std::fflush(stdout);
         overlapping.clear();
         deepest = 0.0f;
     }
+    if (!report) return out;
     // Where the stuck waypoint cars stand at the end, for the next diagnosis.
     for (const VehicleAI* c : cars) {
         if (moved_in_last_30s(tracks[&c->object()])) continue;
@@ -298,5 +319,35 @@ TEST(CityTrafficCensus, DISABLED_Census) {
                     f && !f->enabled() ? " stopped by its sensor" : "",
                     f && const_cast<game::MoveOnPath*>(f)->WaitsForTheCarAhead() ? " keeping its gap" : "");
     }
+    return out;
 }
+
+// scripts/census runs this one: PARKADE_CENSUS_SEED picks the seed, PARKADE_CENSUS_MINUTES the
+// length (default 5).
+TEST(CityTrafficCensus, DISABLED_Census) {
+    const char* s = std::getenv("PARKADE_CENSUS_SEED");
+    const char* m = std::getenv("PARKADE_CENSUS_MINUTES");
+    census(s ? std::strtoull(s, nullptr, 10) : 1, m ? std::max(std::atoi(m), 1) : 5, true);
+}
+
+// The census CI can afford: one seed for a few game minutes (PARKADE_CI_CENSUS_MINUTES, default
+// 3). At every minute at most 2 waypoint cars and no bus or van have stood still for 30 s other
+// than at a red light, and every crossing passed traffic. The road network does not yet keep to
+// its 5% (seed 1 has 6-7% stuck at minutes 2 and 3): a sixth of it stuck is the gridlock this
+// catches (before, a third to a half by minute 5).
+TEST(CityTrafficCensus, OneSeedKeepsFlowing) {
+    const char* m = std::getenv("PARKADE_CI_CENSUS_MINUTES");
+    const int minutes = m ? std::max(std::atoi(m), 1) : 3;
+    const std::vector<Minute> figures = census(1, minutes, false);
+    ASSERT_EQ(static_cast<int>(figures.size()), minutes);
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const Minute& f = figures[i];
+        EXPECT_LE(f.stuck[kWaypoint], 2) << "minute " << i + 1;
+        EXPECT_EQ(f.stuck[kScripted], 0) << "minute " << i + 1;
+        EXPECT_LE(f.stuck[kRoad] * 6, f.total[kRoad])
+            << "minute " << i + 1 << ": " << f.stuck[kRoad] << " of " << f.total[kRoad] << " road vehicles";
+        EXPECT_GT(f.least_passed, 0) << "minute " << i + 1 << ": a crossing passed nobody";
+    }
+}
+
 }  // namespace
