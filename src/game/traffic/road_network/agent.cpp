@@ -155,17 +155,18 @@ bool Vehicle::GoesFirstOutOfALock() const {
 bool Vehicle::CheckBlocked() {
     engine::PhysicsWorld* physics = engine().physics();
     if (!physics || !front) return false;
-    // Any of the three probes that sees a vehicle, a pedestrian or the player closer than
-    // m_BlockedDistance to `front` stops the vehicle. (When the first probe whose ray hit
-    // anything at all decided, a wall or a building far ahead of the middle probe let the
-    // vehicle drive into the car ahead that only a side probe saw, round a bend or a lane
-    // offset: most of the district's overlaps.)
+    // The rule: the first of the three probes whose unlimited ray hits anything decides, by the
+    // distance from `front` to that hit and the hit object's tag. Long rays cross the whole
+    // scene, so each probe first casts only as far as a blocking hit could lie; the unlimited
+    // casts are needed only to confirm that the earlier probes hit nothing at all, which is
+    // asked only when a later probe finds a blocking object.
     const glm::vec3 d = object().transform().forward();
     const glm::vec3 from = front->transform().position();
     const engine::SceneObject* probes[3] = {front.get(), front2.get(), front3.get()};
     glm::vec3 origins[3] = {from, from, from};
     float reaches[3] = {0.0f, 0.0f, 0.0f};
-    // The short casts look up the broad phase once for all three probes (a batch).
+    // The short casts look up the broad phase once for all three probes (a batch); the
+    // unlimited confirming casts reach beyond it and are cast as usual.
     glm::vec3 lo(INFINITY), hi(-INFINITY);
     for (int i = 0; i < 3; ++i) {
         if (!probes[i]) continue;
@@ -187,16 +188,18 @@ bool Vehicle::CheckBlocked() {
     blocker_.reset();
     for (int i = 0; i < 3; ++i) {
         if (!probes[i]) continue;
-        if (!physics->raycast(origins[i], d, hit, reaches[i]) || !hit.object) continue;
+        if (!physics->raycast(origins[i], d, hit, reaches[i])) continue;
+        if (!hit.object) return false;
         const std::string& tag = hit.object->tag();
-        if (glm::distance(from, hit.point) >= m_BlockedDistance || (tag != "Gib" && tag != "Unit" && tag != "Player"))
-            continue;
-        // A pedestrian waiting at its crossing stands at the kerb and does not step out: a car
-        // turning past the corner goes on (it waited for pedestrians who waited for it).
-        if (const Agent* walker = hit.object->get_component<Agent>();
-            tag == "Unit" && walker && walker->type == TrafficType::Pedestrian && walker->isWaiting())
-            continue;
-        blocker_ = hit.object->get_component<Vehicle>();
+        const bool blocks =
+            glm::distance(from, hit.point) < m_BlockedDistance && (tag == "Gib" || tag == "Unit" || tag == "Player");
+        // This probe's first hit decides only if every earlier probe hits nothing at all.
+        if (!blocks) return false;
+        engine::SceneObject* by = hit.object;
+        for (int k = 0; k < i; ++k) {
+            if (probes[k] && physics->raycast(origins[k], d, hit)) return false;
+        }
+        blocker_ = by->get_component<Vehicle>();
         return true;
     }
     return false;
