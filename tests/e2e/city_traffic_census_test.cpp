@@ -140,7 +140,7 @@ struct Minute {
 // Plays the City on `seed` for `minutes` game minutes and answers each minute's figures; with
 // `report` it prints them, and at the end where the stuck vehicles stand and why.
 std::vector<Minute> census(unsigned long long seed, int minutes, bool report) {
-    std::vector<Minute> out;
+    std::vector<Minute> figures;
     engine::log::Capture capture;
     capture.silence(true);
     e2e::GameRun run(e2e::temp_prefs("census"));
@@ -148,7 +148,7 @@ std::vector<Minute> census(unsigned long long seed, int minutes, bool report) {
     run.engine->random().seed(seed);
     if (!run.start("City")) {
         ADD_FAILURE() << "the City did not load";
-        return out;
+        return figures;
     }
     run.run(1);
 
@@ -248,7 +248,7 @@ std::vector<Minute> census(unsigned long long seed, int minutes, bool report) {
             least = std::min(least, n);
             if (n == 0) idle += " " + crossings[i]->object().name();
         }
-        out.push_back({total, stuck, held, overlapping.size(), deepest, least});
+        figures.push_back({total, stuck, held, overlapping.size(), deepest, least});
         overlapping_pairs = std::move(pairs);
         if (!report) {
             overlapping.clear();
@@ -266,7 +266,7 @@ std::vector<Minute> census(unsigned long long seed, int minutes, bool report) {
         overlapping.clear();
         deepest = 0.0f;
     }
-    if (!report) return out;
+    if (!report) return figures;
     // Where the stuck waypoint cars stand at the end, for the next diagnosis.
     for (const VehicleAI* c : cars) {
         if (moved_in_last_30s(tracks[&c->object()])) continue;
@@ -319,7 +319,7 @@ std::vector<Minute> census(unsigned long long seed, int minutes, bool report) {
                     f && !f->enabled() ? " stopped by its sensor" : "",
                     f && const_cast<game::MoveOnPath*>(f)->WaitsForTheCarAhead() ? " keeping its gap" : "");
     }
-    return out;
+    return figures;
 }
 
 // scripts/census runs this one: PARKADE_CENSUS_SEED picks the seed, PARKADE_CENSUS_MINUTES the
