@@ -1,9 +1,9 @@
-// Census of the City's traffic (manual, scripts/census runs it): every game second it samples
-// every vehicle; every game minute it prints, per kind, the vehicles that have not moved 0.5 m
-// in the last 30 s (waypoint cars held at a red light and road cars held by a junction phase,
-// or queued behind one, are counted apart), the vehicle pairs whose footprints overlapped by
-// more than 0.1 m during the minute, and the computer cars each crossing passed.
-// PARKADE_CENSUS_SEED picks the seed, PARKADE_CENSUS_MINUTES the length (default 5).
+// Census of the City's traffic: every game second it samples every vehicle; every game minute
+// it counts, per kind, the vehicles that have not moved 0.5 m in the last 30 s (waypoint cars
+// held at a red light and road cars held by a junction phase, or queued behind one, are counted
+// apart), the vehicle pairs whose footprints overlapped by more than 0.1 m during the minute,
+// and the computer cars each crossing passed. scripts/census prints the figures of long runs;
+// a short run of one seed is part of the test run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +18,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "game/traffic/road_network/agent.h"
+#include "game/traffic/road_network/nav_section.h"
 #include "game/traffic/scripted/waypoint_followers.h"
 #include "game/traffic/waypoint/intersection.h"
 #include "game/traffic/waypoint/vehicle_ai.h"
@@ -126,18 +129,28 @@ bool held_by_phase(const Quenlor::Vehicle& car) {
     return false;
 }
 
-TEST(CityTrafficCensus, DISABLED_Census) {
+// One game minute's figures.
+struct Minute {
+    std::array<int, 4> total{}, stuck{}, held{};
+    size_t overlaps = 0;
+    float deepest = 0.0f;
+    int least_passed = 0;
+};
+
+// Plays the City on `seed` for `minutes` game minutes and answers each minute's figures; with
+// `report` it prints them, and at the end where the stuck vehicles stand and why.
+std::vector<Minute> census(unsigned long long seed, int minutes, bool report) {
+    std::vector<Minute> figures;
     engine::log::Capture capture;
     capture.silence(true);
     e2e::GameRun run(e2e::temp_prefs("census"));
     run.input.quit_at_end = false;
-    const char* s = std::getenv("PARKADE_CENSUS_SEED");
-    const unsigned long long seed = s ? std::strtoull(s, nullptr, 10) : 1;
     run.engine->random().seed(seed);
-    ASSERT_TRUE(run.start("City"));
+    if (!run.start("City")) {
+        ADD_FAILURE() << "the City did not load";
+        return figures;
+    }
     run.run(1);
-    const char* m = std::getenv("PARKADE_CENSUS_MINUTES");
-    const int minutes = m ? std::max(std::atoi(m), 1) : 5;
 
     std::vector<Intersection*> crossings;
     run.engine->find_all(crossings);
@@ -149,7 +162,8 @@ TEST(CityTrafficCensus, DISABLED_Census) {
     std::vector<game::MoveOnPath*> followers;
     std::vector<Quenlor::Vehicle*> road;
     std::vector<std::pair<const engine::SceneObject*, Footprint>> prints;
-    std::printf("seed %llu\n", seed);
+    std::string overlapping_pairs;
+    if (report) std::printf("seed %llu\n", seed);
     for (int second = 1; second <= minutes * 60; ++second) {
         run.run(50);
         cars.clear();
@@ -217,10 +231,12 @@ TEST(CityTrafficCensus, DISABLED_Census) {
             const auto kb = tracks.count(b) ? tracks[b].kind : kWaypoint;
             ++kinds_in_overlaps[ka];
             ++kinds_in_overlaps[kb];
-            if (pairs.size() < 400) {
+            if (pairs.size() < 1200) {
                 char one[160];
-                std::snprintf(one, sizeof one, " %s/%s@(%.0f,%.0f)", kKindNames[ka], kKindNames[kb],
-                              a->transform().position().x, a->transform().position().z);
+                const glm::vec3 pa = a->transform().position(), pb = b->transform().position();
+                const glm::vec3 fa = a->transform().forward(), fb = b->transform().forward();
+                std::snprintf(one, sizeof one, " %s/%s@(%.0f,%.0f)>(%.1f,%.1f)|(%.0f,%.0f)>(%.1f,%.1f)", kKindNames[ka],
+                              kKindNames[kb], pa.x, pa.z, fa.x, fa.z, pb.x, pb.z, fb.x, fb.z);
                 pairs += one;
             }
         }
@@ -232,17 +248,25 @@ TEST(CityTrafficCensus, DISABLED_Census) {
             least = std::min(least, n);
             if (n == 0) idle += " " + crossings[i]->object().name();
         }
+        figures.push_back({total, stuck, held, overlapping.size(), deepest, least});
+        overlapping_pairs = std::move(pairs);
+        if (!report) {
+            overlapping.clear();
+            deepest = 0.0f;
+            continue;
+        }
         std::printf(
             "seed %llu minute %d: stuck waypoint %d/%d (%d more at red), scripted %d/%d, road %d/%d (%d more held "
             "by a phase); overlaps %zu (deepest %.2f m); crossings passed at least %d per minute%s%s\n",
             seed, second / 60, stuck[kWaypoint], total[kWaypoint], held[kWaypoint], stuck[kScripted], total[kScripted],
             stuck[kRoad], total[kRoad], held[kRoad], overlapping.size(), deepest, least,
             idle.empty() ? "" : ", none at", idle.c_str());
-        if (!overlapping.empty()) std::printf("  overlapping:%s\n", pairs.c_str());
+        if (!overlapping.empty()) std::printf("  overlapping:%s\n", overlapping_pairs.c_str());
         std::fflush(stdout);
         overlapping.clear();
         deepest = 0.0f;
     }
+    if (!report) return figures;
     // Where the stuck waypoint cars stand at the end, for the next diagnosis.
     for (const VehicleAI* c : cars) {
         if (moved_in_last_30s(tracks[&c->object()])) continue;
@@ -252,6 +276,30 @@ TEST(CityTrafficCensus, DISABLED_Census) {
         std::printf("  stuck %s at (%.1f, %.1f) lane %d->%d status %d sees %s at %.1f\n", c->object().name().c_str(),
                     p.x, p.z, c->currentTarget.segment, c->futureTarget.segment, static_cast<int>(c->vehicleStatus),
                     sees ? sees->name().c_str() : "nothing", d);
+    }
+    for (const Quenlor::Vehicle* v : road) {
+        if (moved_in_last_30s(tracks[&v->object()]) || held_by_phase(*v)) continue;
+        const glm::vec3 p = v->transform().position();
+        const Quenlor::Vehicle* by = v->blocker();
+        const auto* section = v->m_CurrentNavSection.get();
+        std::string what;  // what stands in front of a vehicle blocked by something that is not one
+        if (v->m_Blocked && !by && v->front.get() && run.engine->physics()) {
+            engine::RaycastHit hit;
+            if (run.engine->physics()->raycast(v->front.get()->transform().position(), v->transform().forward(), hit,
+                                               3.0f) &&
+                hit.object)
+                what = " (" + hit.object->name() + ", tagged " + hit.object->tag() + ")";
+        }
+        const auto* out = v->m_CurrentOutConnection.get();
+        const auto* agent = const_cast<Quenlor::Vehicle*>(v)->agent();
+        const glm::vec3 to = agent ? agent->destination() : glm::vec3(0.0f);
+        std::printf(
+            "  stuck road %s at (%.1f, %.1f) heading (%.1f, %.1f) in %s%s%s%s%s, heading for %s at (%.1f, %.1f)%s%s\n",
+            v->object().name().c_str(), p.x, p.z, v->transform().forward().x, v->transform().forward().z,
+            section ? section->object().name().c_str() : "no section", v->m_Blocked ? " blocked" : "", what.c_str(),
+            by ? " by " : "", by ? by->object().name().c_str() : "", out ? out->object().name().c_str() : "nothing",
+            to.x, to.z, agent && agent->has_arrived() ? ", arrived" : "",
+            agent && !agent->is_on_nav_mesh() ? ", off the mesh" : "");
     }
     for (Intersection* x : crossings) {
         std::printf("  %s:", x->object().name().c_str());
@@ -271,5 +319,37 @@ TEST(CityTrafficCensus, DISABLED_Census) {
                     f && !f->enabled() ? " stopped by its sensor" : "",
                     f && const_cast<game::MoveOnPath*>(f)->WaitsForTheCarAhead() ? " keeping its gap" : "");
     }
+    return figures;
 }
+
+// scripts/census runs this one: PARKADE_CENSUS_SEED picks the seed, PARKADE_CENSUS_MINUTES the
+// length (default 5).
+TEST(CityTrafficCensus, DISABLED_Census) {
+    const char* s = std::getenv("PARKADE_CENSUS_SEED");
+    const char* m = std::getenv("PARKADE_CENSUS_MINUTES");
+    census(s ? std::strtoull(s, nullptr, 10) : 1, m ? std::max(std::atoi(m), 1) : 5, true);
+}
+
+// The census CI can afford: one seed for a few game minutes (PARKADE_CI_CENSUS_MINUTES, default
+// 3), against gridlock. At every minute at most 2 waypoint cars, 2 buses or vans and a sixth of
+// the road-network vehicles have stood still for 30 s other than at a red light or a closed
+// phase, and every crossing passed traffic. The goals are stricter (no bus or van, 5% of the
+// road network; scripts/census prints them): seed 1 has a bus waiting 30 s at minute 2 and
+// 6% of its road vehicles stuck at minute 3. Before, a third to all of each kind stood by
+// minute 5 to 10.
+TEST(CityTrafficCensus, OneSeedKeepsFlowing) {
+    const char* m = std::getenv("PARKADE_CI_CENSUS_MINUTES");
+    const int minutes = m ? std::max(std::atoi(m), 1) : 3;
+    const std::vector<Minute> figures = census(1, minutes, false);
+    ASSERT_EQ(static_cast<int>(figures.size()), minutes);
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const Minute& f = figures[i];
+        EXPECT_LE(f.stuck[kWaypoint], 2) << "minute " << i + 1;
+        EXPECT_LE(f.stuck[kScripted], 2) << "minute " << i + 1;
+        EXPECT_LE(f.stuck[kRoad] * 6, f.total[kRoad])
+            << "minute " << i + 1 << ": " << f.stuck[kRoad] << " of " << f.total[kRoad] << " road vehicles";
+        EXPECT_GT(f.least_passed, 0) << "minute " << i + 1 << ": a crossing passed nobody";
+    }
+}
+
 }  // namespace

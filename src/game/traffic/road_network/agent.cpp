@@ -111,6 +111,13 @@ void Vehicle::RegisterVehicle(NavSection* section, bool isAdd) {
 void Vehicle::Step() {
     engine::NavMeshAgent* a = agent();
     if (a && a->is_on_nav_mesh()) {
+        // A vehicle that stands on the connection it was heading for takes its section: its
+        // trigger may have been entered before the one of the section the vehicle was leaving
+        // (the two overlap round a small junction), and the vehicle then stood there for ever.
+        NavConnection* out = m_CurrentOutConnection.get();
+        if (out && !a->towed() && a->has_arrived() && out->navSection() &&
+            out->navSection() != m_CurrentNavSection.get())
+            SwitchRoad(out);
         m_Blocked = CheckBlocked();
         if (m_Blocked && GoesFirstOutOfALock()) m_Blocked = false;
     }

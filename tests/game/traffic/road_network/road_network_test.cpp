@@ -148,6 +148,45 @@ TEST_F(RoadNetworkTest, WaitZoneHoldsAPedestrianOfItsTypeUntilItOpens) {
     EXPECT_FALSE(agent->isWaiting());
 }
 
+// A vehicle that reaches the connection it heads for takes that connection's section even when
+// no trigger told it (round a small junction the next section's trigger could be entered
+// before the one of the section it was leaving, and the vehicle stood on its goal for ever).
+TEST_F(RoadNetworkTest, AVehicleStandingOnItsNextConnectionTakesItsSection) {
+    surface({0, 0, 10}, {4, 24}, NavArea::Road);
+    Road* here = object_with<Road>("Here");
+    Road* next = object_with<Road>("Next");
+    Road* after = object_with<Road>("After");
+    NavConnection* entry = object_with<NavConnection>("Entry", "RoadConnection");
+    NavConnection* beyond = object_with<NavConnection>("Beyond", "RoadConnection");
+    entry->object().transform().set_position({0, 0, 6});
+    beyond->object().transform().set_position({0, 0, 18});
+    next->connections = {entry};
+    next->speedLimit = 200;
+    after->connections = {beyond};
+    entry->outConnections = {beyond};
+    SceneObject* o = eng.create_object("Car");
+    o->set_active(false);
+    o->add_component<NavMeshAgent>()->stoppingDistance = 0.5f;
+    Vehicle* car = o->add_component<Vehicle>();
+    car->maxSpeed = 200;
+    o->set_active(true);
+    eng.run_frame();  // the sections start
+    car->Initialize(here, entry);
+    for (int i = 0; i < 400 && car->m_CurrentNavSection.get() != next; ++i) {
+        eng.run_frame();
+        steps(1);
+    }
+    EXPECT_EQ(car->m_CurrentNavSection.get(), next);
+    EXPECT_EQ(car->m_CurrentOutConnection.get(), beyond);
+    EXPECT_TRUE(here->m_CurrentVehicles.empty());
+    ASSERT_EQ(next->m_CurrentVehicles.size(), 1u);
+    for (int i = 0; i < 200; ++i) {
+        eng.run_frame();
+        steps(1);
+    }
+    EXPECT_GT(o->transform().position().z, 12.0f) << "it drives on towards the next connection";
+}
+
 TEST_F(RoadNetworkTest, TrainCarriagesFollowTheEngineAtTheirSpacing) {
     surface({0, 0, 10}, {1, 24}, NavArea::Rail);
     TrafficSystem* traffic = object_with<TrafficSystem>("Traffic");
