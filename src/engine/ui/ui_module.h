@@ -96,6 +96,8 @@ public:
     // Escape or B went to a widget this frame (a cancel button, an open list): whoever else
     // listens to Escape (the pause menu, the exit dialog) leaves it alone.
     bool back_taken() const { return back_taken_; }
+    // A module that drew over the UI (an advert) took this frame's Escape itself.
+    void take_back() { back_taken_ = true; }
 
 private:
     struct Pointer {

@@ -6,9 +6,11 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
+#include "engine/input/keys.h"
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/font.h"
+#include "engine/ui/ui_module.h"
 #include "engine/ui/ui_painter.h"
 
 namespace engine::ads {
@@ -374,6 +376,18 @@ void SimulatedAds::begin_frame(Engine& engine) {
     // appeared (the tap that asked for it, the tap that closed the advert before it) presses
     // none of its buttons. The desktop reports the held mouse button as a finger too; while a
     // finger is down the mouse is not read, so one click is never taken twice.
+    // The keys that press and go back (and the pad's A and B) press the close or skip button,
+    // so a player without a pointer is never stuck under an advert. The key is taken, as a
+    // BACK it pressed would be, so the game under it (a pause menu, an exit menu) does not act
+    // on it as well.
+    const auto pad = [&](PadButton b) { return in.pad_button_down(static_cast<int>(b)); };
+    if (in.key_down(Key::Escape) || in.key_down(Key::Return) || pad(PadButton::A) || pad(PadButton::B)) {
+        const OverlayButtons b = overlay_buttons(screen);
+        if (b.close.size().x > 0.0f || b.skip.size().x > 0.0f) {
+            if (UiModule* ui = engine.ui()) ui->take_back();
+            return b.close.size().x > 0.0f ? press_close() : press_skip();
+        }
+    }
     const int touches = in.touch_count();
     for (int i = 0; i < touches; ++i) {
         const Touch t = in.touch(i);

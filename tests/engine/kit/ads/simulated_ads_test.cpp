@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/keys.h"
 #include "tests/engine/ui/ui_test_support.h"
 
 namespace {
@@ -148,6 +149,57 @@ TEST(SimulatedAds, ATapThatClosesAnAdvertPressesNothingUnderItNorTheNextAdvert) 
         frame();
         in.touches.clear();
         EXPECT_EQ(t.w.take(), (std::vector<std::string>{"Pick(1)"}));
+    }
+}
+
+// A player without a pointer closes an advert with the keys that press and go back (or the
+// pad's A and B) as soon as it shows a close or skip button; the key is taken, so the game
+// under it does not act on it as well.
+TEST(SimulatedAds, TheKeysThatPressAndGoBackCloseAnAdvertAndGoNoFurther) {
+    struct Case {
+        const char* name;
+        engine::Key key;
+        uint32_t pad;
+    };
+    const Case cases[] = {
+        {"Escape", engine::Key::Escape, 0},
+        {"Return", engine::Key::Return, 0},
+        {"the pad's B", engine::Key::None, 1u << static_cast<int>(engine::PadButton::B)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdsOverUi t;
+        ui_test::FakeInput& in = t.w.input;
+        const auto press = [&] {
+            if (c.key != engine::Key::None) in.keys_down = {c.key};
+            in.pad_down = c.pad;
+            t.w.frame();
+            const bool taken = t.w.ui.back_taken();
+            in.keys_down.clear();
+            in.pad_down = 0;
+            return taken;
+        };
+        engine::ads::PlacementNetwork& net = t.ads->placement();
+        net.initialize("game", true);
+        t.seconds(0.2f);
+        std::vector<ShowResult> results;
+        ASSERT_NE(net.show("video", [&](ShowResult r, engine::ads::ShowId) { results.push_back(r); }), 0u);
+        t.seconds(0.1f);
+        EXPECT_FALSE(press()) << "no button to press yet";
+        EXPECT_EQ(t.ads->overlay(), Overlay::PlacementVideo);
+        t.seconds(0.5f);
+        EXPECT_TRUE(press()) << "the skip button";
+        EXPECT_EQ(results, (std::vector<ShowResult>{ShowResult::Skipped}));
+
+        engine::ads::RewardedVideo& video = t.ads->ad_unit().rewarded_video();
+        video.load({}, "unit");
+        t.seconds(0.2f);
+        ASSERT_NE(video.show(), 0u);
+        t.w.frame();
+        EXPECT_TRUE(press()) << "the close button";
+        EXPECT_EQ(t.ads->overlay(), Overlay::None);
+        EXPECT_TRUE(t.w.take().empty());
+        EXPECT_FALSE(press()) << "with nothing over the game the key is the game's";
     }
 }
 
