@@ -87,6 +87,8 @@ TEST(ColourBlindEndToEnd, TheBaysStatesAreToldApartInGrey) {
         run.run(60);
         EXPECT_EQ(run.engine->find("HUD/TopBar/BayIcon/Tick")->active_self(), s.tick);
         EXPECT_EQ(run.engine->find("HUD/TopBar/BayIcon/Cross")->active_self(), s.cross);
+        EXPECT_EQ(run.engine->find("HUD/TopBar/BayIcon/Letter")->active_self(), !s.tick && !s.cross)
+            << "a mark is drawn over the icon's letter";
         seen.push_back(grey_icon(run));
     }
     for (size_t i = 0; i < seen.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "engine/input/keys.h"
 #include "engine/ui/ui_module.h"
 #include "engine/ui/widgets.h"
+#include "game/parking/parking_manager.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -124,8 +125,18 @@ TEST(MenuKeysEndToEnd, FromTheMainMenuIntoALevelAndBackByKeysAlone) {
     p.press(Key::Left);
     p.press(Key::Return);
     EXPECT_EQ(p.focused(), "");
+    // The guide button's key: G shows the arrow over the bay and hides it again.
+    const auto* manager = run.engine->find_first<game::ParkingManagerBaslangic>();
+    ASSERT_TRUE(manager && manager->Helper.get());
+    const bool arrow = manager->Helper.get()->active_self();
+    p.press(Key::G);
+    EXPECT_NE(manager->Helper.get()->active_self(), arrow) << "G does what the guide button does";
+    p.press(Key::G);
+    EXPECT_EQ(manager->Helper.get()->active_self(), arrow);
     p.press(Key::Escape);
     EXPECT_EQ(run.engine->time().time_scale, 0.0f) << "Escape pauses";
+    p.press(Key::G);
+    EXPECT_EQ(manager->Helper.get()->active_self(), arrow) << "G does nothing under the pause menu";
     EXPECT_FALSE(p.ui().focusable().empty());
     p.press(Key::Escape);
     EXPECT_EQ(run.engine->time().time_scale, 1.0f) << "and resumes";

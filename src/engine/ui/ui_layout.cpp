@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/core/engine.h"
+#include "engine/ui/font.h"
 #include "engine/ui/widgets.h"
 
 namespace engine::ui {
@@ -48,6 +49,28 @@ bool reads_before(const Rect& a, const Rect& b) {
 
 float label_px(int font_size, float unit_y, float text_scale) {
     return std::max(kMinLabelPx, static_cast<float>(std::clamp(font_size, 1, 500)) * unit_y * text_scale);
+}
+
+float fitted_label_px(const Font& font, const Text& label, glm::vec2 box, float unit_y, float text_scale) {
+    const float px = label_px(label.fontSize, unit_y, text_scale);
+    Text::Fit& memo = label.fit;
+    if (memo.fitted > 0.0f && memo.px == px && memo.box == box && memo.bold == label.bold && memo.text == label.text)
+        return memo.fitted;
+    static thread_local TextLayout scratch;  // reused: fitting allocates nothing once grown
+    memo.text = label.text;
+    memo.box = box;
+    memo.px = px;
+    memo.bold = label.bold;
+    // Where the readability floor makes a label larger than its canvas would, it may not take
+    // more lines than at that size: "LEVEL 1" stays on one line in a small window.
+    const float natural = static_cast<float>(std::clamp(label.fontSize, 1, 500)) * unit_y * text_scale;
+    int max_lines = 0;
+    if (px > natural && natural >= 1.0f) {
+        layout_text(font, label.text, std::round(natural), box.x, scratch);
+        max_lines = static_cast<int>(scratch.line_widths.size());
+    }
+    memo.fitted = fit_text_px(font, label.text, px, box.x, box.y, std::min(px, kMinFitPx), max_lines, scratch);
+    return memo.fitted;
 }
 
 float canvas_scale(const Canvas& canvas, glm::vec2 screen) {

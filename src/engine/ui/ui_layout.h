@@ -14,8 +14,11 @@ namespace engine {
 class Engine;
 class SceneObject;
 class Canvas;
+class Text;
 
 namespace ui {
+
+class Font;
 
 // Axis-aligned rectangle in screen pixels, origin bottom-left.
 struct Rect {
@@ -46,6 +49,12 @@ float canvas_scale(const Canvas& canvas, glm::vec2 screen);
 // readable on a small phone screen in portrait.
 inline constexpr float kMinLabelPx = 11.0f;
 float label_px(int font_size, float unit_y, float text_scale = 1.0f);
+
+// The line height a label is drawn at: label_px, smaller where its words would not fit its
+// box otherwise (a word broken between letters, lines spilling out of the box), down to
+// kMinFitPx. Only a window far smaller than any phone's screen needs less than kMinLabelPx.
+inline constexpr float kMinFitPx = 8.0f;
+float fitted_label_px(const Font& font, const Text& label, glm::vec2 box, float unit_y, float text_scale = 1.0f);
 
 class Layout {
 public:

@@ -116,6 +116,17 @@ public:
     int alignment = 1;
     /// Bold face. [Default: false]
     bool bold = false;
+
+    // The size the label was last fitted to its box at, so a label that does not change is
+    // not laid out again every frame (see ui::fitted_label_px).
+    struct Fit {
+        std::string text;
+        glm::vec2 box{0.0f};
+        float px = 0.0f;
+        bool bold = false;
+        float fitted = 0.0f;
+    };
+    mutable Fit fit;
 };
 
 class Image : public Component {

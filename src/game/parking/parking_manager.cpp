@@ -40,6 +40,21 @@ constexpr const char* kUnsuffixedLevelFolder = "Day_Car";
 // and over the bay but not straight or not fully in, the almost colour (adjust).
 constexpr engine::Color kDrivingColour{1, 1, 1, 1};
 
+// The state marks take the place of the letter on the bay icon: the labels beside them show
+// only while no mark does, so a tick or a cross is never drawn over the "P".
+void show_state_marks(const engine::ObjectRef& parked, bool parked_shown, const engine::ObjectRef& almost,
+                      bool almost_shown) {
+    set_shown(parked, parked_shown);
+    set_shown(almost, almost_shown);
+    engine::SceneObject* mark = parked.get() ? parked.get() : almost.get();
+    engine::SceneObject* icon = mark ? mark->parent() : nullptr;
+    if (!icon) return;
+    for (const auto& child : icon->children()) {
+        if (child.get() == parked.get() || child.get() == almost.get()) continue;
+        if (child->get_component<engine::Text>()) child->set_active(!parked_shown && !almost_shown);
+    }
+}
+
 }  // namespace
 
 template <Pack P>
@@ -89,8 +104,7 @@ void ParkingManagerT<P>::update() {
         isFinish = true;
         show_bay_colour(colours_.good);
         set_shown(ParkHint, false);
-        set_shown(ParkedMark, colour_blind_);
-        set_shown(AlmostMark, false);
+        show_state_marks(ParkedMark, colour_blind_, AlmostMark, false);
         if (canLoadinnn) {
             set_shown(TimerCountMen, true);
             set_label_shown(CountDownText, true);
@@ -106,8 +120,7 @@ void ParkingManagerT<P>::update() {
         restart_countdown();
         show_bay_colour(almost_parked() ? colours_.almost : kDrivingColour);
         set_shown(ParkHint, almost_parked());
-        set_shown(ParkedMark, false);
-        set_shown(AlmostMark, colour_blind_ && almost_parked());
+        show_state_marks(ParkedMark, false, AlmostMark, colour_blind_ && almost_parked());
     }
     if (timeLimit) TimeDown();
 }
