@@ -2,8 +2,10 @@
 // the control (the ring shows where the focus is), Return to press it, Escape to go back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -59,18 +61,23 @@ struct Player {
         ASSERT_EQ(run.engine->active_scene_name(), name);
         wait(5);
     }
-    // Every control Tab reaches once round the ring, and Tab comes back to where it started.
-    std::set<std::string> tab_round() {
+    // The controls in the order Tab visits them once round the ring, which comes back to
+    // where it started.
+    std::vector<std::string> tab_order() {
         press(Key::Tab);
         const std::string start = focused();
-        std::set<std::string> seen{start};
+        std::vector<std::string> seen{start};
         for (int i = 0; i < 200; ++i) {
             press(Key::Tab);
             if (focused() == start) break;
-            seen.insert(focused());
+            seen.push_back(focused());
         }
         EXPECT_EQ(focused(), start) << "Tab does not come round";
         return seen;
+    }
+    std::set<std::string> tab_round() {
+        const std::vector<std::string> order = tab_order();
+        return {order.begin(), order.end()};
     }
 };
 
@@ -99,9 +106,32 @@ TEST(MenuKeysEndToEnd, FromTheMainMenuIntoALevelAndBackByKeysAlone) {
     // The settings screen: every control comes round under Tab, Escape is its MENU button.
     p.choose("UI/Settings");
     p.until_scene("Settings");
-    const std::set<std::string> settings = p.tab_round();
+    const std::vector<std::string> order = p.tab_order();
+    const std::set<std::string> settings(order.begin(), order.end());
+    EXPECT_EQ(settings.size(), order.size()) << "Tab visits a control twice";
     EXPECT_GE(settings.size(), 8u) << "the settings lists reach the keys";
     EXPECT_EQ(settings.size(), p.ui().focusable().size());
+    // Tab goes down each column before the next one, not across the three row by row.
+    const auto at = [&](const std::string& path) {
+        const auto it = std::find(order.begin(), order.end(), path);
+        EXPECT_NE(it, order.end()) << path << " is never reached";
+        return it - order.begin();
+    };
+    const std::vector<std::vector<std::string>> columns = {
+        {"UI/AmbientSound", "UI/Shaft", "UI/ColorGrading", "UI/Bloom", "UI/ShowFPS", "UI/VSync", "UI/DrivingControls"},
+        {"UI/QualityRow/Quality", "UI/TexturesRow/Textures", "UI/AntiAliasingRow/AntiAliasing",
+         "UI/ResolutionRow/Resolution", "UI/FrameRate"},
+        {"UI/Volume", "UI/FullScreen", "UI/ScreenModeRow/ScreenMode", "UI/Wheel", "UI/Arrows", "UI/Tilt"},
+    };
+    const auto start = at("UI/Back");
+    const auto after_back = [&](const std::string& path) { return (at(path) - start + order.size()) % order.size(); };
+    size_t last = 0;
+    for (const auto& column : columns) {
+        for (const std::string& path : column) {
+            EXPECT_GT(after_back(path), last) << path << " comes out of its column's turn";
+            last = after_back(path);
+        }
+    }
     p.press(Key::Escape);
     p.until_scene("anamenu");
 
