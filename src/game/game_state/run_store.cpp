@@ -34,6 +34,11 @@ bool finite(const json& v) {
 
 }  // namespace
 
+std::string run_level(Pack pack, int level) {
+    const std::string_view suffix = pack_info(pack).suffix;
+    return std::string(suffix.empty() ? "Day_Car" : suffix) + "/" + std::to_string(level);
+}
+
 bool better_run(const Run& a, const Run& b) {
     if (a.collisions != b.collisions) return a.collisions < b.collisions;
     return a.seconds < b.seconds;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/game_state/pack.h"
+
 namespace engine {
 class Engine;
 }
@@ -31,6 +33,10 @@ struct Run {
 
 inline constexpr int kRecentRuns = 20;
 inline constexpr std::size_t kMaxRunPoses = 60000;  // twenty minutes at 50 steps a second
+
+// The name runs give level `level` of `pack`: its level folder and index, "Baslangic/3" (the
+// unsuffixed pack's levels lie in "Day_Car").
+std::string run_level(Pack pack, int level);
 
 // A better run: fewer hits, then less time.
 bool better_run(const Run& a, const Run& b);

@@ -33,9 +33,6 @@ struct ScoringRow {
 constexpr ScoringRow kScoringRows[] = {{3, true}, {2, true}, {1, true}, {0, false}};
 static_assert(std::size(kScoringRows) == 4, "one row per coin reward field");
 
-// The level files of the unsuffixed pack lie in this folder.
-constexpr const char* kUnsuffixedLevelFolder = "Day_Car";
-
 // Driving, the marking is white; parked it takes the good colour of the player's palette,
 // and over the bay but not straight or not fully in, the almost colour (adjust).
 constexpr engine::Color kDrivingColour{1, 1, 1, 1};
@@ -64,10 +61,7 @@ void ParkingManagerT<P>::awake() {
     // The level this scene plays, for the run recorder and the ghost.
     if (engine().has_prefs()) {
         if (const std::optional<int32_t> level = PackProgress(engine().prefs(), P).selected_level(type_name())) {
-            const std::string_view suffix = pack_info(P).suffix;
-            set_current_level(
-                engine().active_scene_name(),
-                std::string(suffix.empty() ? kUnsuffixedLevelFolder : suffix) + "/" + std::to_string(*level));
+            set_current_level(engine().active_scene_name(), run_level(P, *level));
         }
     }
     start_routine(CreationSequence());
@@ -167,7 +161,15 @@ void ParkingManagerT<P>::show_bay_colour(const engine::Color& colour) {
 template <Pack P>
 engine::Routine ParkingManagerT<P>::CheckTimeToFinisheD() {
     co_await engine::wait_seconds(kParkingCountdown);
-    if (isFinish && !Score) score_level();
+    if (!isFinish || Score) co_return;
+    // A watched best run ends parked with nothing scored: its viewer stays over the level.
+    if (const RunRecorder* recorder = engine().template find_first<RunRecorder>(); recorder && recorder->watching()) {
+        FinisheD = true;
+        set_shown(TimerCountMen, false);
+        set_label_shown(CountDownText, false);
+        co_return;
+    }
+    score_level();
 }
 
 template <Pack P>
