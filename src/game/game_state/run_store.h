@@ -63,6 +63,11 @@ public:
     // The best run kept for `level`, of the level's current version.
     bool best(const std::string& level, const std::string& version, Run& out, std::string& error) const;
     std::vector<std::string> recent() const;  // file paths, oldest first
+    std::vector<std::string> bests() const;   // file paths of every level's best run, by name
+
+    // Copies every best run kept into `folder` (made if missing) under its own file name, each
+    // file written whole or not at all. The number copied, or -1 with a reason.
+    int export_bests(const std::string& folder, std::string& error) const;
 
     // Writes the best run of `level` to `file`; reads a run file and keeps it as its level's
     // best when it beats the one kept (a run of another version of the level is refused).
