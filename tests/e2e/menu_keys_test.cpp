@@ -132,6 +132,29 @@ TEST(MenuKeysEndToEnd, FromTheMainMenuIntoALevelAndBackByKeysAlone) {
             last = after_back(path);
         }
     }
+    // ACCESS AND ASSISTS: the accessibility column, then the assists, then CLOSE; Return ticks
+    // a box and saves it at once, Escape closes the panel.
+    p.choose("UI/OptionsButton");
+    ASSERT_TRUE(p.shown("UI/OptionsPanel"));
+    const std::vector<std::string> panel = p.tab_order();
+    const std::vector<std::string> panel_order = {
+        "UI/OptionsPanel/Card/ColourBlind",   "UI/OptionsPanel/Card/CameraMotion",  "UI/OptionsPanel/Card/TextSize",
+        "UI/OptionsPanel/Card/SpeedSteering", "UI/OptionsPanel/Card/TrailerAssist", "UI/OptionsPanel/Card/ParkingGuide",
+        "UI/OptionsPanel/Card/Close",
+    };
+    const auto first = std::find(panel.begin(), panel.end(), panel_order[0]);
+    ASSERT_NE(first, panel.end());
+    std::vector<std::string> from_first(first, panel.end());
+    from_first.insert(from_first.end(), panel.begin(), first);
+    EXPECT_EQ(from_first, panel_order) << "the panel's controls in the order Tab takes them";
+    const int colour_blind = run.prefs.get_int("ColourBlind");
+    p.choose("UI/OptionsPanel/Card/ColourBlind");
+    EXPECT_NE(run.prefs.get_int("ColourBlind"), colour_blind) << "Return on the box saved nothing";
+    p.choose("UI/OptionsPanel/Card/ColourBlind");
+    EXPECT_EQ(run.prefs.get_int("ColourBlind"), colour_blind);
+    p.press(Key::Escape);
+    EXPECT_FALSE(p.shown("UI/OptionsPanel")) << "Escape does not close the panel";
+
     p.press(Key::Escape);
     p.until_scene("anamenu");
 
