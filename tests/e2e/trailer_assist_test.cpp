@@ -63,14 +63,15 @@ Reverse reverse_with_a_touch_of_steering(bool assist) {
     engine::log::Capture quiet;
     quiet.silence(true);
     EXPECT_TRUE(run.start("Baslangic"));
-    engine::SceneObject* car = run.engine->find("Level5/Car");
+    run.run(1);  // the level shows and spawns the chosen car
+    engine::SceneObject* car = run.engine->find_with_tag("Player");
     auto* helper = car ? car->get_component<game::TrailerAssist>() : nullptr;
     EXPECT_TRUE(car && helper);
     if (!car || !helper) return out;
 
     // Back up into the coupling (the shipped replay's moves), then R again and up the lane.
     std::vector<engine::InputFrame> drive;
-    hold(drive, 10, {});
+    hold(drive, 9, {});
     hold(drive, 2, {Key::R});
     hold(drive, 5, {});
     hold(drive, 28, {Key::W});
