@@ -12,13 +12,18 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/input/input_frame.h"
+#include "engine/input/keys.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/ui_module.h"
+#include "engine/ui/widgets.h"
 #include "game/game_state/main_utility.h"
 #include "game/game_state/player_options.h"
 #include "game/game_state/run_recorder.h"
 #include "game/game_state/run_store.h"
+#include "game/progression/run_viewer.h"
 #include "game/vehicle/parking_guide.h"
 #include "tests/e2e/game_run.h"
 
@@ -162,6 +167,123 @@ TEST(ParkingGuideEndToEnd, ALevelShowsTheWheelPathsAndTheGarageNone) {
     if (auto* r = run.engine->find_first<game::RunRecorder>()) {
         EXPECT_TRUE(r->run().poses.empty());
     }
+}
+
+void press(GameRun& run, const std::string& path) {
+    engine::SceneObject* o = run.engine->find(path);
+    ASSERT_NE(o, nullptr) << path;
+    ASSERT_TRUE(o->active_in_hierarchy()) << path << " is not on screen";
+    auto* b = o->get_component<engine::Button>();
+    ASSERT_NE(b, nullptr) << path;
+    b->click();
+    run.run(1);
+}
+
+// "Best run" on the level select: offered only for a level with a kept best run; the level then
+// starts with that run driving the car, pose for pose, and ends parked with nothing saved,
+// while the viewer's cameras (the free one among them) look on.
+TEST(GhostEndToEnd, ABestRunIsWatchedStepForStepWithFreeCamerasAndKeepsNothing) {
+    SaveFolder folder("watch_best");
+    {
+        GameRun run(folder.store());
+        run.input.quit_at_end = false;
+        game::seed_first_run(run.prefs, 10000, 0);
+        ASSERT_TRUE(run.load_replay("replays/Baslangic-0.replay"));
+        engine::log::Capture quiet;
+        quiet.silence(true);
+        ASSERT_TRUE(run.start("Baslangic"));
+        run.run(3000);
+        ASSERT_TRUE(run.engine->find("HUD/FinishMenu")->active_self()) << "the replay did not finish the level";
+    }
+    const std::string version = game::level_version(e2e::content_dir(), "Baslangic/0");
+    game::Run stored;
+    std::string error;
+    ASSERT_TRUE(folder.runs().best("Baslangic/0", version, stored, error)) << error;
+    ASSERT_GT(stored.poses.size(), 100u);
+
+    GameRun run(folder.store());
+    run.input.quit_at_end = false;
+    ASSERT_TRUE(run.start("Garage"));
+    run.run(3);
+    press(run, "UI/Controls/MainMenu/Levels");
+    press(run, "UI/Packs/Choose/PackBaslangic");
+    press(run, "UI/Packs/LSBaslangic/Levels/Level1");
+    EXPECT_FALSE(run.engine->find("UI/Packs/LSBaslangic/Confirm/BestRun")->active_self())
+        << "offered for a level without a kept run";
+    press(run, "UI/Packs/LSBaslangic/Confirm/No");
+    press(run, "UI/Packs/LSBaslangic/Levels/Level0");
+    press(run, "UI/Packs/LSBaslangic/Confirm/BestRun");
+    for (int i = 0; i < 50 && run.engine->active_scene_name() != "Baslangic"; ++i) run.run(1);
+    ASSERT_EQ(run.engine->active_scene_name(), "Baslangic");
+    run.run(2);  // the level spawns the car
+    const int32_t coins = run.prefs.get_int("Coins");
+    const int32_t passed = run.prefs.get_int("TotalPassed");
+    const std::size_t kept = folder.runs().recent().size();
+
+    auto* recorder = run.engine->find_first<game::RunRecorder>();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(recorder->watching());
+    engine::SceneObject* car = run.engine->find_with_tag("Player");
+    ASSERT_NE(car, nullptr);
+    const std::size_t frames = stored.poses.size() + 300;  // the run, then its end held
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        run.run(1);
+        const std::size_t step = std::min(recorder->steps(), stored.poses.size() - 1);
+        const game::RunPose& want = stored.poses[step];
+        ASSERT_LT(glm::distance(car->transform().position(), want.position), 1e-3f) << "frame " << frame;
+        ASSERT_GT(std::abs(glm::dot(car->transform().rotation(), want.rotation)), 0.9999f) << "frame " << frame;
+    }
+    EXPECT_FALSE(run.engine->find("HUD/FinishMenu")->active_self()) << "a watched run is not scored";
+    EXPECT_EQ(run.prefs.get_int("Coins"), coins);
+    EXPECT_EQ(run.prefs.get_int("TotalPassed"), passed);
+    EXPECT_EQ(folder.runs().recent().size(), kept) << "a watched run is kept as the player's";
+
+    // The cameras: C steps through the level's cameras to the free one, which flies on W.
+    auto* viewer = run.engine->find_first<game::RunViewer>();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->free_camera_added());
+    engine::SceneObject* free = viewer->freeCamera.get();
+    ASSERT_NE(free, nullptr);
+    for (int i = 0; i < 8 && !free->active_self(); ++i) {
+        engine::InputFrame c;
+        c.dt = 0.02f;
+        c.keys_down.set(static_cast<size_t>(engine::Key::C));
+        c.keys.set(static_cast<size_t>(engine::Key::C));
+        run.input.set_frames({c, engine::InputFrame{}});
+        run.run(2);
+    }
+    ASSERT_TRUE(free->active_self()) << "C never reaches the free camera";
+    const glm::vec3 before = free->transform().position();
+    engine::InputFrame w;
+    w.dt = 0.02f;
+    w.keys.set(static_cast<size_t>(engine::Key::W));
+    run.input.set_frames(std::vector<engine::InputFrame>(25, w));
+    run.run(25);
+    EXPECT_GT(glm::distance(free->transform().position(), before), 1.0f) << "the free camera does not fly";
+    EXPECT_LT(glm::distance(car->transform().position(), stored.poses.back().position), 1e-3f)
+        << "W drove the watched car";
+
+    // The viewer's buttons by keys alone: Tab to GARAGE, Return.
+    const auto key = [&](engine::Key k) {
+        engine::InputFrame down;
+        down.dt = 0.02f;
+        down.keys_down.set(static_cast<size_t>(k));
+        down.keys.set(static_cast<size_t>(k));
+        engine::InputFrame up;
+        up.dt = 0.02f;
+        up.keys_up.set(static_cast<size_t>(k));
+        run.input.set_frames({down, up});
+        run.run(2);
+    };
+    const auto focused = [&] {
+        engine::Component* c = run.engine->ui()->focused();
+        return c ? c->object().path() : std::string();
+    };
+    for (int i = 0; i < 10 && focused() != "RunViewer/Overlay/Garage"; ++i) key(engine::Key::Tab);
+    ASSERT_EQ(focused(), "RunViewer/Overlay/Garage");
+    key(engine::Key::Return);
+    for (int i = 0; i < 50 && run.engine->active_scene_name() != "Garage"; ++i) run.run(1);
+    EXPECT_EQ(run.engine->active_scene_name(), "Garage");
 }
 
 TEST(GhostEndToEnd, RunsCarriedByTheCommandLineSayWhyABadFileIsRefused) {

@@ -2,8 +2,10 @@
 // the control (the ring shows where the focus is), Return to press it, Escape to go back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -11,6 +13,7 @@
 #include "engine/input/keys.h"
 #include "engine/ui/ui_module.h"
 #include "engine/ui/widgets.h"
+#include "game/parking/parking_manager.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -58,18 +61,23 @@ struct Player {
         ASSERT_EQ(run.engine->active_scene_name(), name);
         wait(5);
     }
-    // Every control Tab reaches once round the ring, and Tab comes back to where it started.
-    std::set<std::string> tab_round() {
+    // The controls in the order Tab visits them once round the ring, which comes back to
+    // where it started.
+    std::vector<std::string> tab_order() {
         press(Key::Tab);
         const std::string start = focused();
-        std::set<std::string> seen{start};
+        std::vector<std::string> seen{start};
         for (int i = 0; i < 200; ++i) {
             press(Key::Tab);
             if (focused() == start) break;
-            seen.insert(focused());
+            seen.push_back(focused());
         }
         EXPECT_EQ(focused(), start) << "Tab does not come round";
         return seen;
+    }
+    std::set<std::string> tab_round() {
+        const std::vector<std::string> order = tab_order();
+        return {order.begin(), order.end()};
     }
 };
 
@@ -98,9 +106,55 @@ TEST(MenuKeysEndToEnd, FromTheMainMenuIntoALevelAndBackByKeysAlone) {
     // The settings screen: every control comes round under Tab, Escape is its MENU button.
     p.choose("UI/Settings");
     p.until_scene("Settings");
-    const std::set<std::string> settings = p.tab_round();
+    const std::vector<std::string> order = p.tab_order();
+    const std::set<std::string> settings(order.begin(), order.end());
+    EXPECT_EQ(settings.size(), order.size()) << "Tab visits a control twice";
     EXPECT_GE(settings.size(), 8u) << "the settings lists reach the keys";
     EXPECT_EQ(settings.size(), p.ui().focusable().size());
+    // Tab goes down each column before the next one, not across the three row by row.
+    const auto at = [&](const std::string& path) {
+        const auto it = std::find(order.begin(), order.end(), path);
+        EXPECT_NE(it, order.end()) << path << " is never reached";
+        return it - order.begin();
+    };
+    const std::vector<std::vector<std::string>> columns = {
+        {"UI/AmbientSound", "UI/Shaft", "UI/ColorGrading", "UI/Bloom", "UI/ShowFPS", "UI/VSync", "UI/DrivingControls"},
+        {"UI/QualityRow/Quality", "UI/TexturesRow/Textures", "UI/AntiAliasingRow/AntiAliasing",
+         "UI/ResolutionRow/Resolution", "UI/FrameRate"},
+        {"UI/Volume", "UI/FullScreen", "UI/ScreenModeRow/ScreenMode", "UI/Wheel", "UI/Arrows", "UI/Tilt"},
+    };
+    const auto start = at("UI/Back");
+    const auto after_back = [&](const std::string& path) { return (at(path) - start + order.size()) % order.size(); };
+    size_t last = 0;
+    for (const auto& column : columns) {
+        for (const std::string& path : column) {
+            EXPECT_GT(after_back(path), last) << path << " comes out of its column's turn";
+            last = after_back(path);
+        }
+    }
+    // ACCESS AND ASSISTS: the accessibility column, then the assists, then CLOSE; Return ticks
+    // a box and saves it at once, Escape closes the panel.
+    p.choose("UI/OptionsButton");
+    ASSERT_TRUE(p.shown("UI/OptionsPanel"));
+    const std::vector<std::string> panel = p.tab_order();
+    const std::vector<std::string> panel_order = {
+        "UI/OptionsPanel/Card/ColourBlind",   "UI/OptionsPanel/Card/CameraMotion",  "UI/OptionsPanel/Card/TextSize",
+        "UI/OptionsPanel/Card/SpeedSteering", "UI/OptionsPanel/Card/TrailerAssist", "UI/OptionsPanel/Card/ParkingGuide",
+        "UI/OptionsPanel/Card/Close",
+    };
+    const auto first = std::find(panel.begin(), panel.end(), panel_order[0]);
+    ASSERT_NE(first, panel.end());
+    std::vector<std::string> from_first(first, panel.end());
+    from_first.insert(from_first.end(), panel.begin(), first);
+    EXPECT_EQ(from_first, panel_order) << "the panel's controls in the order Tab takes them";
+    const int colour_blind = run.prefs.get_int("ColourBlind");
+    p.choose("UI/OptionsPanel/Card/ColourBlind");
+    EXPECT_NE(run.prefs.get_int("ColourBlind"), colour_blind) << "Return on the box saved nothing";
+    p.choose("UI/OptionsPanel/Card/ColourBlind");
+    EXPECT_EQ(run.prefs.get_int("ColourBlind"), colour_blind);
+    p.press(Key::Escape);
+    EXPECT_FALSE(p.shown("UI/OptionsPanel")) << "Escape does not close the panel";
+
     p.press(Key::Escape);
     p.until_scene("anamenu");
 
@@ -124,8 +178,18 @@ TEST(MenuKeysEndToEnd, FromTheMainMenuIntoALevelAndBackByKeysAlone) {
     p.press(Key::Left);
     p.press(Key::Return);
     EXPECT_EQ(p.focused(), "");
+    // The guide button's key: G shows the arrow over the bay and hides it again.
+    const auto* manager = run.engine->find_first<game::ParkingManagerBaslangic>();
+    ASSERT_TRUE(manager && manager->Helper.get());
+    const bool arrow = manager->Helper.get()->active_self();
+    p.press(Key::G);
+    EXPECT_NE(manager->Helper.get()->active_self(), arrow) << "G does what the guide button does";
+    p.press(Key::G);
+    EXPECT_EQ(manager->Helper.get()->active_self(), arrow);
     p.press(Key::Escape);
     EXPECT_EQ(run.engine->time().time_scale, 0.0f) << "Escape pauses";
+    p.press(Key::G);
+    EXPECT_EQ(manager->Helper.get()->active_self(), arrow) << "G does nothing under the pause menu";
     EXPECT_FALSE(p.ui().focusable().empty());
     p.press(Key::Escape);
     EXPECT_EQ(run.engine->time().time_scale, 1.0f) << "and resumes";

@@ -1,7 +1,7 @@
 // The menu screens as a player sees them on every window shape: for each screen and each of
 // its panels opened through the real buttons, every control is on screen, none is covered by
 // a banner or by another control, a panel that dims the screen takes every press outside it,
-// every label fits its box, and the keys reach exactly the controls a press reaches. Laid
+// every label fits its box and reads at every text size, and the keys reach exactly the controls a press reaches. Laid
 // out at 4:3, 16:9, 21:9 and portrait.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/main_utility.h"
+#include "game/game_state/player_options.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -147,35 +148,42 @@ void check_screen(GameRun& run, const Screen& s, glm::vec2 size) {
             EXPECT_FALSE(overlaps(a.rect, b.rect)) << a.object->path() << " overlaps " << b.object->path();
         }
     }
+}
 
-    // Labels wrap at their box: a word wider than the box breaks between letters, and more
-    // lines than the box holds spill out above and below it.
+// Every label as drawn at one window shape and text size: no word wider than its box (it
+// would break between letters), no more lines than the box holds, and, on a phone-sized screen
+// or larger, never smaller than a phone held at arm's length shows legibly.
+void check_labels(GameRun& run, const Screen& s, glm::vec2 size, int text_size) {
+    const float scale = game::options::text_scale(text_size);
+    SCOPED_TRACE(testing::Message() << s.name << " at " << size.x << "x" << size.y << ", text size " << text_size);
+    const bool phone_or_larger = std::min(size.x, size.y) >= 720.0f;
+    engine::ui::Layout layout;
+    layout.build(*run.engine, size);
     engine::ui::TextLayout text;
+    int larger = 0;
+    int labels = 0;
     for (const engine::ui::LayoutNode& n : layout.nodes()) {
         const engine::Text* t = n.object->get_component<engine::Text>();
         if (!t || !t->enabled() || t->text.empty()) continue;
         const engine::ui::Font* font = t->bold ? engine::ui::Font::bold() : engine::ui::Font::regular();
         ASSERT_NE(font, nullptr);
-        // As drawn: never smaller than a phone held at arm's length can show legibly.
-        const float px = std::round(engine::ui::label_px(t->fontSize, n.unit.y));
+        const float px = engine::ui::fitted_label_px(*font, *t, n.rect.size(), n.unit.y, scale);
         const std::string where = n.object->path() + " \"" + t->text + "\"";
-        std::string word;
-        for (size_t i = 0; i <= t->text.size(); ++i) {
-            if (i < t->text.size() && t->text[i] != ' ' && t->text[i] != '\n') {
-                word += t->text[i];
-                continue;
-            }
-            engine::ui::layout_text(*font, word, px, 0.0f, text);
-            if (!text.line_widths.empty()) {
-                EXPECT_LE(text.line_widths[0], n.rect.size().x + 1.0f) << where << " is cut";
-            }
-            word.clear();
+        ++labels;
+        if (px > std::round(engine::ui::label_px(t->fontSize, n.unit.y)) + 0.5f) ++larger;
+        if (phone_or_larger) {
+            EXPECT_GE(px, engine::ui::kMinLabelPx) << where << " is too small to read";
         }
+        EXPECT_LE(engine::ui::widest_word(*font, t->text, px), n.rect.size().x + 1.0f) << where << " is cut";
         engine::ui::layout_text(*font, t->text, px, n.rect.size().x, text);
         // A line box a little taller than its letters still reads: a quarter of a line is let pass.
         if (text.line_widths.size() > 1) {
             EXPECT_LE(text.height(), n.rect.size().y + text.line_height * 0.25f) << where << " spills";
         }
+    }
+    // A larger text size is larger somewhere: the boxes leave it room.
+    if (text_size > 0 && phone_or_larger && labels > 0) {
+        EXPECT_GT(larger, 0) << "no label grew";
     }
 }
 
@@ -277,6 +285,14 @@ TEST_P(EveryScreen, FitsEveryWindowShapeAndTakesItsOwnPresses) {
         shown.modal = pause->menu.get()->path();
     }
     for (glm::vec2 size : kShapes) check_screen(run, shown, size);
+    for (glm::vec2 size : kShapes) {
+        for (int text_size = 0; text_size <= 2; ++text_size) check_labels(run, shown, size, text_size);
+    }
+    // The HUD also in a small portrait window (a phone's browser may give 405x720): its labels
+    // shrink to fit rather than breaking "LAMP" or spilling the objective out of its panel.
+    if (s.name.rfind("driving", 0) == 0) {
+        for (int text_size = 0; text_size <= 2; ++text_size) check_labels(run, shown, {405, 720}, text_size);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(MenuLayout, EveryScreen, ::testing::ValuesIn(screens()),

@@ -14,6 +14,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/widgets.h"
+#include "game/game_state/run_store.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -145,6 +146,56 @@ TEST_F(SettingsProgress, ImportBacksUpTheProgressFirstAndKeepsKeysTheFileLacks) 
     ASSERT_TRUE(backup.import_json(folder.file("progress-backup.json").string(), error)) << error;
     EXPECT_EQ(backup.get_int("Coins"), 777) << "the backup is the progress before the import";
     EXPECT_FALSE(backup.has_key("Car3"));
+}
+
+// Best runs through the same panel: exported into a folder beside the save, imported back on
+// another device, a file that is no run (or a run of another version of its level) named with
+// its reason while the good ones are taken.
+TEST_F(SettingsProgress, BestRunsTravelThroughASharedFolderAndABadFileIsNamed) {
+    engine::log::Capture quiet;
+    quiet.silence(true);
+    const game::RunStore runs((folder.dir / "runs").string());
+    const fs::path shared = folder.dir / "shared-runs";
+    press(run, "UI/ProgressPanel/Card/ExportRuns");
+    EXPECT_EQ(message(run), "Not exported: no best run kept yet");
+
+    game::Run best;
+    best.level = "Baslangic/0";
+    best.content = game::level_version(e2e::content_dir(), best.level);
+    best.seconds = 2.0f;
+    for (int i = 0; i < 100; ++i)
+        best.poses.push_back({{0.0f, 0.6f, 0.1f * static_cast<float>(i)}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)});
+    std::string error;
+    bool kept = false;
+    ASSERT_TRUE(runs.keep(best, kept, error)) << error;
+    press(run, "UI/ProgressPanel/Card/ExportRuns");
+    EXPECT_EQ(message(run), "1 best run exported to " + shared.string());
+    ASSERT_TRUE(fs::exists(shared / "best-Baslangic-0.run"));
+
+    // Another device: no runs kept, and two files beside the good one that it cannot take.
+    fs::remove_all(folder.dir / "runs");
+    std::ofstream(shared / "a-bad.run") << "[]";
+    game::Run old = best;
+    old.level = "Baslangic/1";
+    old.content = "a version of the level that is gone";
+    std::ofstream(shared / "old.run") << game::encode_run(old);
+    press(run, "UI/ProgressPanel/Card/ImportRuns");
+    EXPECT_EQ(message(run), "1 run imported; 2 not (a-bad.run: not a run file of this game)") << message(run);
+    game::Run back;
+    ASSERT_TRUE(runs.best("Baslangic/0", best.content, back, error)) << error;
+    EXPECT_EQ(back.poses.size(), best.poses.size());
+    EXPECT_FALSE(fs::exists(runs.best_file("Baslangic/1"))) << "a run of another version was kept";
+
+    // The same again: the run kept is as good, so nothing changes.
+    press(run, "UI/ProgressPanel/Card/ImportRuns");
+    EXPECT_EQ(message(run), "0 runs imported; 3 not (a-bad.run: not a run file of this game)");
+    fs::remove(shared / "a-bad.run");
+    press(run, "UI/ProgressPanel/Card/ImportRuns");
+    EXPECT_EQ(message(run).rfind("0 runs imported; 2 not (old.run: a run of an older version", 0), 0u)
+        << "a file that cannot be taken is told before one that is not better: " << message(run);
+    fs::remove_all(shared);
+    press(run, "UI/ProgressPanel/Card/ImportRuns");
+    EXPECT_EQ(message(run).rfind("Not imported: no run files in ", 0), 0u) << message(run);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/ui/font.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -213,6 +215,48 @@ void layout_text(const Font& font, std::string_view text, float px, float max_wi
         prev = g;
     }
     out.line_widths.push_back(pen);
+}
+
+float widest_word(const Font& font, std::string_view text, float px) {
+    float widest = 0.0f;
+    float pen = 0.0f;
+    int prev = -1;
+    size_t i = 0;
+    while (i < text.size()) {
+        const uint32_t cp = next_codepoint(text, i);
+        if (cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r') {
+            pen = 0.0f;
+            prev = -1;
+            continue;
+        }
+        const int g = font.glyph_index(cp);
+        if (prev >= 0) pen += font.kerning(prev, g, px);
+        pen += font.advance(g, px);
+        prev = g;
+        widest = std::max(widest, pen);
+    }
+    return widest;
+}
+
+float fit_text_px(const Font& font, std::string_view text, float px, float box_width, float box_height, float min_px,
+                  int max_lines, TextLayout& scratch) {
+    const float top = std::max(std::round(px), 1.0f);
+    const float bottom = std::clamp(std::round(min_px), 1.0f, top);
+    if (text.empty() || !(box_width > 0.0f) || !(box_height > 0.0f)) return top;
+    const auto fits = [&](float size) {
+        if (widest_word(font, text, size) > box_width + 1.0f) return false;
+        layout_text(font, text, size, box_width, scratch);
+        if (max_lines > 0 && scratch.line_widths.size() > static_cast<size_t>(max_lines)) return false;
+        return scratch.line_widths.size() <= 1 || scratch.height() <= box_height + scratch.line_height * 0.25f;
+    };
+    if (fits(top)) return top;
+    // Widths grow with the size, so the widest word alone says where to start looking.
+    const float word = widest_word(font, text, top);
+    float size = word > box_width + 1.0f ? std::floor(top * (box_width + 1.0f) / word) : top - 1.0f;
+    for (size = std::clamp(size, bottom, top - 1.0f); size > bottom; size -= 1.0f) {
+        if (fits(size)) return size;
+    }
+    return bottom;
 }
 
 }  // namespace engine::ui

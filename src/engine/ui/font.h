@@ -75,4 +75,16 @@ struct TextLayout {
 // between letters. `out` is reused (no allocation once it has grown).
 void layout_text(const Font& font, std::string_view text, float px, float max_width, TextLayout& out);
 
+// The width of the widest word of `text` at size px (words end at blanks and line breaks).
+float widest_word(const Font& font, std::string_view text, float px);
+
+// The line height, a whole number of pixels from `px` down to `min_px`, at which `text` fits a
+// box of box_width x box_height pixels: no word wider than the box (it would break between
+// letters) and, once it wraps, no more lines than the box holds (a quarter of a line let pass,
+// as a line box a little taller than its letters still reads) and, when max_lines > 0, no more
+// than max_lines lines. `px` itself when it fits; `min_px` when nothing does. `scratch` is
+// reused.
+float fit_text_px(const Font& font, std::string_view text, float px, float box_width, float box_height, float min_px,
+                  int max_lines, TextLayout& scratch);
+
 }  // namespace engine::ui

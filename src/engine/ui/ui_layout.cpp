@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/core/engine.h"
+#include "engine/ui/font.h"
 #include "engine/ui/widgets.h"
 
 namespace engine::ui {
@@ -44,10 +45,38 @@ bool reads_before(const Rect& a, const Rect& b) {
     return a.centre().x < b.centre().x;
 }
 
+// Tab order: the lower key group first, then reading order.
+bool tabs_before(const LayoutNode& a, const LayoutNode& b) {
+    if (a.key_group != b.key_group) return a.key_group < b.key_group;
+    return reads_before(a.rect, b.rect);
+}
+
 }  // namespace
 
 float label_px(int font_size, float unit_y, float text_scale) {
     return std::max(kMinLabelPx, static_cast<float>(std::clamp(font_size, 1, 500)) * unit_y * text_scale);
+}
+
+float fitted_label_px(const Font& font, const Text& label, glm::vec2 box, float unit_y, float text_scale) {
+    const float px = label_px(label.fontSize, unit_y, text_scale);
+    Text::Fit& memo = label.fit;
+    if (memo.fitted > 0.0f && memo.px == px && memo.box == box && memo.bold == label.bold && memo.text == label.text)
+        return memo.fitted;
+    static thread_local TextLayout scratch;  // reused: fitting allocates nothing once grown
+    memo.text = label.text;
+    memo.box = box;
+    memo.px = px;
+    memo.bold = label.bold;
+    // Where the readability floor makes a label larger than its canvas would, it may not take
+    // more lines than at that size: "LEVEL 1" stays on one line in a small window.
+    const float natural = static_cast<float>(std::clamp(label.fontSize, 1, 500)) * unit_y * text_scale;
+    int max_lines = 0;
+    if (px > natural && natural >= 1.0f) {
+        layout_text(font, label.text, std::round(natural), box.x, scratch);
+        max_lines = static_cast<int>(scratch.line_widths.size());
+    }
+    memo.fitted = fit_text_px(font, label.text, px, box.x, box.y, std::min(px, kMinFitPx), max_lines, scratch);
+    return memo.fitted;
 }
 
 float canvas_scale(const Canvas& canvas, glm::vec2 screen) {
@@ -100,12 +129,14 @@ void Layout::build(const Engine& engine, glm::vec2 screen) {
         SceneObject& root = canvases_[i]->object();
         const RectTransform* rt = root.get_component<RectTransform>();
         const bool nav = !rt || rt->keyNavigation;
-        nodes_.push_back(LayoutNode{&root, area, glm::vec2(s), static_cast<int>(i), catches_pointer(root), nav});
-        for (const auto& child : root.children()) add_tree(*child, area, glm::vec2(s), static_cast<int>(i), nav);
+        const int group = rt ? std::max(rt->keyGroup, 0) : 0;
+        nodes_.push_back(LayoutNode{&root, area, glm::vec2(s), static_cast<int>(i), catches_pointer(root), nav, group});
+        for (const auto& child : root.children()) add_tree(*child, area, glm::vec2(s), static_cast<int>(i), nav, group);
     }
 }
 
-void Layout::add_tree(SceneObject& obj, const Rect& parent, glm::vec2 unit, int canvas, bool key_navigation) {
+void Layout::add_tree(SceneObject& obj, const Rect& parent, glm::vec2 unit, int canvas, bool key_navigation,
+                      int key_group) {
     if (!obj.active_self() || obj.pending_destroy()) return;
     Rect r = parent;
     glm::vec2 u = unit;
@@ -124,9 +155,10 @@ void Layout::add_tree(SceneObject& obj, const Rect& parent, glm::vec2 unit, int 
         if (r.min.y > r.max.y) std::swap(r.min.y, r.max.y);
         u = unit * glm::abs(own);
         key_navigation = key_navigation && rt->keyNavigation;
+        if (rt->keyGroup > 0) key_group = rt->keyGroup;
     }
-    nodes_.push_back(LayoutNode{&obj, r, u, canvas, catches_pointer(obj), key_navigation});
-    for (const auto& child : obj.children()) add_tree(*child, r, u, canvas, key_navigation);
+    nodes_.push_back(LayoutNode{&obj, r, u, canvas, catches_pointer(obj), key_navigation, key_group});
+    for (const auto& child : obj.children()) add_tree(*child, r, u, canvas, key_navigation, key_group);
 }
 
 int Layout::hit(glm::vec2 p) const {
@@ -167,7 +199,7 @@ void Layout::key_targets(std::vector<int>& out, int& cancel) const {
         // Insertion in reading order: a few dozen controls, no heap buffer.
         size_t j = out.size();
         out.push_back(static_cast<int>(i));
-        for (; j > 0 && reads_before(n.rect, nodes_[static_cast<size_t>(out[j - 1])].rect); --j) out[j] = out[j - 1];
+        for (; j > 0 && tabs_before(n, nodes_[static_cast<size_t>(out[j - 1])]); --j) out[j] = out[j - 1];
         out[j] = static_cast<int>(i);
     }
 }

@@ -14,8 +14,11 @@ namespace engine {
 class Engine;
 class SceneObject;
 class Canvas;
+class Text;
 
 namespace ui {
+
+class Font;
 
 // Axis-aligned rectangle in screen pixels, origin bottom-left.
 struct Rect {
@@ -33,6 +36,7 @@ struct LayoutNode {
     int canvas = 0;        // index into canvases()
     bool hit_target = false;
     bool key_navigation = true;  // its RectTransform and those above it let the keys focus it
+    int key_group = 0;           // RectTransform.keyGroup, its own or the nearest above it
 };
 
 // The factor a canvas scales its reference pixels by on a screen of `screen` pixels: the
@@ -46,6 +50,12 @@ float canvas_scale(const Canvas& canvas, glm::vec2 screen);
 // readable on a small phone screen in portrait.
 inline constexpr float kMinLabelPx = 11.0f;
 float label_px(int font_size, float unit_y, float text_scale = 1.0f);
+
+// The line height a label is drawn at: label_px, smaller where its words would not fit its
+// box otherwise (a word broken between letters, lines spilling out of the box), down to
+// kMinFitPx. Only a window far smaller than any phone's screen needs less than kMinLabelPx.
+inline constexpr float kMinFitPx = 8.0f;
+float fitted_label_px(const Font& font, const Text& label, glm::vec2 box, float unit_y, float text_scale = 1.0f);
 
 class Layout {
 public:
@@ -77,14 +87,14 @@ public:
     // Whether a press at the middle of `node` reaches it: the nearest button, toggle, slider
     // or drop-down at or above the widget hit there is the node's own object.
     bool reachable(int node) const;
-    // The controls the keys can reach, in reading order (the higher row first, left to right;
-    // middles within half a height share a row): interactable, with their middle on the
-    // screen, reachable, under no widget with keyNavigation off. `cancel` is the topmost
-    // reachable button marked cancel (keyNavigation or not), or -1. `out` keeps its storage.
+    // The controls the keys can reach, in Tab order: by key group, then in reading order (the
+    // higher row first, left to right; middles within half a height share a row): interactable, with their middle on
+    // the screen, reachable, under no widget with keyNavigation off. `cancel` is the topmost reachable button marked
+    // cancel (keyNavigation or not), or -1. `out` keeps its storage.
     void key_targets(std::vector<int>& out, int& cancel) const;
 
 private:
-    void add_tree(SceneObject& obj, const Rect& parent, glm::vec2 unit, int canvas, bool key_navigation);
+    void add_tree(SceneObject& obj, const Rect& parent, glm::vec2 unit, int canvas, bool key_navigation, int key_group);
 
     std::vector<LayoutNode> nodes_;
     std::vector<Canvas*> canvases_;

@@ -619,8 +619,10 @@ void UiModule::draw(Engine& engine, glm::vec2 screen) {
 
         if (const Text* t = live<Text>(o)) {
             const ui::Font* font = t->bold ? bold : regular;
-            const float px = ui::label_px(t->fontSize, n.unit.y, text_scale_);
-            if (font) paint.text(*font, t->text, r, px, std::clamp(t->alignment, 0, 2), t->color);
+            if (font) {
+                const float px = ui::fitted_label_px(*font, *t, r.size(), n.unit.y, text_scale_);
+                paint.text(*font, t->text, r, px, std::clamp(t->alignment, 0, 2), t->color);
+            }
         }
     }
 

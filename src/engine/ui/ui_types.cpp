@@ -19,7 +19,9 @@ void register_ui_types(TypeRegistry& reg) {
         .field("anchoredPosition", &RectTransform::anchoredPosition)
         .field("sizeDelta", &RectTransform::sizeDelta)
         .field("pivot", &RectTransform::pivot)
-        .field("keyNavigation", &RectTransform::keyNavigation);
+        .field("keyNavigation", &RectTransform::keyNavigation)
+        .field("keyGroup", &RectTransform::keyGroup)
+        .at_least(0);
     reg.add<Text>("Text")
         .field("text", &Text::text)
         .field("color", &Text::color)

@@ -100,6 +100,11 @@ public:
     /// and its children; false leaves them to the pointer (driving controls, which the same
     /// keys already work). [Default: true]
     bool keyNavigation = true;
+    /// Tab order: Tab goes through the controls of group 1, then group 2 and so on, each in
+    /// reading order, after the controls of no group (0); a widget's children share its group
+    /// unless they name their own. A screen laid out in columns numbers its columns, so Tab
+    /// goes down one before the next. [Limit: >= 0] [Default: 0]
+    int keyGroup = 0;
 };
 
 // A text label, centred vertically in its rectangle; long lines wrap at the rectangle's width
@@ -116,6 +121,17 @@ public:
     int alignment = 1;
     /// Bold face. [Default: false]
     bool bold = false;
+
+    // The size the label was last fitted to its box at, so a label that does not change is
+    // not laid out again every frame (see ui::fitted_label_px).
+    struct Fit {
+        std::string text;
+        glm::vec2 box{0.0f};
+        float px = 0.0f;
+        bool bold = false;
+        float fitted = 0.0f;
+    };
+    mutable Fit fit;
 };
 
 class Image : public Component {

@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "game/camera/collision_cameras.h"
 #include "game/camera/drag_camera.h"
+#include "game/camera/fly_camera.h"
 #include "game/camera/follow_markers.h"
 #include "game/camera/layer_mask_field.h"
 #include "game/camera/orbit_zoom_cameras.h"
@@ -30,6 +31,7 @@ void register_camera_types(engine::TypeRegistry& reg) {
     CameraMove2::register_type(reg);
     CameraMove::register_type(reg);
 
+    register_fly_camera(reg);
     reg.add<DragCamera>("DragCamera").field("cm", &DragCamera::cm).op("EnableDrag", &DragCamera::EnableDrag);
 
     reg.add<SmoothFollow>("SmoothFollow")

@@ -16,6 +16,7 @@ class DemoRunState : public engine::Component {
 public:
     bool requested = false;
     bool running = false;
+    bool watch_requested = false;
 };
 
 DemoRunState* find_state(engine::Engine& eng) {
@@ -43,6 +44,17 @@ bool take_demo_request(engine::Engine& eng) {
     DemoRunState* s = find_state(eng);
     if (!s || !s->requested) return false;
     s->requested = false;
+    return true;
+}
+
+void request_watch_run(engine::Engine& eng) {
+    state(eng).watch_requested = true;
+}
+
+bool take_watch_request(engine::Engine& eng) {
+    DemoRunState* s = find_state(eng);
+    if (!s || !s->watch_requested) return false;
+    s->watch_requested = false;
     return true;
 }
 

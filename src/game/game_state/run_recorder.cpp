@@ -7,8 +7,10 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/demo_run.h"
 #include "game/game_state/player_options.h"
@@ -39,11 +41,24 @@ void RunRecorder::start() {
     // Only a level's run is kept (the garage's showroom car and the city drive are not runs).
     recording_ = !current_level(engine()).empty();
     if (!recording_) return;
+    if (take_watch_request(engine())) {
+        recording_ = false;
+        // Nothing of a watched run is kept: it counts as a shown run from its first step.
+        set_demo_running(engine(), true);
+        watching_ = true;
+        start_watching();
+        return;
+    }
     run_.poses.reserve(kMaxRunPoses / 8);
     if (engine().has_prefs() && options::option(engine().prefs(), options::kGhost) != 0) start_routine(build_ghost());
 }
 
 void RunRecorder::fixed_update() {
+    if (watching_) {
+        ++steps_;
+        pose_car();
+        return;
+    }
     if (!recording_) return;
     if (!finished_ && run_.poses.size() < kMaxRunPoses) {
         run_.poses.push_back({transform().position(), transform().rotation()});
@@ -58,6 +73,43 @@ void RunRecorder::pose_ghost() {
     // This step's pose; the ghost waits at the end of its run once it has parked.
     const std::size_t i = std::min(steps_ == 0 ? 0 : steps_ - 1, best_.poses.size() - 1);
     g->transform().set_position_and_rotation(best_.poses[i].position, best_.poses[i].rotation);
+}
+
+void RunRecorder::on_destroy() {
+    if (watching_) set_demo_running(engine(), false);
+}
+
+void RunRecorder::pose_car() {
+    if (best_.poses.empty()) return;
+    // The pose the car had after this step when the run was driven (a pose is kept before each
+    // step); the car stands at the run's end once it is over.
+    const std::size_t i = std::min(steps_, best_.poses.size() - 1);
+    transform().set_position_and_rotation(best_.poses[i].position, best_.poses[i].rotation);
+}
+
+void RunRecorder::start_watching() {
+    const std::string level = current_level(engine());
+    const std::string version = level_version(engine().options().content_dir, level);
+    std::string problem;
+    if (!RunStore::of(engine()).best(level, version, best_, problem)) {
+        // The button offers only a run that is kept; one gone since is a drive like any other.
+        engine::log::warning("runs: no best run of " + level + " to watch: " + problem);
+        watching_ = false;
+        set_demo_running(engine(), false);
+        return;
+    }
+    if (auto* body = object().get_component<engine::Rigidbody>()) {
+        body->set_velocity(glm::vec3(0.0f));
+        body->set_angular_velocity(glm::vec3(0.0f));
+        body->set_kinematic(true);
+    }
+    pose_car();
+    // The car's own controls have nothing to drive.
+    if (engine::SceneObject* controls = engine().find_with_tag("Neon")) controls->set_active(false);
+    if (!viewer.empty() && !engine().scenes().instantiate(viewer))
+        engine::log::warning("runs: the viewer template \"" + viewer + "\" is missing");
+    engine::log::info("runs: watching the best run of " + level + " (" + std::to_string(best_.poses.size()) +
+                      " steps)");
 }
 
 engine::Routine RunRecorder::build_ghost() {
@@ -121,7 +173,9 @@ bool RunRecorder::finish(int collisions) {
 }
 
 void register_run_recorder(engine::TypeRegistry& reg) {
-    reg.add<RunRecorder>("RunRecorder").field("ghostAlpha", &RunRecorder::ghostAlpha);
+    reg.add<RunRecorder>("RunRecorder")
+        .field("ghostAlpha", &RunRecorder::ghostAlpha)
+        .field("viewer", &RunRecorder::viewer);
 }
 
 }  // namespace game

@@ -4,6 +4,10 @@
 // see-through copy of the car's meshes (no colliders, nothing saved) takes the pose of the
 // best run's same step, so the two cars start together and the ghost drives the stored run
 // step for step.
+//
+// A watched run ("Best run" on a level select, demo_run.h) drives the car itself: the car's
+// body turns kinematic and takes the best run's pose at every step, nothing of the run is
+// saved, and the `viewer` template goes over the level (its cameras and buttons, run_viewer.h).
 #pragma once
 
 #include <string>
@@ -28,9 +32,12 @@ class RunRecorder : public engine::Component {
 public:
     /// Opacity of the ghost car. [Limit: 0..1] [Default: 0.35]
     float ghostAlpha = 0.35f;
+    /// Template laid over a level while its best run is watched. [Default: "RunViewer"]
+    std::string viewer{"RunViewer"};
 
     void start() override;
     void fixed_update() override;
+    void on_destroy() override;
 
     // The level was scored: the run so far is kept (once). False when it could not be written.
     bool finish(int collisions);
@@ -42,9 +49,15 @@ public:
     // Why there is no ghost ("" when there is one or it is switched off).
     const std::string& ghost_problem() const { return ghost_problem_; }
 
+    // The best run drives the car (a watched run), and that run.
+    bool watching() const { return watching_; }
+    const Run& best() const { return best_; }
+
 private:
     engine::Routine build_ghost();
     void pose_ghost();
+    void start_watching();
+    void pose_car();
 
     Run run_;
     Run best_;
@@ -53,6 +66,7 @@ private:
     std::string ghost_problem_;
     bool finished_ = false;
     bool recording_ = false;
+    bool watching_ = false;
 };
 
 void register_run_recorder(engine::TypeRegistry& reg);

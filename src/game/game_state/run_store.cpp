@@ -34,6 +34,11 @@ bool finite(const json& v) {
 
 }  // namespace
 
+std::string run_level(Pack pack, int level) {
+    const std::string_view suffix = pack_info(pack).suffix;
+    return std::string(suffix.empty() ? "Day_Car" : suffix) + "/" + std::to_string(level);
+}
+
 bool better_run(const Run& a, const Run& b) {
     if (a.collisions != b.collisions) return a.collisions < b.collisions;
     return a.seconds < b.seconds;
@@ -142,6 +147,42 @@ std::vector<std::string> RunStore::recent() const {
     }
     std::sort(out.begin(), out.end());  // the names count up
     return out;
+}
+
+std::vector<std::string> RunStore::bests() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder_, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("best-", 0) == 0 && e.path().extension() == ".run") out.push_back(e.path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int RunStore::export_bests(const std::string& folder, std::string& error) const {
+    const std::vector<std::string> files = bests();
+    if (files.empty()) {
+        error = "no best run kept yet";
+        return -1;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot make the folder \"" + folder + "\": " + ec.message();
+        return -1;
+    }
+    int copied = 0;
+    for (const std::string& file : files) {
+        std::string text;
+        Run run;
+        // A damaged best run is left behind rather than carried.
+        if (!engine::read_text_file(file, text, error) || !decode_run(text, run, error)) continue;
+        if (!engine::write_text_file((fs::path(folder) / fs::path(file).filename()).string(), text, error)) return -1;
+        ++copied;
+    }
+    if (copied == 0) error = "no best run could be read";
+    return copied == 0 ? -1 : copied;
 }
 
 bool RunStore::keep(const Run& run, bool& best, std::string& error) const {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/game_state/pack.h"
+
 namespace engine {
 class Engine;
 }
@@ -31,6 +33,10 @@ struct Run {
 
 inline constexpr int kRecentRuns = 20;
 inline constexpr std::size_t kMaxRunPoses = 60000;  // twenty minutes at 50 steps a second
+
+// The name runs give level `level` of `pack`: its level folder and index, "Baslangic/3" (the
+// unsuffixed pack's levels lie in "Day_Car").
+std::string run_level(Pack pack, int level);
 
 // A better run: fewer hits, then less time.
 bool better_run(const Run& a, const Run& b);
@@ -57,6 +63,11 @@ public:
     // The best run kept for `level`, of the level's current version.
     bool best(const std::string& level, const std::string& version, Run& out, std::string& error) const;
     std::vector<std::string> recent() const;  // file paths, oldest first
+    std::vector<std::string> bests() const;   // file paths of every level's best run, by name
+
+    // Copies every best run kept into `folder` (made if missing) under its own file name, each
+    // file written whole or not at all. The number copied, or -1 with a reason.
+    int export_bests(const std::string& folder, std::string& error) const;
 
     // Writes the best run of `level` to `file`; reads a run file and keeps it as its level's
     // best when it beats the one kept (a run of another version of the level is refused).

@@ -33,12 +33,24 @@ struct ScoringRow {
 constexpr ScoringRow kScoringRows[] = {{3, true}, {2, true}, {1, true}, {0, false}};
 static_assert(std::size(kScoringRows) == 4, "one row per coin reward field");
 
-// The level files of the unsuffixed pack lie in this folder.
-constexpr const char* kUnsuffixedLevelFolder = "Day_Car";
-
 // Driving, the marking is white; parked it takes the good colour of the player's palette,
 // and over the bay but not straight or not fully in, the almost colour (adjust).
 constexpr engine::Color kDrivingColour{1, 1, 1, 1};
+
+// The state marks take the place of the letter on the bay icon: the labels beside them show
+// only while no mark does, so a tick or a cross is never drawn over the "P".
+void show_state_marks(const engine::ObjectRef& parked, bool parked_shown, const engine::ObjectRef& almost,
+                      bool almost_shown) {
+    set_shown(parked, parked_shown);
+    set_shown(almost, almost_shown);
+    engine::SceneObject* mark = parked.get() ? parked.get() : almost.get();
+    engine::SceneObject* icon = mark ? mark->parent() : nullptr;
+    if (!icon) return;
+    for (const auto& child : icon->children()) {
+        if (child.get() == parked.get() || child.get() == almost.get()) continue;
+        if (child->get_component<engine::Text>()) child->set_active(!parked_shown && !almost_shown);
+    }
+}
 
 }  // namespace
 
@@ -49,10 +61,7 @@ void ParkingManagerT<P>::awake() {
     // The level this scene plays, for the run recorder and the ghost.
     if (engine().has_prefs()) {
         if (const std::optional<int32_t> level = PackProgress(engine().prefs(), P).selected_level(type_name())) {
-            const std::string_view suffix = pack_info(P).suffix;
-            set_current_level(
-                engine().active_scene_name(),
-                std::string(suffix.empty() ? kUnsuffixedLevelFolder : suffix) + "/" + std::to_string(*level));
+            set_current_level(engine().active_scene_name(), run_level(P, *level));
         }
     }
     start_routine(CreationSequence());
@@ -89,8 +98,7 @@ void ParkingManagerT<P>::update() {
         isFinish = true;
         show_bay_colour(colours_.good);
         set_shown(ParkHint, false);
-        set_shown(ParkedMark, colour_blind_);
-        set_shown(AlmostMark, false);
+        show_state_marks(ParkedMark, colour_blind_, AlmostMark, false);
         if (canLoadinnn) {
             set_shown(TimerCountMen, true);
             set_label_shown(CountDownText, true);
@@ -106,8 +114,7 @@ void ParkingManagerT<P>::update() {
         restart_countdown();
         show_bay_colour(almost_parked() ? colours_.almost : kDrivingColour);
         set_shown(ParkHint, almost_parked());
-        set_shown(ParkedMark, false);
-        set_shown(AlmostMark, colour_blind_ && almost_parked());
+        show_state_marks(ParkedMark, false, AlmostMark, colour_blind_ && almost_parked());
     }
     if (timeLimit) TimeDown();
 }
@@ -154,7 +161,15 @@ void ParkingManagerT<P>::show_bay_colour(const engine::Color& colour) {
 template <Pack P>
 engine::Routine ParkingManagerT<P>::CheckTimeToFinisheD() {
     co_await engine::wait_seconds(kParkingCountdown);
-    if (isFinish && !Score) score_level();
+    if (!isFinish || Score) co_return;
+    // A watched best run ends parked with nothing scored: its viewer stays over the level.
+    if (const RunRecorder* recorder = engine().template find_first<RunRecorder>(); recorder && recorder->watching()) {
+        FinisheD = true;
+        set_shown(TimerCountMen, false);
+        set_label_shown(CountDownText, false);
+        co_return;
+    }
+    score_level();
 }
 
 template <Pack P>

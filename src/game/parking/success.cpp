@@ -6,6 +6,8 @@
 #include "engine/core/field_codec.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/input/input.h"
+#include "engine/input/keys.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
@@ -18,6 +20,16 @@ namespace game {
 template <Pack P>
 void SuccessT<P>::awake() {
     start_routine(FindManager());
+}
+
+template <Pack P>
+void SuccessT<P>::update() {
+    // Not under the pause menu (game speed 0) nor once the level is over.
+    if (engine().time().time_scale <= 0.0f) return;
+    const ParkingManagerT<P>* m = manager.get();
+    if (!m || m->FinisheD) return;
+    const engine::Input& in = engine().input();
+    if (in.key_down(engine::Key::G) || in.pad_button_down(static_cast<int>(engine::PadButton::X))) ActiveHelper();
 }
 
 template <Pack P>

@@ -1,5 +1,6 @@
 // The result panel behind the finish and failure menus' buttons: continue with the next level
-// of the pack, retry, or leave for the garage; it also shows and hides the level's guide.
+// of the pack, retry, or leave for the garage; it also shows and hides the level's guide (the
+// guide button, or G / the controller's X while the level runs).
 //
 // Continuing and retrying both load the active scene again: the fresh level loader and level
 // manager read the selection key. One template over the level packs; the members differ only
@@ -39,6 +40,9 @@ public:
     std::string garageName{pack_info(P).exit_scene};
 
     void awake() override;
+    // G on the keyboard, X on a game controller: the guide button's press, so the arrow over
+    // the bay is there without a pointer while the arrows steer.
+    void update() override;
 
     void ActiveHelper();
     // Moves one level on whether or not the level was passed. Past the pack's last level the

@@ -9,7 +9,9 @@
 #include "engine/kit/pause_menu.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/ui/widgets.h"
+#include "game/game_state/demo_run.h"
 #include "game/game_state/pack_progress.h"
+#include "game/game_state/run_store.h"
 #include "game/progression/progress_text.h"
 #include "game/progression/scene_change.h"
 
@@ -24,6 +26,12 @@ void set_shown(const engine::ObjectRef& ref, bool shown) {
 const engine::ObjectRef& star_at(const std::vector<engine::ObjectRef>& row, std::size_t level) {
     static const engine::ObjectRef kNone;
     return level < row.size() ? row[level] : kNone;
+}
+
+bool has_best_run(engine::Engine& eng, const std::string& level) {
+    Run run;
+    std::string problem;
+    return RunStore::of(eng).best(level, level_version(eng.options().content_dir, level), run, problem);
 }
 
 }  // namespace
@@ -66,7 +74,15 @@ void LevelSelectT<P>::SelectLevel(int id) {
     // Buttons stand for levels 0 and up; a negative id from a miswired button is no level.
     if (id < 0 || id >= openCount) return;
     chosenID = id;
+    set_shown(bestRun, has_best_run(engine(), run_level(P, id)));
     set_shown(selectDialog, true);
+}
+
+template <Pack P>
+void LevelSelectT<P>::WatchBestRun() {
+    if (!has_best_run(engine(), run_level(P, chosenID))) return;
+    request_watch_run(engine());
+    SelectLevelNow();
 }
 
 template <Pack P>
@@ -105,8 +121,10 @@ void register_member(engine::TypeRegistry& reg) {
         .field(std::string(names.choice), &T::chosenID)
         .field("currentMenu", &T::currentMenu)
         .field("nextMenu", &T::nextMenu)
+        .field("bestRun", &T::bestRun)
         .op("SelectLevel", &T::SelectLevel)
-        .op("SelectLevelNow", &T::SelectLevelNow);
+        .op("SelectLevelNow", &T::SelectLevelNow)
+        .op("WatchBestRun", &T::WatchBestRun);
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ public:
     /// Menu references the panels are laid out with; nothing reads them. [Default: none]
     engine::ObjectRef currentMenu;
     engine::ObjectRef nextMenu;
+    /// "Best run" button of selectDialog: shown only for a level with a best run kept of its
+    /// current version. [Default: none]
+    engine::ObjectRef bestRun;
 
     void start() override;
 
@@ -77,6 +80,9 @@ public:
     void SelectLevel(int id);
     // Confirm button of selectDialog: stores the choice and changes scene.
     void SelectLevelNow();
+    // "Best run" button of selectDialog: the same, and the level starts with its best run
+    // driving the car, to be watched with free cameras.
+    void WatchBestRun();
 
 private:
     void show_best_time(std::size_t level);

@@ -10,6 +10,7 @@
 #include "game/progression/main_menu.h"
 #include "game/progression/mute_manager.h"
 #include "game/progression/pause_panel.h"
+#include "game/progression/run_viewer.h"
 #include "game/progression/sahne_menajeri.h"
 #include "game/progression/scene_buttons.h"
 #include "game/progression/start_cover.h"
@@ -32,6 +33,7 @@ void register_progression_types(engine::TypeRegistry& reg) {
     register_pause_panel(reg);
     register_scene_buttons(reg);
     register_city_map(reg);
+    register_run_viewer(reg);
 }
 
 }  // namespace game

@@ -4,6 +4,11 @@
 // one transaction that a bad file leaves untouched. The file sits beside the saved progress, in
 // the user data folder; before an import the progress as it stands is exported to a backup
 // file, and when that backup cannot be written nothing is imported.
+//
+// Best runs travel the same way: "Export best runs" copies every level's best run kept
+// (run_store.h) into a folder beside the saved progress, and "Import runs" takes every run
+// file of that folder that beats the run kept for its level; a file that is not a run, or a run
+// of another version of its level, is named with the reason and changes nothing.
 #pragma once
 
 #include <string>
@@ -30,6 +35,9 @@ public:
     /// The copy of the progress written before an import, in the same folder.
     /// [Default: "progress-backup.json"]
     std::string backupName = "progress-backup.json";
+    /// The folder best runs are exported to and imported from, beside the saved progress.
+    /// [Default: "shared-runs"]
+    std::string runsFolder = "shared-runs";
 
     // Opens (a fresh message, no dialog) or closes the panel this is on.
     void Show(bool shown);
@@ -37,6 +45,8 @@ public:
     void AskImport();
     void Import();
     void CancelImport();
+    void ExportRuns();
+    void ImportRuns();
 
     // The folder of the saved progress, or "" when this session saves nothing to a file.
     std::string folder() const;

@@ -10,6 +10,8 @@
 #include "engine/core/type_registry.h"
 #include "engine/kit/vehicle_controller.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/font.h"
 #include "engine/ui/gui_label.h"
 #include "game/game_state/player_options.h"
 #include "game/vehicle/trailer.h"
@@ -75,10 +77,41 @@ float TrailerAssist::steer(float steer, bool reversing) {
     return trailer_assist_steer(steer, hitch, wheelbase, trailerLength, hitchOffset, lock);
 }
 
+std::vector<WarningLine> jack_knife_warning(glm::vec2 screen) {
+    const float screen_width = screen.x;
+    const float top = std::max(120.0f, screen.y * 0.27f);
+    constexpr int kSize = 26;
+    constexpr int kSmallest = 11;
+    const float margin = std::clamp(screen_width * 0.04f, 8.0f, 40.0f);
+    const float room = screen_width - 2.0f * margin;
+    const engine::ui::Font* font = engine::ui::Font::regular();
+    const std::string whole = kJackKnifeWarning;
+    const auto width = [&](const std::string& text, int size) {
+        if (!font) return 0.0f;
+        engine::ui::TextLayout l;
+        engine::ui::layout_text(*font, text, static_cast<float>(size), 0.0f, l);
+        return l.line_widths.empty() ? 0.0f : l.line_widths[0];
+    };
+    if (width(whole, kSize) <= room) return {{whole, margin, top, kSize}};
+    // Two lines, the shorter size of the two for both so they read as one warning.
+    const std::string first = "JACK-KNIFE:";
+    const std::string second = whole.substr(first.size() + 1);
+    int size = kSize;
+    while (size > kSmallest && std::max(width(first, size), width(second, size)) > room) --size;
+    return {{first, margin, top, size}, {second, margin, top + static_cast<float>(size) * 1.2f, size}};
+}
+
 void TrailerAssist::on_gui() {
     if (!warning_) return;
-    engine::ui::gui_label(engine(), {40.0f, 120.0f}, "JACK-KNIFE: PULL FORWARDS TO STRAIGHTEN THE TRAILER",
-                          engine::Color{1.0f, 0.55f, 0.0f, 1.0f}, 26);
+    for (WarningLine& line : jack_knife_warning(glm::vec2(engine::screen_size(engine())))) {
+        // A dark copy just below and to the right keeps the letters readable over a bright
+        // trailer or sky.
+        const float shadow = std::max(1.0f, static_cast<float>(line.size) * 0.08f);
+        engine::ui::gui_label(engine(), {line.x + shadow, line.y + shadow}, line.text,
+                              engine::Color{0.0f, 0.0f, 0.0f, 0.85f}, line.size);
+        engine::ui::gui_label(engine(), {line.x, line.y}, std::move(line.text), engine::Color{1.0f, 0.55f, 0.0f, 1.0f},
+                              line.size);
+    }
 }
 
 void register_trailer_assist(engine::TypeRegistry& reg) {

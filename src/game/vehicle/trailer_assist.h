@@ -6,6 +6,10 @@
 // longer be brought back by reversing: the player is told to pull forwards.
 #pragma once
 
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 
@@ -27,6 +31,19 @@ inline constexpr float kJackKnifeDeg = 45.0f;
 float trailer_assist_steer(float trailer_input, float hitch_deg, float wheelbase, float trailer_length,
                            float hitch_offset, float max_steer_deg);
 bool jack_knifed(float hitch_deg);
+
+// The jack-knife warning as it is drawn on a screen of `screen` pixels: one line at 26 px where
+// it fits, else split after "JACK-KNIFE:" and both lines made smaller until they fit (never
+// below 11 px), 40 px in from the left (less on a narrow screen) and a little over a quarter
+// of the way down, clear of the top bar and the objective.
+struct WarningLine {
+    std::string text;
+    float x = 0.0f;
+    float y = 0.0f;  // from the top of the screen
+    int size = 26;
+};
+std::vector<WarningLine> jack_knife_warning(glm::vec2 screen);
+inline constexpr const char* kJackKnifeWarning = "JACK-KNIFE: PULL FORWARDS TO STRAIGHTEN THE TRAILER";
 
 // On the player's car: while the "TrailerAssist" option is on, a trailer is coupled and the car
 // reverses, the steering the player gives is the trailer's and the car's is the assist's.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/ui/font.h"
@@ -77,6 +78,56 @@ TEST_F(UiTextLayout, NewlinesBreakAndOverlongWordsSplitBetweenLetters) {
     EXPECT_EQ(out.glyphs.size(), 12u) << "no letter is lost";
     engine::ui::layout_text(*font, "", 20, 100, out);
     EXPECT_EQ(out.glyphs.size(), 0u);
+}
+
+// Fitting a label to its box: the largest whole size at which no word breaks between letters
+// and the lines stay inside the box.
+TEST_F(UiTextLayout, LabelsShrinkToFitTheirBoxInsteadOfBreakingWords) {
+    const float lamp = engine::ui::widest_word(*font, "LAMP", 20);
+    EXPECT_NEAR(lamp, width_of("LAMP"), 0.01f);
+    EXPECT_NEAR(engine::ui::widest_word(*font, "a LAMP\nb", 20), lamp, 0.01f) << "words end at blanks and breaks";
+    enum class Want { Keeps, Shrinks, Smallest };
+    struct Case {
+        const char* what;
+        const char* text;
+        float width, height;  // box, pixels
+        int max_lines;
+        Want want;
+    };
+    const Case cases[] = {
+        {"fits as it is", "LAMP", lamp + 4.0f, 24, 0, Want::Keeps},
+        {"a word too wide for the box shrinks", "LAMP", lamp * 0.75f, 24, 0, Want::Shrinks},
+        {"two lines that spill shrink", "LAMP LAMP", lamp * 1.2f, 22, 0, Want::Shrinks},
+        {"may wrap where the box holds the lines", "LAMP LAMP", lamp * 1.2f, 44, 0, Want::Keeps},
+        {"held to one line", "LAMP LAMP", lamp * 1.2f, 44, 1, Want::Shrinks},
+        {"nothing fits: the smallest size", "LAMP", 3.0f, 24, 0, Want::Smallest},
+    };
+    // Whether `text` fits the case's box at size px, by the rules the painter's text follows.
+    const auto fits = [&](const Case& c, float px) {
+        TextLayout l;
+        if (engine::ui::widest_word(*font, c.text, px) > c.width + 1.0f) return false;
+        engine::ui::layout_text(*font, c.text, px, c.width, l);
+        if (c.max_lines > 0 && l.line_widths.size() > static_cast<size_t>(c.max_lines)) return false;
+        return l.line_widths.size() <= 1 || l.height() <= c.height + px * 0.25f;
+    };
+    for (const Case& c : cases) {
+        const float px = engine::ui::fit_text_px(*font, c.text, 20, c.width, c.height, 8, c.max_lines, out);
+        EXPECT_EQ(px, std::round(px)) << c.what << ": the painter draws whole pixel sizes";
+        switch (c.want) {
+            case Want::Keeps:
+                EXPECT_EQ(px, 20.0f) << c.what;
+                break;
+            case Want::Shrinks:
+                EXPECT_GT(px, 8.0f) << c.what;
+                EXPECT_LT(px, 20.0f) << c.what;
+                EXPECT_TRUE(fits(c, px)) << c.what << " at " << px;
+                EXPECT_FALSE(fits(c, px + 1.0f)) << c.what << ": " << px + 1.0f << " fits too";
+                break;
+            case Want::Smallest:
+                EXPECT_EQ(px, 8.0f) << c.what;
+                break;
+        }
+    }
 }
 
 }  // namespace

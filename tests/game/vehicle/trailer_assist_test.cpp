@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/ui/font.h"
 
 namespace {
 
@@ -88,6 +92,34 @@ TEST(TrailerAssist, AHeldInputSettlesTheTrailerAtTheAngleAskedAndNeverFoldsIt) {
         }
         EXPECT_NEAR(rig.hitch_deg(), input * game::kMaxAskedHitchDeg, 2.0f);
         EXPECT_FALSE(knifed);
+    }
+}
+
+// The warning fits every screen: one line where there is room, two smaller ones on a phone in
+// portrait, never below 11 px and never off the right-hand edge.
+TEST(TrailerAssist, TheJackKnifeWarningFitsTheScreenItIsDrawnOn) {
+    const engine::ui::Font* font = engine::ui::Font::regular();
+    if (!font) GTEST_SKIP() << "DejaVu Sans is not installed";
+    struct Case {
+        float width, height;
+        size_t lines;
+    };
+    for (const Case c : {Case{1280, 720, 1}, Case{960, 720, 1}, Case{720, 1280, 2}, Case{405, 720, 2}}) {
+        const std::vector<game::WarningLine> lines = game::jack_knife_warning({c.width, c.height});
+        ASSERT_EQ(lines.size(), c.lines) << c.width;
+        std::string all;
+        for (const game::WarningLine& l : lines) {
+            engine::ui::TextLayout laid;
+            engine::ui::layout_text(*font, l.text, static_cast<float>(l.size), 0.0f, laid);
+            EXPECT_LE(l.x + laid.line_widths.at(0), c.width) << c.width << ": \"" << l.text << "\" runs off the screen";
+            EXPECT_GE(l.size, 11) << c.width;
+            EXPECT_GE(l.x, 0.0f);
+            all += (all.empty() ? "" : " ") + l.text;
+        }
+        EXPECT_EQ(all, game::kJackKnifeWarning) << "nothing of the warning is lost";
+        if (lines.size() == 2) {
+            EXPECT_GE(lines[1].y, lines[0].y + static_cast<float>(lines[0].size)) << "the lines overlap";
+        }
     }
 }
 

@@ -14,6 +14,13 @@ void TrafficLight::SetLight(bool input) {
             engine().has_prefs() && game::options::option(engine().prefs(), game::options::kColourBlind) != 0;
         const game::options::StateColours c = game::options::state_colours(safe);
         r->material().set_color("_Color", input ? c.good : c.stop);
+        // A junction's lamp is seen from every street that meets there.
+        if (safe) {
+            marks_.build(engine(), r->object(), true);
+            marks_.show(input);
+        } else {
+            marks_.hide();
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/game_state/lamp_marks.h"
 #include "game/traffic/road_network/agent.h"
 #include "game/traffic/road_network/nav_section.h"
 
@@ -23,8 +24,13 @@ class TrafficLight : public engine::Component {
 public:
     engine::Handle<engine::MeshRenderer> Renderer;  /// The lamp.
 
-    // Green when `input`, red otherwise.
+    // Green when `input`, red otherwise; with the colour-blind-safe option blue or orange and a
+    // tick or a cross over the lamp.
     void SetLight(bool input);
+    const game::LampMarks& marks() const { return marks_; }
+
+private:
+    game::LampMarks marks_;
 };
 
 // A trigger volume tagged "TrainJunction" that reports passing trains to its junction.

@@ -514,6 +514,8 @@ void RedLightStatus::start() {
     const game::options::StateColours c = game::options::state_colours(safe);
     go_ = c.good;
     stop_ = c.stop;
+    // A lamp seen head-on, from the street it faces.
+    if (engine::MeshRenderer* lamp = pointLight.get(); lamp && safe) marks_.build(engine(), lamp->object(), false);
     update();
 }
 
@@ -523,6 +525,7 @@ void RedLightStatus::update() {
     if (!crossing || !lamp) return;
     const bool red = lightGroupId == crossing->currentRedLightsGroup;
     lamp->material().set_color("_EmissionColor", red ? stop_ : go_);
+    marks_.show(!red);
 }
 
 }  // namespace TrafficSimulation

@@ -16,6 +16,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
+#include "game/game_state/lamp_marks.h"
 
 namespace engine {
 class TypeRegistry;
@@ -165,9 +166,14 @@ public:
     void update() override;
 
 private:
-    // Green and red, or blue and orange with the player's colour-blind-safe option.
+    // Green and red, or blue and orange with the player's colour-blind-safe option, which
+    // also puts a tick or a cross over the lamp.
     engine::Color go_{0, 1, 0, 1};
     engine::Color stop_{1, 0, 0, 1};
+    game::LampMarks marks_;
+
+public:
+    const game::LampMarks& marks() const { return marks_; }
 };
 
 void register_intersection_types(engine::TypeRegistry& reg);
