@@ -82,7 +82,7 @@ void BayFlyover::late_update() {
 
 void BayFlyover::on_gui() {
     const glm::ivec2 screen = engine::screen_size(engine());
-    engine::ui::gui_label(engine(), {screen.x * 0.5f - 190.0f, screen.y * 0.74f},
+    engine::ui::gui_label(engine(), {screen.x * 0.5f - 190.0f, screen.y * 0.62f},
                           "Your bay. Press any key or tap to drive", engine::Color::white(), 20);
 }
 
