@@ -1,5 +1,6 @@
 #include "engine/scene/scene_loader.h"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -134,16 +135,21 @@ bool Builder::apply_transform(SceneObject& o, const json& j, const std::string& 
 
 std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::string& file, const std::string& jpath,
                                                    SceneObject* ref_root, int nesting) {
-    static const char* kKeys[] = {"name",  "tag",      "layer",      "active",   "position", "rotation",
-                                  "scale", "template", "components", "children", "overrides"};
+    static const char* kKeys[] = {"name",  "tag",      "layer",      "active",   "position",  "rotation",
+                                  "scale", "template", "components", "children", "overrides", "with"};
     if (!j.is_object()) {
         fail(file, jpath, "expected an object");
         return nullptr;
     }
+    // A template file's root declares its parameters (the loader has put their values in).
+    const bool template_root = nesting > 0 && jpath.empty();
     for (auto it = j.begin(); it != j.end(); ++it) {
-        bool known = false;
+        bool known = template_root && it.key() == "parameters";
         for (const char* k : kKeys) known = known || it.key() == k;
         if (!known && !soft(file, jpath + "/" + it.key(), "unknown key '" + it.key() + "'")) return nullptr;
+    }
+    if (j.contains("with") && !j.contains("template")) {
+        if (!soft(file, jpath + "/with", "parameters are given to a template; this object names none")) return nullptr;
     }
 
     std::unique_ptr<SceneObject> obj;
@@ -158,19 +164,38 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
             return nullptr;
         }
         const std::string tname = t->get<std::string>();
+        SceneLoader::Parameters with;
+        std::string tfile = loader_.template_path(tname);
+        if (auto w = j.find("with"); w != j.end()) {
+            if (!w->is_object()) {
+                fail(file, jpath + "/with", "expected an object of parameter values");
+                return nullptr;
+            }
+            for (auto v = w->begin(); v != w->end(); ++v) {
+                if (!v->is_string()) {
+                    fail(file, jpath + "/with/" + v.key(), "expected a string");
+                    return nullptr;
+                }
+                with.emplace(v.key(), v->get<std::string>());
+            }
+            // Errors inside the copy name the values it was built with.
+            std::string values;
+            for (const auto& [k, v] : with) values += (values.empty() ? "" : ", ") + k + "=" + v;
+            tfile += " (" + values + ")";
+        }
         std::string terr;
-        const json* tdoc = loader_.template_json(tname, terr);
+        const json* tdoc = loader_.template_json(tname, with, terr);
         if (!tdoc) {
-            fail(file, jpath + "/template", terr);
+            fail(file, jpath + (j.contains("with") ? "/with" : "/template"), terr);
             return nullptr;
         }
-        obj = build_object(*tdoc, loader_.template_path(tname), "", nullptr, nesting + 1);
+        obj = build_object(*tdoc, tfile, "", nullptr, nesting + 1);
         if (!obj) return nullptr;
     } else {
         obj = std::make_unique<SceneObject>("Object");
     }
     // The root of a template file anchors the relative references inside that file.
-    if (nesting > 0 && jpath.empty()) my_ref_root = obj.get();
+    if (template_root) my_ref_root = obj.get();
 
     if (auto it = j.find("name"); it != j.end()) {
         if (!it->is_string()) {
@@ -565,7 +590,7 @@ std::vector<std::string> SceneLoader::check_scene_file(const std::string& path) 
 
 std::vector<std::string> SceneLoader::check_template(std::string_view name) {
     std::string error;
-    const json* doc = template_json(name, error);
+    const json* doc = template_json(name, {}, error);
     if (!doc) return {error};
     Builder b(*this, nullptr, true, true);
     auto obj = b.build_object(*doc, template_path(name), "", nullptr, 1);
@@ -578,7 +603,7 @@ std::vector<std::string> SceneLoader::check_template(std::string_view name) {
 
 std::unique_ptr<SceneObject> SceneLoader::build_template(std::string_view name, Scene* context, std::string& error) {
     const std::string file = template_path(name);
-    const json* doc = template_json(name, error);
+    const json* doc = template_json(name, {}, error);
     if (!doc) return nullptr;
     Builder b(*this, context);
     auto obj = b.build_object(*doc, file, "", nullptr, 1);
@@ -606,6 +631,129 @@ const json* SceneLoader::template_json(std::string_view name, std::string& error
     json doc;
     if (!read_json(template_path(name), doc, error)) return nullptr;
     return &templates_.emplace(std::string(name), std::move(doc)).first->second;
+}
+
+namespace {
+
+bool parameter_name_ok(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    }
+    return true;
+}
+
+// "text ${pack} text" with the values put in; false with `error` set on a name that is not a
+// parameter or a "${" left open.
+bool substitute_text(std::string& text, const SceneLoader::Parameters& values, std::string& error) {
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find("${"); at != std::string::npos; at = text.find("${", from)) {
+        const size_t close = text.find('}', at + 2);
+        if (close == std::string::npos) {
+            error = "\"${\" is not closed";
+            return false;
+        }
+        const std::string name = text.substr(at + 2, close - at - 2);
+        auto v = values.find(name);
+        if (v == values.end()) {
+            std::string known;
+            for (const auto& [k, unused] : values) known += (known.empty() ? "" : ", ") + k;
+            error = "unknown parameter '" + name + "' (the template declares " + (known.empty() ? "none" : known) + ")";
+            return false;
+        }
+        out.append(text, from, at - from);
+        out += v->second;
+        from = close + 1;
+    }
+    if (from == 0) return true;
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+    return true;
+}
+
+// Puts the values into every string and key below `j`; `jpath` names where for errors.
+bool substitute(json& j, const SceneLoader::Parameters& values, const std::string& jpath, std::string& error) {
+    if (j.is_string()) {
+        std::string text = j.get<std::string>();
+        if (!substitute_text(text, values, error)) {
+            error = jpath + ": " + error;
+            return false;
+        }
+        j = std::move(text);
+    } else if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!substitute(j[i], values, jpath + "/" + std::to_string(i), error)) return false;
+        }
+    } else if (j.is_object()) {
+        json out = json::object();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            std::string key = it.key();
+            const std::string kpath = jpath + "/" + key;
+            if (!substitute_text(key, values, error)) {
+                error = kpath + ": " + error;
+                return false;
+            }
+            if (out.contains(key)) {
+                error = kpath + ": '" + key + "' is given twice once the parameters are in";
+                return false;
+            }
+            json v = std::move(it.value());
+            if (!substitute(v, values, kpath, error)) return false;
+            out[key] = std::move(v);
+        }
+        j = std::move(out);
+    }
+    return true;
+}
+
+}  // namespace
+
+const json* SceneLoader::template_json(std::string_view name, const Parameters& with, std::string& error) {
+    const json* raw = template_json(name, error);
+    if (!raw) return nullptr;
+    const std::string file = template_path(name);
+    auto declared = raw->is_object() ? raw->find("parameters") : raw->end();
+    if (declared == raw->end()) {
+        if (with.empty()) return raw;
+        error = "template '" + std::string(name) + "' takes no parameters";
+        return nullptr;
+    }
+    if (!declared->is_object()) {
+        error = file + ": /parameters: expected an object of parameter names and their default values";
+        return nullptr;
+    }
+    Parameters values;
+    for (auto it = declared->begin(); it != declared->end(); ++it) {
+        if (!parameter_name_ok(it.key()) || !it->is_string()) {
+            error = file + ": /parameters/" + it.key() +
+                    ": a parameter is a name of letters, digits and '_' with a default string";
+            return nullptr;
+        }
+        values.emplace(it.key(), it->get<std::string>());
+    }
+    std::string key(name);
+    for (const auto& [k, v] : with) {
+        auto slot = values.find(k);
+        if (slot == values.end()) {
+            std::string known;
+            for (const auto& [d, unused] : values) known += (known.empty() ? "" : ", ") + d;
+            error = "template '" + std::string(name) + "' has no parameter '" + k + "' (it declares " + known + ")";
+            return nullptr;
+        }
+        slot->second = v;
+    }
+    for (const auto& [k, v] : values) key += '\x1f' + k + '=' + v;
+    if (auto it = instances_.find(key); it != instances_.end()) return &it->second;
+    json doc = *raw;
+    json decl = std::move(doc["parameters"]);
+    doc.erase("parameters");
+    if (!substitute(doc, values, "", error)) {
+        error = file + ": " + error;
+        return nullptr;
+    }
+    doc["parameters"] = std::move(decl);
+    return &instances_.emplace(std::move(key), std::move(doc)).first->second;
 }
 
 }  // namespace engine

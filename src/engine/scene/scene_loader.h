@@ -47,6 +47,14 @@ public:
 
     // The parsed template file, read once per loader (the builder keeps pointers into it).
     const nlohmann::json* template_json(std::string_view name, std::string& error);
+    // Parameter values by name ("pack" -> "2"), as an instance's "with" gives them.
+    using Parameters = std::map<std::string, std::string, std::less<>>;
+    // The template with its parameters put in: every "${name}" in its strings and keys is the
+    // instance's value or the template's default. A template that declares no parameters is
+    // the file as it is. Each set of values is built once per loader. nullptr with `error` set
+    // when `with` names a parameter the template does not declare, or the template spells one
+    // it does not declare.
+    const nlohmann::json* template_json(std::string_view name, const Parameters& with, std::string& error);
 
     static constexpr int kMaxDepth = 64;
 
@@ -56,6 +64,7 @@ private:
     std::unique_ptr<Scene> build_scene_checked(const nlohmann::json& doc, const std::string& file, std::string name,
                                                int build_index, bool collect, std::vector<std::string>& errors);
     std::map<std::string, nlohmann::json, std::less<>> templates_;
+    std::map<std::string, nlohmann::json, std::less<>> instances_;  // by name and parameter values
     std::string content_dir_;
 };
 

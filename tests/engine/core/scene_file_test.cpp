@@ -161,6 +161,84 @@ TEST_F(SceneFileTest, ADerivedTemplateAddsPartsDeepInsideTheCopy) {
     EXPECT_TRUE(cap.contains("/overrides/Wheel/children: expected an array"));
 }
 
+// One piece for every pack: the parameters go into strings, nested template names, override
+// paths and references, and an instance of the piece gives its own values or the defaults.
+TEST_F(SceneFileTest, TemplatesTakeParameters) {
+    std::filesystem::create_directories(dir + "/templates/pack");
+    std::filesystem::create_directories(dir + "/templates/Base");
+    std::filesystem::create_directories(dir + "/templates/Two");
+    write("templates/pack/Panel.json", R"({"parameters": {"pack": "Base", "n": "1"}, "name": "Panel",
+        "components": [{"type": "Probe", "label": "pack ${pack}", "target": "Row${n}"}],
+        "children": [{"name": "Row${n}"}, {"name": "Inner", "template": "${pack}/Inner"}]})");
+    write("templates/Base/Inner.json", R"({"components": [{"type": "Probe", "label": "base"}]})");
+    write("templates/Two/Inner.json", R"({"components": [{"type": "Probe", "label": "two"}]})");
+    write("templates/Two/Panel.json",
+          R"({"template": "pack/Panel", "with": {"pack": "Two", "n": "2"}, "overrides": {"Row2": {"active": false}}})");
+    write("templates/Plain.json", R"({"components": [{"type": "Probe", "label": "${as is}"}]})");
+    write("scenes/main.json", R"({"objects": [{"template": "pack/Panel", "name": "Default"},
+        {"template": "Two/Panel", "name": "Second"}, {"template": "pack/Panel", "name": "Third", "with": {"pack": "Two"}},
+        {"template": "Plain", "name": "Plain"}]})");
+    write("build.json", R"({"scenes": ["main", "bad"]})");
+    Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
+    ASSERT_TRUE(eng.scenes().load_build_list());
+    ASSERT_TRUE(eng.scenes().load_scene("main"));
+    eng.apply_pending_scene();
+    struct Expect {
+        const char* root;
+        const char* label;
+        const char* row;
+        const char* inner;
+    };
+    for (const Expect& e : {Expect{"Default", "pack Base", "Row1", "base"}, Expect{"Second", "pack Two", "Row2", "two"},
+                            Expect{"Third", "pack Two", "Row1", "two"}}) {
+        SCOPED_TRACE(e.root);
+        auto* root = eng.find(e.root);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->get_component<Probe>()->label, e.label);
+        EXPECT_EQ(root->get_component<Probe>()->target.get(), root->find_child(e.row));
+        ASSERT_NE(root->find_child("Inner"), nullptr);
+        EXPECT_EQ(root->find_child("Inner")->get_component<Probe>()->label, e.inner);
+    }
+    EXPECT_FALSE(eng.find("Second/Row2")->active_self());  // the pack's own row, over the shared piece
+    // A template without parameters keeps its text as written.
+    EXPECT_EQ(eng.find("Plain")->get_component<Probe>()->label, "${as is}");
+
+    write("templates/Typo.json", R"({"parameters": {"pack": "Base"}, "children": [{"name": "${pak}"}]})");
+    write("templates/BadDecl.json", R"({"parameters": {"pack": 2}})");
+    struct Case {
+        const char* scene;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"template": "pack/Panel", "with": {"colour": "red"}}]})",
+         "/objects/0/with: template 'pack/Panel' has no parameter 'colour' (it declares n, pack)"},
+        {R"({"objects": [{"template": "pack/Panel", "with": {"n": 2}}]})", "/objects/0/with/n: expected a string"},
+        {R"({"objects": [{"name": "A", "with": {"n": "2"}}]})", "/objects/0/with: parameters are given to a template"},
+        {R"({"objects": [{"template": "Plain", "with": {"n": "2"}}]})", "template 'Plain' takes no parameters"},
+        {R"({"objects": [{"template": "Typo"}]})",
+         "Typo.json: /children/0/name: unknown parameter 'pak' (the template declares pack)"},
+        {R"({"objects": [{"template": "BadDecl"}]})", "BadDecl.json: /parameters/pack: a parameter is a name"},
+        // Errors inside a copy name the values it was built with.
+        {R"({"objects": [{"template": "pack/Panel", "with": {"pack": "Nowhere"}}]})", "Nowhere/Inner.json"},
+        {R"({"objects": [{"template": "pack/Panel", "with": {"n": "9"}, "overrides": {"Row1": {}}}]})",
+         "/objects/0/overrides/Row1: no object 'Row1'"},
+        {R"({"objects": [{"template": "Two/Panel", "overrides": {"": {"Probe": {"count": "x"}}}}]})",
+         "/objects/0/overrides//Probe/count: expected an integer"},
+    };
+    for (const Case& c : cases) {
+        write("scenes/bad.json", c.scene);
+        engine::log::Capture cap;
+        cap.silence(true);
+        EXPECT_FALSE(eng.scenes().load_scene("bad")) << c.scene;
+        ASSERT_EQ(cap.lines().size(), 1u) << c.scene;
+        EXPECT_NE(cap.lines()[0].find(c.expect), std::string::npos) << cap.lines()[0];
+    }
+    engine::SceneLoader loader(dir);
+    // Checked on its own, a template is built with its defaults.
+    EXPECT_TRUE(loader.check_template("pack/Panel").empty());
+    EXPECT_FALSE(loader.check_template("Typo").empty());
+}
+
 TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
     struct Case {
         const char* text;
