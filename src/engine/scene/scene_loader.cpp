@@ -172,15 +172,17 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
                 return nullptr;
             }
             for (auto v = w->begin(); v != w->end(); ++v) {
-                if (!v->is_string()) {
-                    fail(file, jpath + "/with/" + v.key(), "expected a string");
+                if (!v->is_string() && !v->is_number() && !v->is_boolean()) {
+                    fail(file, jpath + "/with/" + v.key(), "expected a string, a number or true or false");
                     return nullptr;
                 }
-                with.emplace(v.key(), v->get<std::string>());
+                with.emplace(v.key(), *v);
             }
             // Errors inside the copy name the values it was built with.
             std::string values;
-            for (const auto& [k, v] : with) values += (values.empty() ? "" : ", ") + k + "=" + v;
+            for (const auto& [k, v] : with) {
+                values += (values.empty() ? "" : ", ") + k + "=" + (v.is_string() ? v.get<std::string>() : v.dump());
+            }
             tfile += " (" + values + ")";
         }
         std::string terr;
@@ -643,6 +645,10 @@ bool parameter_name_ok(std::string_view name) {
     return true;
 }
 
+std::string text_of(const json& v) {
+    return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
 // "text ${pack} text" with the values put in; false with `error` set on a name that is not a
 // parameter or a "${" left open.
 bool substitute_text(std::string& text, const SceneLoader::Parameters& values, std::string& error) {
@@ -663,7 +669,7 @@ bool substitute_text(std::string& text, const SceneLoader::Parameters& values, s
             return false;
         }
         out.append(text, from, at - from);
-        out += v->second;
+        out += text_of(v->second);
         from = close + 1;
     }
     if (from == 0) return true;
@@ -676,6 +682,13 @@ bool substitute_text(std::string& text, const SceneLoader::Parameters& values, s
 bool substitute(json& j, const SceneLoader::Parameters& values, const std::string& jpath, std::string& error) {
     if (j.is_string()) {
         std::string text = j.get<std::string>();
+        // A value that is only a parameter takes the parameter's kind.
+        if (text.size() > 3 && text.starts_with("${") && text.back() == '}' && text.find('}') == text.size() - 1) {
+            if (auto v = values.find(std::string_view(text).substr(2, text.size() - 3)); v != values.end()) {
+                j = v->second;
+                return true;
+            }
+        }
         if (!substitute_text(text, values, error)) {
             error = jpath + ": " + error;
             return false;
@@ -725,12 +738,12 @@ const json* SceneLoader::template_json(std::string_view name, const Parameters& 
     }
     Parameters values;
     for (auto it = declared->begin(); it != declared->end(); ++it) {
-        if (!parameter_name_ok(it.key()) || !it->is_string()) {
+        if (!parameter_name_ok(it.key()) || !(it->is_string() || it->is_number() || it->is_boolean())) {
             error = file + ": /parameters/" + it.key() +
-                    ": a parameter is a name of letters, digits and '_' with a default string";
+                    ": a parameter is a name of letters, digits and '_' with a default string, number or true or false";
             return nullptr;
         }
-        values.emplace(it.key(), it->get<std::string>());
+        values.emplace(it.key(), *it);
     }
     std::string key(name);
     for (const auto& [k, v] : with) {
@@ -741,9 +754,17 @@ const json* SceneLoader::template_json(std::string_view name, const Parameters& 
             error = "template '" + std::string(name) + "' has no parameter '" + k + "' (it declares " + known + ")";
             return nullptr;
         }
+        const bool same_kind = (v.is_string() && slot->second.is_string()) ||
+                               (v.is_number() && slot->second.is_number()) ||
+                               (v.is_boolean() && slot->second.is_boolean());
+        if (!same_kind) {
+            error = "parameter '" + k + "' of template '" + std::string(name) + "' takes a value like its default " +
+                    slot->second.dump() + ", not " + v.dump();
+            return nullptr;
+        }
         slot->second = v;
     }
-    for (const auto& [k, v] : values) key += '\x1f' + k + '=' + v;
+    for (const auto& [k, v] : values) key += '\x1f' + k + '=' + v.dump();
     if (auto it = instances_.find(key); it != instances_.end()) return &it->second;
     json doc = *raw;
     json decl = std::move(doc["parameters"]);

@@ -47,13 +47,16 @@ public:
 
     // The parsed template file, read once per loader (the builder keeps pointers into it).
     const nlohmann::json* template_json(std::string_view name, std::string& error);
-    // Parameter values by name ("pack" -> "2"), as an instance's "with" gives them.
-    using Parameters = std::map<std::string, std::string, std::less<>>;
-    // The template with its parameters put in: every "${name}" in its strings and keys is the
-    // instance's value or the template's default. A template that declares no parameters is
-    // the file as it is. Each set of values is built once per loader. nullptr with `error` set
-    // when `with` names a parameter the template does not declare, or the template spells one
-    // it does not declare.
+    // Parameter values by name ("pack" -> "2", "index" -> 3), as an instance's "with" gives
+    // them: strings, numbers or booleans.
+    using Parameters = std::map<std::string, nlohmann::json, std::less<>>;
+    // The template with its parameters put in: a string that is just "${name}" becomes the
+    // value itself (so a number stays a number), and "${name}" inside a longer string or a key
+    // becomes the value's text; values are the instance's or the template's defaults. A
+    // template that declares no parameters is the file as it is. Each set of values is built
+    // once per loader. nullptr with `error` set when `with` names a parameter the template
+    // does not declare or gives one a value of another kind than its default, or the template
+    // spells one it does not declare.
     const nlohmann::json* template_json(std::string_view name, const Parameters& with, std::string& error);
 
     static constexpr int kMaxDepth = 64;

@@ -167,8 +167,8 @@ TEST_F(SceneFileTest, TemplatesTakeParameters) {
     std::filesystem::create_directories(dir + "/templates/pack");
     std::filesystem::create_directories(dir + "/templates/Base");
     std::filesystem::create_directories(dir + "/templates/Two");
-    write("templates/pack/Panel.json", R"({"parameters": {"pack": "Base", "n": "1"}, "name": "Panel",
-        "components": [{"type": "Probe", "label": "pack ${pack}", "target": "Row${n}"}],
+    write("templates/pack/Panel.json", R"({"parameters": {"pack": "Base", "n": "1", "count": 0}, "name": "Panel",
+        "components": [{"type": "Probe", "label": "pack ${pack}", "target": "Row${n}", "count": "${count}"}],
         "children": [{"name": "Row${n}"}, {"name": "Inner", "template": "${pack}/Inner"}]})");
     write("templates/Base/Inner.json", R"({"components": [{"type": "Probe", "label": "base"}]})");
     write("templates/Two/Inner.json", R"({"components": [{"type": "Probe", "label": "two"}]})");
@@ -176,7 +176,7 @@ TEST_F(SceneFileTest, TemplatesTakeParameters) {
           R"({"template": "pack/Panel", "with": {"pack": "Two", "n": "2"}, "overrides": {"Row2": {"active": false}}})");
     write("templates/Plain.json", R"({"components": [{"type": "Probe", "label": "${as is}"}]})");
     write("scenes/main.json", R"({"objects": [{"template": "pack/Panel", "name": "Default"},
-        {"template": "Two/Panel", "name": "Second"}, {"template": "pack/Panel", "name": "Third", "with": {"pack": "Two"}},
+        {"template": "Two/Panel", "name": "Second"}, {"template": "pack/Panel", "name": "Third", "with": {"pack": "Two", "count": 3}},
         {"template": "Plain", "name": "Plain"}]})");
     write("build.json", R"({"scenes": ["main", "bad"]})");
     Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
@@ -188,13 +188,17 @@ TEST_F(SceneFileTest, TemplatesTakeParameters) {
         const char* label;
         const char* row;
         const char* inner;
+        int count;
     };
-    for (const Expect& e : {Expect{"Default", "pack Base", "Row1", "base"}, Expect{"Second", "pack Two", "Row2", "two"},
-                            Expect{"Third", "pack Two", "Row1", "two"}}) {
+    // A value that is only a parameter keeps the parameter's kind: "${count}" sets an int.
+    for (const Expect& e :
+         {Expect{"Default", "pack Base", "Row1", "base", 0}, Expect{"Second", "pack Two", "Row2", "two", 0},
+          Expect{"Third", "pack Two", "Row1", "two", 3}}) {
         SCOPED_TRACE(e.root);
         auto* root = eng.find(e.root);
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->get_component<Probe>()->label, e.label);
+        EXPECT_EQ(root->get_component<Probe>()->count, e.count);
         EXPECT_EQ(root->get_component<Probe>()->target.get(), root->find_child(e.row));
         ASSERT_NE(root->find_child("Inner"), nullptr);
         EXPECT_EQ(root->find_child("Inner")->get_component<Probe>()->label, e.inner);
@@ -204,15 +208,18 @@ TEST_F(SceneFileTest, TemplatesTakeParameters) {
     EXPECT_EQ(eng.find("Plain")->get_component<Probe>()->label, "${as is}");
 
     write("templates/Typo.json", R"({"parameters": {"pack": "Base"}, "children": [{"name": "${pak}"}]})");
-    write("templates/BadDecl.json", R"({"parameters": {"pack": 2}})");
+    write("templates/BadDecl.json", R"({"parameters": {"pack": [2]}})");
     struct Case {
         const char* scene;
         const char* expect;
     };
     const Case cases[] = {
         {R"({"objects": [{"template": "pack/Panel", "with": {"colour": "red"}}]})",
-         "/objects/0/with: template 'pack/Panel' has no parameter 'colour' (it declares n, pack)"},
-        {R"({"objects": [{"template": "pack/Panel", "with": {"n": 2}}]})", "/objects/0/with/n: expected a string"},
+         "/objects/0/with: template 'pack/Panel' has no parameter 'colour' (it declares count, n, pack)"},
+        {R"({"objects": [{"template": "pack/Panel", "with": {"n": 2}}]})",
+         "/objects/0/with: parameter 'n' of template 'pack/Panel' takes a value like its default \"1\", not 2"},
+        {R"({"objects": [{"template": "pack/Panel", "with": {"n": [2]}}]})",
+         "/objects/0/with/n: expected a string, a number or true or false"},
         {R"({"objects": [{"name": "A", "with": {"n": "2"}}]})", "/objects/0/with: parameters are given to a template"},
         {R"({"objects": [{"template": "Plain", "with": {"n": "2"}}]})", "template 'Plain' takes no parameters"},
         {R"({"objects": [{"template": "Typo"}]})",
