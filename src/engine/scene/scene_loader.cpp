@@ -144,9 +144,12 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
     // A template file's root declares its parameters (the loader has put their values in).
     const bool template_root = nesting > 0 && jpath.empty();
     for (auto it = j.begin(); it != j.end(); ++it) {
-        bool known = template_root && it.key() == "parameters";
+        bool known = template_root && (it.key() == "parameters" || it.key() == "partial");
         for (const char* k : kKeys) known = known || it.key() == k;
         if (!known && !soft(file, jpath + "/" + it.key(), "unknown key '" + it.key() + "'")) return nullptr;
+    }
+    if (auto partial = j.find("partial"); template_root && partial != j.end() && !partial->is_boolean()) {
+        if (!soft(file, jpath + "/partial", "expected true or false")) return nullptr;
     }
     if (j.contains("with") && !j.contains("template")) {
         if (!soft(file, jpath + "/with", "parameters are given to a template; this object names none")) return nullptr;
@@ -594,6 +597,9 @@ std::vector<std::string> SceneLoader::check_template(std::string_view name) {
     std::string error;
     const json* doc = template_json(name, {}, error);
     if (!doc) return {error};
+    // A partial template names parts that its instances add (a level select's buttons): it is
+    // checked through them.
+    if (doc->is_object() && doc->value("partial", false)) return {};
     Builder b(*this, nullptr, true, true);
     auto obj = b.build_object(*doc, template_path(name), "", nullptr, 1);
     if (obj) {

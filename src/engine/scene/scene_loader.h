@@ -42,7 +42,8 @@ public:
     // Every error of a scene file, not just the first; empty when it loads.
     std::vector<std::string> check_scene_file(const std::string& path);
     // Every error of a template built on its own. Its references out of itself ("/HUD/...",
-    // "../Manager") are left to the scenes that place it.
+    // "../Manager") are left to the scenes that place it; a template marked "partial" (its
+    // instances add parts it names) is left to its instances.
     std::vector<std::string> check_template(std::string_view name);
 
     // The parsed template file, read once per loader (the builder keeps pointers into it).

@@ -244,6 +244,13 @@ TEST_F(SceneFileTest, TemplatesTakeParameters) {
     // Checked on its own, a template is built with its defaults.
     EXPECT_TRUE(loader.check_template("pack/Panel").empty());
     EXPECT_FALSE(loader.check_template("Typo").empty());
+    // A partial template names what its instances add; it is checked through them.
+    write("templates/Rows.json", R"({"partial": true, "components": [{"type": "Probe", "target": "Row"}]})");
+    write("templates/TwoRows.json", R"({"template": "Rows", "children": [{"name": "Row"}]})");
+    write("templates/NoRows.json", R"({"template": "Rows"})");
+    EXPECT_TRUE(loader.check_template("Rows").empty());
+    EXPECT_TRUE(loader.check_template("TwoRows").empty());
+    EXPECT_FALSE(loader.check_template("NoRows").empty());
 }
 
 TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
