@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -347,7 +348,10 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
                     if (!soft(file, opath + "/" + c.key(), "expected an object of field values")) return nullptr;
                     continue;
                 }
-                pending_.push_back(PendingFields{comp, &*c, file, opath + "/" + c.key(), my_ref_root, false});
+                // In a scene file an override's paths start at the object it overrides
+                // ("Level0/Lock" inside a level select), then at the scene's roots.
+                pending_.push_back(
+                    PendingFields{comp, &*c, file, opath + "/" + c.key(), my_ref_root ? my_ref_root : target, false});
             }
         }
     }
@@ -361,12 +365,19 @@ bool Builder::apply_fields() {
         const FieldInfo* field;
     };
     std::vector<IndexSet> indexes;  // checked once every list has its final value
+    // An instance's override replaces what its template set: the replaced value is never read
+    // (a level select's dialog path that the garage's panel points elsewhere).
+    std::map<std::pair<const Component*, std::string_view>, const PendingFields*> last_set;
+    for (const PendingFields& p : pending_) {
+        for (auto it = p.spec->begin(); it != p.spec->end(); ++it) last_set[{p.component, it.key()}] = &p;
+    }
     for (const PendingFields& p : pending_) {
         const TypeInfo* info = p.component->type();
         SceneObject* self = &p.component->object();
         PathResolver resolver([&](std::string_view path) { return resolve(path, self, p.ref_root); }, alone_);
         for (auto it = p.spec->begin(); it != p.spec->end(); ++it) {
             if (p.skip_reserved && (it.key() == "type" || it.key() == "enabled")) continue;
+            if (last_set[{p.component, it.key()}] != &p) continue;
             const std::string fpath = p.jpath + "/" + it.key();
             const FieldInfo* f = info ? info->find_field(it.key()) : nullptr;
             std::string err;

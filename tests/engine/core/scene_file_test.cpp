@@ -253,6 +253,21 @@ TEST_F(SceneFileTest, TemplatesTakeParameters) {
     EXPECT_FALSE(loader.check_template("NoRows").empty());
 }
 
+// A template's value that an instance replaces is never read (it may name a part the instance
+// does not have), and in a scene an override's paths start at the object it overrides.
+TEST_F(SceneFileTest, OverridesReplaceTheTemplatesValuesAndReachFromTheirObject) {
+    write("templates/Select.json", R"({"components": [{"type": "Probe", "target": "Dialog"}]})");
+    write("scenes/main.json", R"({"objects": [{"name": "Panel", "children": [
+        {"template": "Select", "name": "Levels", "children": [{"name": "Row"}]}],
+        "overrides": {"Levels": {"Probe": {"target": "Row"}}}}]})");
+    write("build.json", R"({"scenes": ["main"]})");
+    Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
+    ASSERT_TRUE(eng.scenes().load_build_list());
+    ASSERT_TRUE(eng.scenes().load_scene("main"));
+    eng.apply_pending_scene();
+    EXPECT_EQ(eng.find("Panel/Levels")->get_component<Probe>()->target.get(), eng.find("Panel/Levels/Row"));
+}
+
 TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
     struct Case {
         const char* text;
