@@ -5,8 +5,14 @@
 // and components made by a plain loop (no file, no fields, nothing woken).
 // BM_City_Unload/N: a scene of N player cars (22 mesh renderers each) unloaded, against
 // BM_City_UnloadBare/N, the same trees freed in a plain loop; time per car flat in N is linear.
-// BM_City_DrawFrame: the city at 1280x720 offscreen through the chase camera: the whole frame,
-// its drawing and simulation apart, the draw calls and the objects they drew.
+// BM_City_DrawFrame, BM_Level_DrawFrame: the city and the first parking level at 1280x720
+// offscreen through the chase camera: the whole frame, its drawing and simulation apart, the
+// draw calls and the objects they drew. Argument 1 draws this content, 0 the content the
+// PARKADE_BENCH_BEFORE folder holds (an older checkout's), so a new look is measured against
+// the old one in the same run:
+//   git worktree add /tmp/before origin/main
+//   PARKADE_BENCH_BEFORE=/tmp/before/content parkade_bench --benchmark_filter=DrawFrame
+//       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 //   parkade_bench --benchmark_filter='BM_City_(Spawn|Unload|Frame)' --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
@@ -34,11 +40,19 @@ namespace {
 
 constexpr const char* kCar = "city/TrafficCar";
 
-std::unique_ptr<engine::Runtime> city_run(bool window) {
+// The content the frames are drawn from: the repository's, or (argument 0 of the drawn-frame
+// benchmarks) the folder PARKADE_BENCH_BEFORE names, an older checkout's content, so a change of
+// look is measured before and after in one run.
+std::string bench_content(bool before) {
+    const char* dir = std::getenv("PARKADE_BENCH_BEFORE");
+    return before && dir && *dir ? std::string(dir) : std::string(PARKADE_SOURCE_DIR "/content");
+}
+
+std::unique_ptr<engine::Runtime> city_run(bool window, const char* scene = "City", bool before = false) {
     engine::log::set_level(engine::LogLevel::Error);
     game::register_game_types();
     engine::RuntimeOptions o;
-    o.engine = {.content_dir = PARKADE_SOURCE_DIR "/content", .fixed_dt = 0.02f};
+    o.engine = {.content_dir = bench_content(before), .fixed_dt = 0.02f};
     o.input_module = std::make_unique<engine::ScriptedInput>();
     if (window) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -51,7 +65,7 @@ std::unique_ptr<engine::Runtime> city_run(bool window) {
     }
     engine::RuntimeError error;
     auto run = engine::Runtime::create(std::move(o), error);
-    if (!run || !run->start("City")) return nullptr;
+    if (!run || !run->start(scene)) return nullptr;
     return run;
 }
 
@@ -164,10 +178,16 @@ void BM_City_UnloadBare(benchmark::State& state) {
         benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_City_DrawFrame(benchmark::State& state) {
-    auto run = city_run(true);
+// Argument: 1 this content, 0 the content PARKADE_BENCH_BEFORE names (skipped when unset).
+void draw_frames(benchmark::State& state, const char* scene) {
+    const bool before = state.range(0) == 0;
+    if (before && !std::getenv("PARKADE_BENCH_BEFORE")) {
+        state.SkipWithError("PARKADE_BENCH_BEFORE names no content to compare with");
+        return;
+    }
+    auto run = city_run(true, scene, before);
     if (!run || !run->renderer().has_gl()) {
-        state.SkipWithError("no GL context or the City scene did not load");
+        state.SkipWithError("no GL context or the scene did not load");
         return;
     }
     for (int i = 0; i < 150; ++i) run->run_frame();  // traffic under way, meshes uploaded
@@ -201,10 +221,20 @@ void BM_City_DrawFrame(benchmark::State& state) {
     state.counters["shadow_draws"] = s.shadow_draws;
 }
 
+void BM_City_DrawFrame(benchmark::State& state) {
+    draw_frames(state, "City");
+}
+
+// A parking level as a player sees it: the first level of the first pack.
+void BM_Level_DrawFrame(benchmark::State& state) {
+    draw_frames(state, "Baslangic");
+}
+
 }  // namespace
 
 BENCHMARK(BM_City_Spawn200)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_City_Spawn200Bare)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_City_Unload)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_City_UnloadBare)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_City_DrawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_City_DrawFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Level_DrawFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

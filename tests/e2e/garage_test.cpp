@@ -177,3 +177,41 @@ INSTANTIATE_TEST_SUITE_P(Packs, GarageEntersPack, ::testing::ValuesIn(kPackEntri
                          [](const ::testing::TestParamInfo<PackEntry>& i) { return std::string(i.param.button); });
 
 }  // namespace
+
+namespace {
+
+float fill(const Garage& g, const std::string& bar) {
+    return g.at("UI/Controls/SelectButtons/CarCard/" + bar + "/Bar")->get_component<engine::Image>()->fillAmount;
+}
+
+// The card beside the price names the car on display and rates it as it drives: the sports car
+// outruns the hatchback, and an engine upgrade bought shows on the acceleration bar.
+TEST(GarageEndToEnd, TheCarCardNamesAndRatesTheCarOnDisplayWithItsUpgrades) {
+    constexpr int kEngineLevelOnePrice = 400;
+    Garage g("car_card", kEngineLevelOnePrice + 1);
+    const std::string name = "UI/Controls/SelectButtons/CarCard/Name";
+    EXPECT_EQ(g.text(name), "City Hatch");
+    const float hatch_speed = fill(g, "Speed"), hatch_acceleration = fill(g, "Acceleration");
+    EXPECT_GT(hatch_speed, 0.05f);
+    EXPECT_LT(hatch_speed, 1.0f);
+    for (int i = 0; i < 4; ++i) g.tap("UI/Controls/SelectButtons/Next");
+    g.run.run(10);
+    EXPECT_EQ(g.text(name), "GT Sports");
+    EXPECT_GT(fill(g, "Speed"), hatch_speed);
+    EXPECT_GT(fill(g, "Acceleration"), hatch_acceleration);
+    EXPECT_GT(fill(g, "Braking"), 0.05f);
+    // Back on the owned hatchback, one engine level up.
+    for (int i = 0; i < 4; ++i) g.tap("UI/Controls/SelectButtons/Prev");
+    g.run.run(10);
+    EXPECT_EQ(g.text(name), "City Hatch");
+    g.tap("UI/Controls/MainMenu/Upgrade");
+    g.tap("UI/Upgrades/Engine/Plus");
+    ASSERT_EQ(g.run.prefs.get_int("Engine0"), 1);
+    g.tap("UI/Upgrades/Close");
+    g.run.run(10);
+    EXPECT_EQ(g.text(name), "City Hatch");
+    EXPECT_GT(fill(g, "Acceleration"), hatch_acceleration);
+    EXPECT_FLOAT_EQ(fill(g, "Speed"), hatch_speed);
+}
+
+}  // namespace

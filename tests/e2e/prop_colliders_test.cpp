@@ -70,7 +70,10 @@ Box collider_bounds(const engine::Collider& c) {
 Box mesh_bounds(const engine::MeshRenderer& r) {
     const glm::mat4 m = r.object().transform().local_to_world();
     Box b;
-    for (const engine::MeshVertex& v : r.mesh_data().vertices) b.grow(glm::vec3(m * glm::vec4(v.position, 1.0f)));
+    // Every part: a model draws one mesh per material.
+    for (size_t i = 0; i < r.part_count(); ++i) {
+        for (const engine::MeshVertex& v : r.part_mesh(i).vertices) b.grow(glm::vec3(m * glm::vec4(v.position, 1.0f)));
+    }
     return b;
 }
 

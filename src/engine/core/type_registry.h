@@ -43,6 +43,9 @@ public:
     // True when a path that names nothing may stay empty: a template checked on its own cannot
     // see the scene its copies will stand in ("/HUD/..." or "../Manager").
     virtual bool may_stay_unresolved(std::string_view /*path*/) const { return false; }
+    // The content folder the scene is read from, for fields that name files in it (models);
+    // empty when objects are built by hand.
+    virtual std::string_view content_dir() const { return {}; }
 };
 
 enum class ArgKind { None, Int, Float, Bool, String, Object };

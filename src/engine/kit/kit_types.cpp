@@ -11,6 +11,7 @@
 #include "engine/kit/color_grading.h"
 #include "engine/kit/driving_kit_types.h"
 #include "engine/kit/localization.h"
+#include "engine/kit/walk_bob.h"
 #include "engine/scene/content_tool.h"
 
 namespace engine {
@@ -54,6 +55,17 @@ void register_kit_types(TypeRegistry& reg) {
         .field("saturation", &kit::ColorGrading::saturation)
         .field("colorFilter", &kit::ColorGrading::colorFilter)
         .field("gamma", &kit::ColorGrading::gamma);
+    reg.add<kit::WalkBob>("WalkBob")
+        .field("figure", &kit::WalkBob::figure)
+        .field("stride", &kit::WalkBob::stride)
+        .unit("m")
+        .at_least(0.001)
+        .field("lift", &kit::WalkBob::lift)
+        .unit("m")
+        .at_least(0)
+        .field("rock", &kit::WalkBob::rock)
+        .unit("deg")
+        .at_least(0);
 }
 
 }  // namespace engine

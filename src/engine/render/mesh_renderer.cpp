@@ -25,11 +25,25 @@ bool MeshRenderer::set_mesh(std::string_view name) {
 void MeshRenderer::set_mesh(MeshKind kind) {
     kind_ = kind;
     custom_.reset();
+    model_.reset();
     grid().update(*this);
 }
 
 void MeshRenderer::set_custom_mesh(std::shared_ptr<const MeshData> mesh) {
     custom_ = std::move(mesh);
+    model_.reset();
+    grid().update(*this);
+}
+
+void MeshRenderer::set_model(std::shared_ptr<const Model> model) {
+    model_ = std::move(model);
+    if (model_) {
+        custom_.reset();
+        const Color paint = materials_.empty() ? Color::white() : materials_.front().color;
+        materials_.clear();
+        for (const ModelPart& p : model_->parts) materials_.push_back(p.material);
+        if (painted_ && !materials_.empty()) materials_.front().color = paint;
+    }
     grid().update(*this);
 }
 

@@ -125,6 +125,22 @@ bool decode_mask(const json& j, uint32_t& out, std::string& err) {
     return true;
 }
 
+// Every model a loaded scene draws must be a usable file: a stand-in is fine for a player
+// (a warning and a magenta box) but not for shipped content. One line per model and scene.
+void check_models(const std::string& /*content_dir*/, const std::string& scene, const Scene& loaded,
+                  std::vector<std::string>& errors) {
+    std::vector<const Model*> seen;
+    loaded.for_each_object([&](SceneObject& o) {
+        const auto* r = o.get_component<MeshRenderer>();
+        if (!r || !r->model() || !r->model()->stand_in) return;
+        const Model* m = r->model().get();
+        if (std::find(seen.begin(), seen.end(), m) != seen.end()) return;
+        seen.push_back(m);
+        errors.push_back("scenes/" + scene + ".json: " + codec::path_of(&o).get<std::string>() + ": model '" + m->name +
+                         "': " + m->error);
+    });
+}
+
 // Every image under textures/ decodes as the renderer would read it.
 void check_texture_files(const std::string& content_dir, std::vector<std::string>& errors) {
     namespace fs = std::filesystem;
@@ -163,6 +179,7 @@ void check_scene_textures(const std::string& content_dir, const std::string& sce
 }  // namespace
 
 void register_render_types(TypeRegistry& reg) {
+    add_scene_check(&check_models);
     add_content_check(&check_texture_files);
     add_scene_check(&check_scene_textures);
     reg.add<MeshRenderer>("MeshRenderer")
@@ -177,9 +194,26 @@ void register_render_types(TypeRegistry& reg) {
                           return true;
                       })
         .reads([](const MeshRenderer& c) { return json(c.mesh_name()); })
+        .field_custom("model", "string",
+                      [](MeshRenderer& c, const json& j, RefResolver& r, std::string& err) {
+                          std::string name;
+                          if (!FieldCodec<std::string>::decode(j, name, r, err)) return false;
+                          if (name.empty()) {
+                              c.set_model(nullptr);
+                              return true;
+                          }
+                          // A file that cannot be used is a stand-in and a warning, not a failed
+                          // load: `content check` reports it.
+                          const std::string_view dir = r.content_dir();
+                          c.set_model(find_model(dir.empty() ? "content" : std::string(dir), name));
+                          return true;
+                      })
+        .reads([](const MeshRenderer& c) { return json(c.model() ? c.model()->name : std::string()); })
         .field_custom("material", "material",
                       [](MeshRenderer& c, const json& j, RefResolver& r, std::string& err) {
-                          return FieldCodec<Material>::decode(j, c.material(), r, err);
+                          if (!FieldCodec<Material>::decode(j, c.material(), r, err)) return false;
+                          c.mark_painted();
+                          return true;
                       })
         .reads([](const MeshRenderer& c) { return FieldCodec<Material>::encode(first_material_of(c)); })
         .field_custom("materials", "list<material>",
@@ -191,6 +225,7 @@ void register_render_types(TypeRegistry& reg) {
                               return false;
                           }
                           c.set_materials(std::move(list));
+                          c.mark_painted();
                           return true;
                       })
         .reads([](const MeshRenderer& c) {
@@ -199,7 +234,12 @@ void register_render_types(TypeRegistry& reg) {
             if (a.empty()) a.push_back(json::object());  // the first material is made on first use
             return a;
         })
-        .field_custom("color", "color", first_material(&Material::color))
+        .field_custom("color", "color",
+                      [](MeshRenderer& c, const json& j, RefResolver& r, std::string& err) {
+                          if (!FieldCodec<Color>::decode(j, c.material().color, r, err)) return false;
+                          c.mark_painted();
+                          return true;
+                      })
         .reads(first_material_value(&Material::color))
         .field_custom("emission", "color", first_material(&Material::emission))
         .reads(first_material_value(&Material::emission))

@@ -15,6 +15,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/screen_effect.h"
@@ -157,6 +158,8 @@ void Renderer::release_gl() {
     instance_vbo_ = 0;
     for (auto& [data, m] : custom_meshes_) free_mesh(m);
     custom_meshes_.clear();
+    for (auto& [data, m] : model_meshes_) free_mesh(m.second);
+    model_meshes_.clear();
     for (auto& [name, t] : textures_) {
         if (t.id) glDeleteTextures(1, &t.id);
     }
@@ -207,7 +210,18 @@ void Renderer::free_mesh(GpuMesh& g) {
     g = GpuMesh{};
 }
 
-const Renderer::GpuMesh* Renderer::gpu_mesh(const MeshRenderer& r) {
+const Renderer::GpuMesh* Renderer::gpu_mesh(const MeshRenderer& r, size_t part) {
+    if (const auto& model = r.model()) {
+        const std::shared_ptr<const MeshData>& data = model->parts[part].mesh;
+        auto& [owner, g] = model_meshes_[data.get()];
+        // An address can come back for new data once a model made by code is gone.
+        if (owner.owner_before(data) || data.owner_before(owner) || owner.expired()) {
+            free_mesh(g);
+            owner = data;
+            if (!data->indices.empty()) upload(g, *data);
+        }
+        return g.vao ? &g : nullptr;
+    }
     if (const auto& custom = r.custom_mesh()) {
         for (auto& [data, g] : custom_meshes_) {
             if (!data.owner_before(custom) && !custom.owner_before(data)) return &g;
@@ -233,7 +247,9 @@ const Renderer::GpuTexture* Renderer::texture(const std::string& name) {
         GpuTexture& t = it->second;
         const std::string file = find_texture_file(content_dir_, name);
         std::string error;
-        if (file.empty()) {
+        if (embedded_image(name, t.source)) {
+            // a picture carried inside a model file
+        } else if (file.empty()) {
             error = "no image for texture '" + name + "' in " + content_dir_ + "/textures (png or jpg)";
         } else if (!load_image(file, t.source, error)) {
             t.source = ImageData{};
@@ -448,32 +464,34 @@ void Renderer::render_camera(Camera& camera) {
     const GLenum back = front == GL_CW ? GL_CCW : GL_CW;
     list.items.clear();
     for (MeshRenderer* r : list.visible) {
-        if (r->materials().empty()) continue;
-        const GpuMesh* mesh = gpu_mesh(*r);
-        if (!mesh) continue;
-        const Material& m = r->materials().front();
-        DrawItem item{};
-        item.mesh = mesh;
-        item.model = r->transform().local_to_world();
-        item.transparent = m.color.a < 0.999f;
-        const glm::vec3 d = glm::vec3(item.model[3]) - eye;
-        item.distance = glm::dot(d, d);
-        item.color = {m.color.r, m.color.g, m.color.b, m.color.a};
-        item.emission = rgb(m.emission) * m.intensity;
-        // A mirrored object (negative scale) turns its faces inside out.
-        item.front = glm::determinant(glm::mat3(item.model)) < 0.0f ? back : front;
-        item.flags = m.unlit ? ForwardShader::kUnlit : 0;
-        if (RenderTexture* refl = m.reflection_texture(); refl && refl != target && refl->is_created()) {
-            item.reflection = refl->color_texture();
-            item.flags |= ForwardShader::kReflection;
-        }
-        if (!m.texture.empty()) {
-            if (const GpuTexture* tex = texture(m.texture)) {
-                item.texture = tex->id;
-                item.flags |= ForwardShader::kTexture;
+        const size_t parts = std::min(r->part_count(), r->materials().size());
+        for (size_t part = 0; part < parts; ++part) {
+            const GpuMesh* mesh = gpu_mesh(*r, part);
+            if (!mesh) continue;
+            const Material& m = r->materials()[part];
+            DrawItem item{};
+            item.mesh = mesh;
+            item.model = r->transform().local_to_world();
+            item.transparent = m.color.a < 0.999f;
+            const glm::vec3 d = glm::vec3(item.model[3]) - eye;
+            item.distance = glm::dot(d, d);
+            item.color = {m.color.r, m.color.g, m.color.b, m.color.a};
+            item.emission = rgb(m.emission) * m.intensity;
+            // A mirrored object (negative scale) turns its faces inside out.
+            item.front = glm::determinant(glm::mat3(item.model)) < 0.0f ? back : front;
+            item.flags = m.unlit ? ForwardShader::kUnlit : 0;
+            if (RenderTexture* refl = m.reflection_texture(); refl && refl != target && refl->is_created()) {
+                item.reflection = refl->color_texture();
+                item.flags |= ForwardShader::kReflection;
             }
+            if (!m.texture.empty()) {
+                if (const GpuTexture* tex = texture(m.texture)) {
+                    item.texture = tex->id;
+                    item.flags |= ForwardShader::kTexture;
+                }
+            }
+            list.items.push_back(item);
         }
-        list.items.push_back(item);
     }
     const auto first_transparent =
         std::partition(list.items.begin(), list.items.end(), [](const DrawItem& i) { return !i.transparent; });
@@ -700,11 +718,14 @@ void Renderer::render_shadows() {
     grid.refresh();
     grid.query(planes, found);
     for (MeshRenderer* r : found) {
-        if (!r->castShadows || !r->is_active_and_enabled() || r->materials().empty()) continue;
-        if (r->materials().front().color.a < 0.999f) continue;
-        const GpuMesh* mesh = gpu_mesh(*r);
-        if (!mesh) continue;
-        casters_.push_back({mesh->vao, mesh->index_count, r->transform().local_to_world()});
+        if (!r->castShadows || !r->is_active_and_enabled()) continue;
+        const size_t parts = std::min(r->part_count(), r->materials().size());
+        for (size_t part = 0; part < parts; ++part) {
+            if (r->materials()[part].color.a < 0.999f) continue;
+            const GpuMesh* mesh = gpu_mesh(*r, part);
+            if (!mesh) continue;
+            casters_.push_back({mesh->vao, mesh->index_count, r->transform().local_to_world()});
+        }
     }
     // By mesh: each run is one instanced draw.
     std::sort(casters_.begin(), casters_.end(),

@@ -208,7 +208,8 @@ private:
 
     bool init_gl();
     void release_gl();
-    const GpuMesh* gpu_mesh(const MeshRenderer& r);
+    // The GPU copy of what `r` draws as its part `part` (0 unless it draws a model).
+    const GpuMesh* gpu_mesh(const MeshRenderer& r, size_t part);
     void upload(GpuMesh& g, const MeshData& data) const;
     static void free_mesh(GpuMesh& g);
     // Binds the camera's target and viewport; returns the target's size.
@@ -233,6 +234,8 @@ private:
     // Merged meshes, dropped once no renderer holds their data any more.
     // A deque: draw lists hold pointers to these while more are uploaded in the same frame.
     std::deque<std::pair<std::weak_ptr<const MeshData>, GpuMesh>> custom_meshes_;
+    // Parts of models, by the address of their data (models are never freed).
+    std::unordered_map<const MeshData*, std::pair<std::weak_ptr<const MeshData>, GpuMesh>> model_meshes_;
     std::unordered_map<std::string, GpuTexture> textures_;
     std::string content_dir_ = "content";
     bool content_dir_set_ = false;

@@ -70,9 +70,11 @@ private:
 
 class PathResolver final : public RefResolver {
 public:
-    explicit PathResolver(std::function<SceneObject*(std::string_view)> f, bool outward_ok = false)
-        : f_(std::move(f)), outward_ok_(outward_ok) {}
+    explicit PathResolver(std::function<SceneObject*(std::string_view)> f, bool outward_ok = false,
+                          std::string_view content_dir = {})
+        : f_(std::move(f)), outward_ok_(outward_ok), content_dir_(content_dir) {}
     SceneObject* resolve(std::string_view path) override { return f_(path); }
+    std::string_view content_dir() const override { return content_dir_; }
     bool may_stay_unresolved(std::string_view path) const override {
         return outward_ok_ && (path.starts_with("/") || path.starts_with(".."));
     }
@@ -80,6 +82,7 @@ public:
 private:
     std::function<SceneObject*(std::string_view)> f_;
     bool outward_ok_;
+    std::string_view content_dir_;
 };
 
 SceneObject* Builder::resolve(std::string_view path, SceneObject* self, SceneObject* ref_root) {
@@ -374,7 +377,8 @@ bool Builder::apply_fields() {
     for (const PendingFields& p : pending_) {
         const TypeInfo* info = p.component->type();
         SceneObject* self = &p.component->object();
-        PathResolver resolver([&](std::string_view path) { return resolve(path, self, p.ref_root); }, alone_);
+        PathResolver resolver([&](std::string_view path) { return resolve(path, self, p.ref_root); }, alone_,
+                              loader_.content_dir());
         for (auto it = p.spec->begin(); it != p.spec->end(); ++it) {
             if (p.skip_reserved && (it.key() == "type" || it.key() == "enabled")) continue;
             if (last_set[{p.component, it.key()}] != &p) continue;

@@ -1,6 +1,7 @@
 #include "engine/core/type_registry.h"
 #include "game/game_types.h"
 #include "game/garage/car_spawning.h"
+#include "game/garage/car_stats.h"
 #include "game/garage/coin_buttons.h"
 #include "game/garage/garage_camera.h"
 #include "game/garage/paint.h"
@@ -23,6 +24,7 @@ void register_garage_types(engine::TypeRegistry& reg) {
     register_vehicle_select(reg);
     register_upgrade_system(reg);
     register_car_spawning(reg);
+    register_car_stats(reg);
     register_garage_cameras(reg);
 }
 

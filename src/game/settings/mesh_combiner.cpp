@@ -1,5 +1,6 @@
 #include "game/settings/mesh_combiner.h"
 
+#include <algorithm>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <string>
 #include <vector>
@@ -27,8 +28,11 @@ std::vector<engine::CombinedMesh> merge_subtree(engine::Engine& eng, engine::Sce
     std::vector<engine::MeshPart> parts;
     parts.reserve(holders.size());
     for (engine::MeshRenderer* r : holders) {
-        if (r->materials().empty()) continue;
-        parts.push_back({&r->mesh_data(), space * r->transform().local_to_world(), &r->materials().front()});
+        // A model brings one part per material; a mesh its first material.
+        const size_t count = std::min(r->part_count(), r->materials().size());
+        for (size_t i = 0; i < count; ++i) {
+            parts.push_back({&r->part_mesh(i), space * r->transform().local_to_world(), &r->materials()[i]});
+        }
     }
     std::vector<engine::CombinedMesh> merged = engine::combine_meshes(parts);
     for (engine::MeshRenderer* r : holders) r->object().set_active(false);
