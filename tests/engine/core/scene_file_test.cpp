@@ -283,7 +283,11 @@ TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
          "/objects/0/components/0/count: expected an integer"},
         {R"({"objects": [{"components": [{"type": "Probe", "count": 1.5}]}]})", "expected an integer"},
         {R"({"objects": [{"components": [{"type": "Probe", "count": 99999999999}]}]})", "integer out of range"},
-        {R"({"objects": [{"components": [{"type": "Probe", "speed": 1e999}]}]})", "number overflow"},
+        // A number past any double stops the parser itself; the message still says where.
+        {R"({"objects": [{"components": [{"type": "Probe", "speed": 1e999}]}]})",
+         "bad.json: /objects/0/components/0/speed: number overflow parsing '1e999'"},
+        {R"({"objects": [{"name": "A"}, {"position": [0, 1e400, 0]}]})",
+         "bad.json: /objects/1/position/1: number overflow parsing '1e400'"},
         {R"({"objects": [{"components": [{"type": "Probe", "target": "Missing/Thing"}]}]})",
          "reference 'Missing/Thing' names no object"},
         {R"({"objects": [{"name": "X"}, {"components": [{"type": "Probe", "partner": "X"}]}]})",
@@ -350,13 +354,13 @@ TEST_F(SceneFileTest, AsyncLoadReportsProgressAndHoldsActivation) {
     ASSERT_TRUE(eng.scenes().load_scene(0));
     eng.run_frame();
 
-    // Held back: never more than 0.9, never done, the old scene stays.
+    // Held back: built at once (0.9), never done, the old scene stays.
     auto held = eng.scenes().load_scene_async("b");
     held->allow_scene_activation = false;
-    EXPECT_FLOAT_EQ(held->progress, 0.0f);
+    EXPECT_FLOAT_EQ(held->progress, 0.9f);
     for (int i = 0; i < 20; ++i) {
         eng.run_frame();
-        EXPECT_LE(held->progress, 0.9f);
+        EXPECT_FLOAT_EQ(held->progress, 0.9f);
         EXPECT_FALSE(held->is_done);
     }
     EXPECT_EQ(eng.active_scene_name(), "a");
@@ -366,20 +370,12 @@ TEST_F(SceneFileTest, AsyncLoadReportsProgressAndHoldsActivation) {
     EXPECT_EQ(eng.active_scene_name(), "b");
     EXPECT_EQ(eng.active_scene_index(), 1);
 
-    // Not held: rises to 0.9 over a few frames, then the scene switches.
+    // Not held: the scene of the very next frame, no frames spent waiting for nothing.
     auto free_load = eng.scenes().load_scene_async(0);
-    float last = free_load->progress;
-    int frames = 0;
-    while (!free_load->is_done && frames < 20) {
-        eng.run_frame();
-        ++frames;
-        if (!free_load->is_done) {
-            EXPECT_GE(free_load->progress, last);
-            last = free_load->progress;
-        }
-    }
+    EXPECT_FLOAT_EQ(free_load->progress, 0.9f);
+    eng.run_frame();
     EXPECT_TRUE(free_load->is_done);
-    EXPECT_GT(frames, 1);
+    EXPECT_FLOAT_EQ(free_load->progress, 1.0f);
     EXPECT_EQ(eng.active_scene_name(), "a");
 
     ASSERT_TRUE(eng.scenes().reload_scene());
