@@ -1,8 +1,12 @@
-// The shipped content: it checks clean, every scene survives a dump and reload, and every
-// registered field reads back what it was set to.
+// The shipped content: it checks clean, every scene survives a dump and reload, every scene
+// dumps as recorded, and every registered field reads back what it was set to.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +92,67 @@ TEST_F(ShippedContent, EverySceneLoadsBackFromItsDumpWithTheSameObjectsAndValues
         EXPECT_EQ(objects, reloaded) << name;
         std::string where;
         EXPECT_TRUE(near(first, engine::dump_scene(*again), where)) << name << where;
+    }
+}
+
+// The dump with every number rounded to 1e-4 (a rotation read back through a quaternion may
+// differ in its last bits between builds), as one string.
+json rounded(const json& j) {
+    if (j.is_number_float()) {
+        const double r = std::round(j.get<double>() * 1e4) / 1e4;
+        return r == 0.0 ? 0.0 : r;  // no "-0"
+    }
+    if (j.is_array()) {
+        json out = json::array();
+        for (const json& e : j) out.push_back(rounded(e));
+        return out;
+    }
+    if (j.is_object()) {
+        json out = json::object();
+        for (auto it = j.begin(); it != j.end(); ++it) out[it.key()] = rounded(*it);
+        return out;
+    }
+    return j;
+}
+
+std::string fingerprint(const json& dump) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : rounded(dump).dump()) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
+// What every scene builds to, objects and field values, however its file is written: moving a
+// piece into a template (or giving a template parameters) must leave this as it was. A change
+// that is meant to change a scene records the new fingerprints with
+// PARKADE_RECORD_SCENE_DUMPS=1 (and says why in its commit); `parkade content dump NAME`
+// before and after shows what changed.
+TEST_F(ShippedContent, EverySceneBuildsToItsRecordedDump) {
+    const std::string recorded_path = std::string(PARKADE_SOURCE_DIR) + "/tests/e2e/scene_dumps.json";
+    json recorded;
+    std::string error;
+    ASSERT_TRUE(engine::SceneLoader::read_json(recorded_path, recorded, error)) << error;
+    engine::SceneLoader loader(e2e::content_dir());
+    json now = json::object();
+    for (const std::string& name : build_scenes()) {
+        auto scene = loader.build_scene(loader.scene_path(name), name, -1, error);
+        ASSERT_NE(scene, nullptr) << error;
+        now[name] = fingerprint(engine::dump_scene(*scene));
+    }
+    if (std::getenv("PARKADE_RECORD_SCENE_DUMPS")) {
+        std::ofstream(recorded_path) << now.dump(2) << "\n";
+        GTEST_SKIP() << "recorded " << recorded_path;
+    }
+    for (auto it = now.begin(); it != now.end(); ++it) {
+        EXPECT_EQ(recorded.value(it.key(), ""), *it)
+            << it.key() << " builds to another dump than recorded (PARKADE_RECORD_SCENE_DUMPS=1 records it)";
+    }
+    for (auto it = recorded.begin(); it != recorded.end(); ++it) {
+        EXPECT_TRUE(now.contains(it.key())) << it.key() << " is recorded but not in build.json";
     }
 }
 

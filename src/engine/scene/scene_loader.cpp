@@ -1,7 +1,9 @@
 #include "engine/scene/scene_loader.h"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -138,16 +140,24 @@ bool Builder::apply_transform(SceneObject& o, const json& j, const std::string& 
 
 std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::string& file, const std::string& jpath,
                                                    SceneObject* ref_root, int nesting) {
-    static const char* kKeys[] = {"name",  "tag",      "layer",      "active",   "position", "rotation",
-                                  "scale", "template", "components", "children", "overrides"};
+    static const char* kKeys[] = {"name",  "tag",      "layer",      "active",   "position",  "rotation",
+                                  "scale", "template", "components", "children", "overrides", "with"};
     if (!j.is_object()) {
         fail(file, jpath, "expected an object");
         return nullptr;
     }
+    // A template file's root declares its parameters (the loader has put their values in).
+    const bool template_root = nesting > 0 && jpath.empty();
     for (auto it = j.begin(); it != j.end(); ++it) {
-        bool known = false;
+        bool known = template_root && (it.key() == "parameters" || it.key() == "partial");
         for (const char* k : kKeys) known = known || it.key() == k;
         if (!known && !soft(file, jpath + "/" + it.key(), "unknown key '" + it.key() + "'")) return nullptr;
+    }
+    if (auto partial = j.find("partial"); template_root && partial != j.end() && !partial->is_boolean()) {
+        if (!soft(file, jpath + "/partial", "expected true or false")) return nullptr;
+    }
+    if (j.contains("with") && !j.contains("template")) {
+        if (!soft(file, jpath + "/with", "parameters are given to a template; this object names none")) return nullptr;
     }
 
     std::unique_ptr<SceneObject> obj;
@@ -162,19 +172,40 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
             return nullptr;
         }
         const std::string tname = t->get<std::string>();
+        SceneLoader::Parameters with;
+        std::string tfile = loader_.template_path(tname);
+        if (auto w = j.find("with"); w != j.end()) {
+            if (!w->is_object()) {
+                fail(file, jpath + "/with", "expected an object of parameter values");
+                return nullptr;
+            }
+            for (auto v = w->begin(); v != w->end(); ++v) {
+                if (!v->is_string() && !v->is_number() && !v->is_boolean()) {
+                    fail(file, jpath + "/with/" + v.key(), "expected a string, a number or true or false");
+                    return nullptr;
+                }
+                with.emplace(v.key(), *v);
+            }
+            // Errors inside the copy name the values it was built with.
+            std::string values;
+            for (const auto& [k, v] : with) {
+                values += (values.empty() ? "" : ", ") + k + "=" + (v.is_string() ? v.get<std::string>() : v.dump());
+            }
+            tfile += " (" + values + ")";
+        }
         std::string terr;
-        const json* tdoc = loader_.template_json(tname, terr);
+        const json* tdoc = loader_.template_json(tname, with, terr);
         if (!tdoc) {
-            fail(file, jpath + "/template", terr);
+            fail(file, jpath + (j.contains("with") ? "/with" : "/template"), terr);
             return nullptr;
         }
-        obj = build_object(*tdoc, loader_.template_path(tname), "", nullptr, nesting + 1);
+        obj = build_object(*tdoc, tfile, "", nullptr, nesting + 1);
         if (!obj) return nullptr;
     } else {
         obj = std::make_unique<SceneObject>("Object");
     }
     // The root of a template file anchors the relative references inside that file.
-    if (nesting > 0 && jpath.empty()) my_ref_root = obj.get();
+    if (template_root) my_ref_root = obj.get();
 
     if (auto it = j.find("name"); it != j.end()) {
         if (!it->is_string()) {
@@ -321,7 +352,10 @@ std::unique_ptr<SceneObject> Builder::build_object(const json& j, const std::str
                     if (!soft(file, opath + "/" + c.key(), "expected an object of field values")) return nullptr;
                     continue;
                 }
-                pending_.push_back(PendingFields{comp, &*c, file, opath + "/" + c.key(), my_ref_root, false});
+                // In a scene file an override's paths start at the object it overrides
+                // ("Level0/Lock" inside a level select), then at the scene's roots.
+                pending_.push_back(
+                    PendingFields{comp, &*c, file, opath + "/" + c.key(), my_ref_root ? my_ref_root : target, false});
             }
         }
     }
@@ -335,6 +369,12 @@ bool Builder::apply_fields() {
         const FieldInfo* field;
     };
     std::vector<IndexSet> indexes;  // checked once every list has its final value
+    // An instance's override replaces what its template set: the replaced value is never read
+    // (a level select's dialog path that the garage's panel points elsewhere).
+    std::map<std::pair<const Component*, std::string_view>, const PendingFields*> last_set;
+    for (const PendingFields& p : pending_) {
+        for (auto it = p.spec->begin(); it != p.spec->end(); ++it) last_set[{p.component, it.key()}] = &p;
+    }
     for (const PendingFields& p : pending_) {
         const TypeInfo* info = p.component->type();
         SceneObject* self = &p.component->object();
@@ -342,6 +382,7 @@ bool Builder::apply_fields() {
                               loader_.content_dir());
         for (auto it = p.spec->begin(); it != p.spec->end(); ++it) {
             if (p.skip_reserved && (it.key() == "type" || it.key() == "enabled")) continue;
+            if (last_set[{p.component, it.key()}] != &p) continue;
             const std::string fpath = p.jpath + "/" + it.key();
             const FieldInfo* f = info ? info->find_field(it.key()) : nullptr;
             std::string err;
@@ -580,8 +621,11 @@ std::vector<std::string> SceneLoader::check_scene_file(const std::string& path) 
 
 std::vector<std::string> SceneLoader::check_template(std::string_view name) {
     std::string error;
-    const json* doc = template_json(name, error);
+    const json* doc = template_json(name, {}, error);
     if (!doc) return {error};
+    // A partial template names parts that its instances add (a level select's buttons): it is
+    // checked through them.
+    if (doc->is_object() && doc->value("partial", false)) return {};
     Builder b(*this, nullptr, true, true);
     auto obj = b.build_object(*doc, template_path(name), "", nullptr, 1);
     if (obj) {
@@ -593,7 +637,7 @@ std::vector<std::string> SceneLoader::check_template(std::string_view name) {
 
 std::unique_ptr<SceneObject> SceneLoader::build_template(std::string_view name, Scene* context, std::string& error) {
     const std::string file = template_path(name);
-    const json* doc = template_json(name, error);
+    const json* doc = template_json(name, {}, error);
     if (!doc) return nullptr;
     Builder b(*this, context);
     auto obj = b.build_object(*doc, file, "", nullptr, 1);
@@ -621,6 +665,148 @@ const json* SceneLoader::template_json(std::string_view name, std::string& error
     json doc;
     if (!read_json(template_path(name), doc, error)) return nullptr;
     return &templates_.emplace(std::string(name), std::move(doc)).first->second;
+}
+
+namespace {
+
+bool parameter_name_ok(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    }
+    return true;
+}
+
+std::string text_of(const json& v) {
+    return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+// "text ${pack} text" with the values put in; false with `error` set on a name that is not a
+// parameter or a "${" left open.
+bool substitute_text(std::string& text, const SceneLoader::Parameters& values, std::string& error) {
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find("${"); at != std::string::npos; at = text.find("${", from)) {
+        const size_t close = text.find('}', at + 2);
+        if (close == std::string::npos) {
+            error = "\"${\" is not closed";
+            return false;
+        }
+        const std::string name = text.substr(at + 2, close - at - 2);
+        auto v = values.find(name);
+        if (v == values.end()) {
+            std::string known;
+            for (const auto& [k, unused] : values) known += (known.empty() ? "" : ", ") + k;
+            error = "unknown parameter '" + name + "' (the template declares " + (known.empty() ? "none" : known) + ")";
+            return false;
+        }
+        out.append(text, from, at - from);
+        out += text_of(v->second);
+        from = close + 1;
+    }
+    if (from == 0) return true;
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+    return true;
+}
+
+// Puts the values into every string and key below `j`; `jpath` names where for errors.
+bool substitute(json& j, const SceneLoader::Parameters& values, const std::string& jpath, std::string& error) {
+    if (j.is_string()) {
+        std::string text = j.get<std::string>();
+        // A value that is only a parameter takes the parameter's kind.
+        if (text.size() > 3 && text.starts_with("${") && text.back() == '}' && text.find('}') == text.size() - 1) {
+            if (auto v = values.find(std::string_view(text).substr(2, text.size() - 3)); v != values.end()) {
+                j = v->second;
+                return true;
+            }
+        }
+        if (!substitute_text(text, values, error)) {
+            error = jpath + ": " + error;
+            return false;
+        }
+        j = std::move(text);
+    } else if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!substitute(j[i], values, jpath + "/" + std::to_string(i), error)) return false;
+        }
+    } else if (j.is_object()) {
+        json out = json::object();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            std::string key = it.key();
+            const std::string kpath = jpath + "/" + key;
+            if (!substitute_text(key, values, error)) {
+                error = kpath + ": " + error;
+                return false;
+            }
+            if (out.contains(key)) {
+                error = kpath + ": '" + key + "' is given twice once the parameters are in";
+                return false;
+            }
+            json v = std::move(it.value());
+            if (!substitute(v, values, kpath, error)) return false;
+            out[key] = std::move(v);
+        }
+        j = std::move(out);
+    }
+    return true;
+}
+
+}  // namespace
+
+const json* SceneLoader::template_json(std::string_view name, const Parameters& with, std::string& error) {
+    const json* raw = template_json(name, error);
+    if (!raw) return nullptr;
+    const std::string file = template_path(name);
+    auto declared = raw->is_object() ? raw->find("parameters") : raw->end();
+    if (declared == raw->end()) {
+        if (with.empty()) return raw;
+        error = "template '" + std::string(name) + "' takes no parameters";
+        return nullptr;
+    }
+    if (!declared->is_object()) {
+        error = file + ": /parameters: expected an object of parameter names and their default values";
+        return nullptr;
+    }
+    Parameters values;
+    for (auto it = declared->begin(); it != declared->end(); ++it) {
+        if (!parameter_name_ok(it.key()) || !(it->is_string() || it->is_number() || it->is_boolean())) {
+            error = file + ": /parameters/" + it.key() +
+                    ": a parameter is a name of letters, digits and '_' with a default string, number or true or false";
+            return nullptr;
+        }
+        values.emplace(it.key(), *it);
+    }
+    std::string key(name);
+    for (const auto& [k, v] : with) {
+        auto slot = values.find(k);
+        if (slot == values.end()) {
+            std::string known;
+            for (const auto& [d, unused] : values) known += (known.empty() ? "" : ", ") + d;
+            error = "template '" + std::string(name) + "' has no parameter '" + k + "' (it declares " + known + ")";
+            return nullptr;
+        }
+        const bool same_kind = (v.is_string() && slot->second.is_string()) ||
+                               (v.is_number() && slot->second.is_number()) ||
+                               (v.is_boolean() && slot->second.is_boolean());
+        if (!same_kind) {
+            error = "parameter '" + k + "' of template '" + std::string(name) + "' takes a value like its default " +
+                    slot->second.dump() + ", not " + v.dump();
+            return nullptr;
+        }
+        slot->second = v;
+    }
+    for (const auto& [k, v] : values) key += '\x1f' + k + '=' + v.dump();
+    if (auto it = instances_.find(key); it != instances_.end()) return &it->second;
+    json doc = *raw;
+    json decl = std::move(doc["parameters"]);
+    doc.erase("parameters");
+    if (!substitute(doc, values, "", error)) {
+        error = file + ": " + error;
+        return nullptr;
+    }
+    doc["parameters"] = std::move(decl);
+    return &instances_.emplace(std::move(key), std::move(doc)).first->second;
 }
 
 }  // namespace engine

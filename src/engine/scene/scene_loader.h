@@ -42,11 +42,23 @@ public:
     // Every error of a scene file, not just the first; empty when it loads.
     std::vector<std::string> check_scene_file(const std::string& path);
     // Every error of a template built on its own. Its references out of itself ("/HUD/...",
-    // "../Manager") are left to the scenes that place it.
+    // "../Manager") are left to the scenes that place it; a template marked "partial" (its
+    // instances add parts it names) is left to its instances.
     std::vector<std::string> check_template(std::string_view name);
 
     // The parsed template file, read once per loader (the builder keeps pointers into it).
     const nlohmann::json* template_json(std::string_view name, std::string& error);
+    // Parameter values by name ("pack" -> "2", "index" -> 3), as an instance's "with" gives
+    // them: strings, numbers or booleans.
+    using Parameters = std::map<std::string, nlohmann::json, std::less<>>;
+    // The template with its parameters put in: a string that is just "${name}" becomes the
+    // value itself (so a number stays a number), and "${name}" inside a longer string or a key
+    // becomes the value's text; values are the instance's or the template's defaults. A
+    // template that declares no parameters is the file as it is. Each set of values is built
+    // once per loader. nullptr with `error` set when `with` names a parameter the template
+    // does not declare or gives one a value of another kind than its default, or the template
+    // spells one it does not declare.
+    const nlohmann::json* template_json(std::string_view name, const Parameters& with, std::string& error);
 
     static constexpr int kMaxDepth = 64;
 
@@ -56,6 +68,7 @@ private:
     std::unique_ptr<Scene> build_scene_checked(const nlohmann::json& doc, const std::string& file, std::string name,
                                                int build_index, bool collect, std::vector<std::string>& errors);
     std::map<std::string, nlohmann::json, std::less<>> templates_;
+    std::map<std::string, nlohmann::json, std::less<>> instances_;  // by name and parameter values
     std::string content_dir_;
 };
 

@@ -24,7 +24,7 @@ constexpr SpriteEntry kSprites[] = {
     {"pause", {Shape::Pause, 0, 0.0f}},        {"circle", {Shape::Circle, 0, 0.0f}},
     {"rounded", {Shape::RoundRect, 0, 0.35f}}, {"wheel", {Shape::Wheel, 0, 0.0f}},
     {"check", {Shape::Check, 0, 0.0f}},        {"caret_down", {Shape::Caret, 3, 0.0f}},
-    {"cross", {Shape::Cross, 0, 0.0f}},
+    {"cross", {Shape::Cross, 0, 0.0f}},        {"bay", {Shape::Bay, 0, 0.0f}},
 };
 
 const char* const kVertex = R"(#version 330 core
@@ -148,6 +148,12 @@ void main() {
             } else if (kind == 12) {               // cross: two strokes corner to corner
                 dn = min(sd_segment(q, vec2(-0.58, -0.58), vec2(0.58, 0.58)),
                          sd_segment(q, vec2(-0.58, 0.58), vec2(0.58, -0.58))) - 0.14;
+            } else if (kind == 13) {               // parking bay from above: two side lines and the
+                vec2 e = hs / s;                   // back line, open towards the bottom edge
+                vec2 c = vec2(e.x - 0.14, e.y - 0.14);
+                dn = min(min(sd_segment(q, vec2(-c.x, -e.y), vec2(-c.x, c.y)),
+                             sd_segment(q, vec2(c.x, -e.y), vec2(c.x, c.y))),
+                         sd_segment(q, vec2(-c.x, c.y), vec2(c.x, c.y))) - 0.12;
             } else {                               // caret pointing +x (drop-down marker)
                 dn = sd_triangle(q, vec2(0.5, 0.0), vec2(-0.4, 0.8), vec2(-0.4, -0.8)) - 0.06;
             }

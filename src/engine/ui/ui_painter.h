@@ -34,7 +34,8 @@ enum class Shape : int {
     Wheel,
     Check,
     Caret,
-    Cross
+    Cross,
+    Bay
 };
 
 // A built-in sprite name as a shape turned by quarter turns (arrows point right unturned).

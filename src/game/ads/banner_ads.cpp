@@ -134,6 +134,12 @@ template class InterstitialOffer<true>;
 // ---------------------------------------------------------------------------------------------
 // Placement network
 
+void adsManagerBanner::awake() {
+    take_setting(engine(), GameID, &engine::ads::AdSettings::placeholder_game_id);
+    take_setting(engine(), BannerPlacementID, &engine::ads::AdSettings::banner_placement);
+    take_setting(engine(), testModu, &engine::ads::AdSettings::test_mode);
+}
+
 void adsManagerBanner::start() {
     engine::ads::AdServices* ads = ad_services(engine());
     if (!ads) return;
@@ -175,6 +181,12 @@ void sehirReklam::update() {
 
 void sehirReklam::BannerGoster() {
     bannerGosterilecek = true;
+}
+
+void adsManagerInterstitial::awake() {
+    take_setting(engine(), GameID, &engine::ads::AdSettings::placeholder_game_id);
+    take_setting(engine(), InterstitialPlacementID, &engine::ads::AdSettings::interstitial_placement);
+    take_setting(engine(), testModu, &engine::ads::AdSettings::test_mode);
 }
 
 void adsManagerInterstitial::start() {

@@ -81,15 +81,16 @@ using ortaktam = InterstitialOffer<true>;
 // The placement network's banner, shown at bottom centre once asked for and ready.
 class adsManagerBanner : public engine::Component {
 public:
-    /// Game id. [Default: the settings' placeholder, "GAME ID"]
-    std::string GameID = engine::ads::current_settings().placeholder_game_id;
-    /// Banner placement. [Default: the settings' banner placement, "BannerReklam"]
-    std::string BannerPlacementID = engine::ads::current_settings().banner_placement;
-    /// Test mode. [Default: the settings' test mode, true]
-    bool testModu = engine::ads::current_settings().test_mode;
+    /// Game id. [Default: the placeholder in content/ads.json (built in: "GAME ID")]
+    std::string GameID = engine::ads::builtin_settings().placeholder_game_id;
+    /// Banner placement. [Default: the banner placement in content/ads.json (built in: "BannerReklam")]
+    std::string BannerPlacementID = engine::ads::builtin_settings().banner_placement;
+    /// Test mode. [Default: the test mode in content/ads.json (built in: true)]
+    bool testModu = engine::ads::builtin_settings().test_mode;
     /// A banner show is pending until the placement is ready. [Default: false]
     bool bannerGosterilecek = false;
 
+    void awake() override;
     void start() override;
     void update() override;
     void BannerGoster();
@@ -107,15 +108,16 @@ public:
 // A placement-network interstitial shown once asked for and ready.
 class adsManagerInterstitial : public engine::Component {
 public:
-    /// Game id. [Default: the settings' placeholder, "GAME ID"]
-    std::string GameID = engine::ads::current_settings().placeholder_game_id;
-    /// Interstitial placement. [Default: the settings' interstitial placement, "video"]
-    std::string InterstitialPlacementID = engine::ads::current_settings().interstitial_placement;
-    /// Test mode. [Default: the settings' test mode, true]
-    bool testModu = engine::ads::current_settings().test_mode;
+    /// Game id. [Default: the placeholder in content/ads.json (built in: "GAME ID")]
+    std::string GameID = engine::ads::builtin_settings().placeholder_game_id;
+    /// Interstitial placement. [Default: the interstitial placement in content/ads.json (built in: "video")]
+    std::string InterstitialPlacementID = engine::ads::builtin_settings().interstitial_placement;
+    /// Test mode. [Default: the test mode in content/ads.json (built in: true)]
+    bool testModu = engine::ads::builtin_settings().test_mode;
     /// An interstitial show is pending until the placement is ready. [Default: false]
     bool interstitialGosterilecek = false;
 
+    void awake() override;
     void start() override;
     void update() override;
     void InterstitialGoster();

@@ -152,6 +152,10 @@ void ortakodul::closed() {
 // ---------------------------------------------------------------------------------------------
 // odullureklam
 
+void odullureklam::awake() {
+    take_setting(engine(), id, &engine::ads::AdSettings::test, &engine::ads::AdUnitIds::rewarded);
+}
+
 void odullureklam::start() {
     set_interactable(rewardButton, false);
     engine::ads::AdServices* ads = ad_services(engine());
@@ -192,6 +196,12 @@ void odullureklam::ShowAds() {
 
 // ---------------------------------------------------------------------------------------------
 // odulluManager
+
+void odulluManager::awake() {
+    take_setting(engine(), gameID, &engine::ads::AdSettings::game_id);
+    take_setting(engine(), placementID, &engine::ads::AdSettings::rewarded_placement);
+    take_setting(engine(), testModu, &engine::ads::AdSettings::test_mode);
+}
 
 void odulluManager::start() {
     if (engine::Button* b = reklamButonu.get()) b->add_listener(this, [this] { ReklamButonuEvent(); });
@@ -260,6 +270,12 @@ void odulluManager::on_placement_finish(const std::string&, ShowResult result, S
 // ---------------------------------------------------------------------------------------------
 // oyunIciOdulluReklam
 
+void oyunIciOdulluReklam::awake() {
+    take_setting(engine(), testModu, &engine::ads::AdSettings::test_mode);
+    take_setting(engine(), game_id, &engine::ads::AdSettings::game_id);
+    take_setting(engine(), rewardedVideoAds, &engine::ads::AdSettings::rewarded_placement);
+}
+
 void oyunIciOdulluReklam::start() {
     if (engine::ads::AdServices* ads = ad_services(engine())) ads->placement().initialize(game_id, testModu);
 }
@@ -292,6 +308,12 @@ void oyunIciOdulluReklam::SetFalse(engine::SceneObject* target) {
 
 // ---------------------------------------------------------------------------------------------
 // adsManager
+
+void adsManager::awake() {
+    take_setting(engine(), GameID, &engine::ads::AdSettings::placeholder_game_id);
+    take_setting(engine(), RewardedPlacementID, &engine::ads::AdSettings::rewarded_placement);
+    take_setting(engine(), testModu, &engine::ads::AdSettings::test_mode);
+}
 
 void adsManager::start() {
     engine::ads::AdServices* ads = ad_services(engine());

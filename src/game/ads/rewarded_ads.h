@@ -79,8 +79,8 @@ protected:
 // a video is loaded.
 class odullureklam : public engine::Component {
 public:
-    /// Rewarded ad-unit id. [Default: the settings' test id]
-    std::string id = engine::ads::current_settings().test.rewarded;
+    /// Rewarded ad-unit id. [Default: the test id in content/ads.json]
+    std::string id = engine::ads::builtin_settings().test.rewarded;
     /// Gercek money per reward. [Default: 40]
     int32_t oaPara = 40;
     /// Coins per reward. [Default: 5000]
@@ -92,6 +92,7 @@ public:
     /// Shown after the reward. [Default: none]
     engine::ObjectRef OdulMiktari2;
 
+    void awake() override;
     void start() override;
     void update() override;
     void on_destroy() override;
@@ -111,12 +112,12 @@ class odulluManager : public engine::Component, private engine::ads::PlacementLi
 public:
     /// Gercek money per reward. [Default: 25]
     int32_t oaPara = 25;
-    /// Game id. [Default: the settings' game id]
-    std::string gameID = engine::ads::current_settings().game_id;
-    /// Placement of the offer. [Default: the settings' rewarded placement, "rewardedVideo"]
-    std::string placementID = engine::ads::current_settings().rewarded_placement;
-    /// Test mode. [Default: the settings' test mode, true]
-    bool testModu = engine::ads::current_settings().test_mode;
+    /// Game id. [Default: the game id in content/ads.json]
+    std::string gameID = engine::ads::builtin_settings().game_id;
+    /// Placement of the offer. [Default: the rewarded placement in content/ads.json (built in: "rewardedVideo")]
+    std::string placementID = engine::ads::builtin_settings().rewarded_placement;
+    /// Test mode. [Default: the test mode in content/ads.json (built in: true)]
+    bool testModu = engine::ads::builtin_settings().test_mode;
     /// Shows the gercek-money balance after a reward. [Default: none]
     engine::Handle<engine::Text> coinText;
     /// Removed after the reward. [Default: none]
@@ -134,6 +135,7 @@ public:
     /// No behaviour. [Default: none]
     engine::ObjectRef gMoney;
 
+    void awake() override;
     void start() override;
     void on_destroy() override;
     void ReklamButonuEvent();
@@ -159,13 +161,14 @@ public:
     engine::Handle<engine::Button> rewardButton;
     /// The reward notice. [Default: none]
     engine::ObjectRef odulMiktari;
-    /// Test mode. [Default: the settings' test mode, true]
-    bool testModu = engine::ads::current_settings().test_mode;
-    /// Game id. [Default: the settings' game id]
-    std::string game_id = engine::ads::current_settings().game_id;
-    /// Placement to show. [Default: the settings' rewarded placement, "rewardedVideo"]
-    std::string rewardedVideoAds = engine::ads::current_settings().rewarded_placement;
+    /// Test mode. [Default: the test mode in content/ads.json (built in: true)]
+    bool testModu = engine::ads::builtin_settings().test_mode;
+    /// Game id. [Default: the game id in content/ads.json]
+    std::string game_id = engine::ads::builtin_settings().game_id;
+    /// Placement to show. [Default: the rewarded placement in content/ads.json (built in: "rewardedVideo")]
+    std::string rewardedVideoAds = engine::ads::builtin_settings().rewarded_placement;
 
+    void awake() override;
     void start() override;
     void ShowRewardedAd();
     void SetFalse(engine::SceneObject* target);
@@ -179,17 +182,18 @@ private:
 // Placement-network video shown as soon as one is ready; earns gold held in memory only.
 class adsManager : public engine::Component, private engine::ads::PlacementListener {
 public:
-    /// Game id. [Default: the settings' placeholder, "GAME ID"]
-    std::string GameID = engine::ads::current_settings().placeholder_game_id;
-    /// Placement to show. [Default: the settings' rewarded placement, "rewardedVideo"]
-    std::string RewardedPlacementID = engine::ads::current_settings().rewarded_placement;
-    /// Test mode. [Default: the settings' test mode, true]
-    bool testModu = engine::ads::current_settings().test_mode;
+    /// Game id. [Default: the placeholder in content/ads.json (built in: "GAME ID")]
+    std::string GameID = engine::ads::builtin_settings().placeholder_game_id;
+    /// Placement to show. [Default: the rewarded placement in content/ads.json (built in: "rewardedVideo")]
+    std::string RewardedPlacementID = engine::ads::builtin_settings().rewarded_placement;
+    /// Test mode. [Default: the test mode in content/ads.json (built in: true)]
+    bool testModu = engine::ads::builtin_settings().test_mode;
     /// Gold earned this scene visit (not saved, not shown). [Default: 0]
     int32_t altin = 0;
     /// A show is pending until the placement is ready. [Default: false]
     bool rewardedReklamGosterilecek = false;
 
+    void awake() override;
     void start() override;
     void update() override;
     void on_destroy() override;

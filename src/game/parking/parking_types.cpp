@@ -4,6 +4,7 @@
 #include "game/parking/checkpoint.h"
 #include "game/parking/city_bay.h"
 #include "game/parking/collision_item.h"
+#include "game/parking/hit_dots.h"
 #include "game/parking/parking_manager.h"
 #include "game/parking/statistics.h"
 #include "game/parking/success.h"
@@ -18,6 +19,7 @@ void register_parking_types(engine::TypeRegistry& reg) {
     register_time_down(reg);
     register_bay_sensors(reg);
     register_collision_items(reg);
+    register_hit_dots(reg);
     register_result_panels(reg);
     register_timer(reg);
     register_checkpoints(reg);

@@ -161,6 +161,113 @@ TEST_F(SceneFileTest, ADerivedTemplateAddsPartsDeepInsideTheCopy) {
     EXPECT_TRUE(cap.contains("/overrides/Wheel/children: expected an array"));
 }
 
+// One piece for every pack: the parameters go into strings, nested template names, override
+// paths and references, and an instance of the piece gives its own values or the defaults.
+TEST_F(SceneFileTest, TemplatesTakeParameters) {
+    std::filesystem::create_directories(dir + "/templates/pack");
+    std::filesystem::create_directories(dir + "/templates/Base");
+    std::filesystem::create_directories(dir + "/templates/Two");
+    write("templates/pack/Panel.json", R"({"parameters": {"pack": "Base", "n": "1", "count": 0}, "name": "Panel",
+        "components": [{"type": "Probe", "label": "pack ${pack}", "target": "Row${n}", "count": "${count}"}],
+        "children": [{"name": "Row${n}"}, {"name": "Inner", "template": "${pack}/Inner"}]})");
+    write("templates/Base/Inner.json", R"({"components": [{"type": "Probe", "label": "base"}]})");
+    write("templates/Two/Inner.json", R"({"components": [{"type": "Probe", "label": "two"}]})");
+    write("templates/Two/Panel.json",
+          R"({"template": "pack/Panel", "with": {"pack": "Two", "n": "2"}, "overrides": {"Row2": {"active": false}}})");
+    write("templates/Plain.json", R"({"components": [{"type": "Probe", "label": "${as is}"}]})");
+    write("scenes/main.json", R"({"objects": [{"template": "pack/Panel", "name": "Default"},
+        {"template": "Two/Panel", "name": "Second"}, {"template": "pack/Panel", "name": "Third", "with": {"pack": "Two", "count": 3}},
+        {"template": "Plain", "name": "Plain"}]})");
+    write("build.json", R"({"scenes": ["main", "bad"]})");
+    Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
+    ASSERT_TRUE(eng.scenes().load_build_list());
+    ASSERT_TRUE(eng.scenes().load_scene("main"));
+    eng.apply_pending_scene();
+    struct Expect {
+        const char* root;
+        const char* label;
+        const char* row;
+        const char* inner;
+        int count;
+    };
+    // A value that is only a parameter keeps the parameter's kind: "${count}" sets an int.
+    for (const Expect& e :
+         {Expect{"Default", "pack Base", "Row1", "base", 0}, Expect{"Second", "pack Two", "Row2", "two", 0},
+          Expect{"Third", "pack Two", "Row1", "two", 3}}) {
+        SCOPED_TRACE(e.root);
+        auto* root = eng.find(e.root);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->get_component<Probe>()->label, e.label);
+        EXPECT_EQ(root->get_component<Probe>()->count, e.count);
+        EXPECT_EQ(root->get_component<Probe>()->target.get(), root->find_child(e.row));
+        ASSERT_NE(root->find_child("Inner"), nullptr);
+        EXPECT_EQ(root->find_child("Inner")->get_component<Probe>()->label, e.inner);
+    }
+    EXPECT_FALSE(eng.find("Second/Row2")->active_self());  // the pack's own row, over the shared piece
+    // A template without parameters keeps its text as written.
+    EXPECT_EQ(eng.find("Plain")->get_component<Probe>()->label, "${as is}");
+
+    write("templates/Typo.json", R"({"parameters": {"pack": "Base"}, "children": [{"name": "${pak}"}]})");
+    write("templates/BadDecl.json", R"({"parameters": {"pack": [2]}})");
+    struct Case {
+        const char* scene;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"template": "pack/Panel", "with": {"colour": "red"}}]})",
+         "/objects/0/with: template 'pack/Panel' has no parameter 'colour' (it declares count, n, pack)"},
+        {R"({"objects": [{"template": "pack/Panel", "with": {"n": 2}}]})",
+         "/objects/0/with: parameter 'n' of template 'pack/Panel' takes a value like its default \"1\", not 2"},
+        {R"({"objects": [{"template": "pack/Panel", "with": {"n": [2]}}]})",
+         "/objects/0/with/n: expected a string, a number or true or false"},
+        {R"({"objects": [{"name": "A", "with": {"n": "2"}}]})", "/objects/0/with: parameters are given to a template"},
+        {R"({"objects": [{"template": "Plain", "with": {"n": "2"}}]})", "template 'Plain' takes no parameters"},
+        {R"({"objects": [{"template": "Typo"}]})",
+         "Typo.json: /children/0/name: unknown parameter 'pak' (the template declares pack)"},
+        {R"({"objects": [{"template": "BadDecl"}]})", "BadDecl.json: /parameters/pack: a parameter is a name"},
+        // Errors inside a copy name the values it was built with.
+        {R"({"objects": [{"template": "pack/Panel", "with": {"pack": "Nowhere"}}]})", "Nowhere/Inner.json"},
+        {R"({"objects": [{"template": "pack/Panel", "with": {"n": "9"}, "overrides": {"Row1": {}}}]})",
+         "/objects/0/overrides/Row1: no object 'Row1'"},
+        {R"({"objects": [{"template": "Two/Panel", "overrides": {"": {"Probe": {"count": "x"}}}}]})",
+         "/objects/0/overrides//Probe/count: expected an integer"},
+    };
+    for (const Case& c : cases) {
+        write("scenes/bad.json", c.scene);
+        engine::log::Capture cap;
+        cap.silence(true);
+        EXPECT_FALSE(eng.scenes().load_scene("bad")) << c.scene;
+        ASSERT_EQ(cap.lines().size(), 1u) << c.scene;
+        EXPECT_NE(cap.lines()[0].find(c.expect), std::string::npos) << cap.lines()[0];
+    }
+    engine::SceneLoader loader(dir);
+    // Checked on its own, a template is built with its defaults.
+    EXPECT_TRUE(loader.check_template("pack/Panel").empty());
+    EXPECT_FALSE(loader.check_template("Typo").empty());
+    // A partial template names what its instances add; it is checked through them.
+    write("templates/Rows.json", R"({"partial": true, "components": [{"type": "Probe", "target": "Row"}]})");
+    write("templates/TwoRows.json", R"({"template": "Rows", "children": [{"name": "Row"}]})");
+    write("templates/NoRows.json", R"({"template": "Rows"})");
+    EXPECT_TRUE(loader.check_template("Rows").empty());
+    EXPECT_TRUE(loader.check_template("TwoRows").empty());
+    EXPECT_FALSE(loader.check_template("NoRows").empty());
+}
+
+// A template's value that an instance replaces is never read (it may name a part the instance
+// does not have), and in a scene an override's paths start at the object it overrides.
+TEST_F(SceneFileTest, OverridesReplaceTheTemplatesValuesAndReachFromTheirObject) {
+    write("templates/Select.json", R"({"components": [{"type": "Probe", "target": "Dialog"}]})");
+    write("scenes/main.json", R"({"objects": [{"name": "Panel", "children": [
+        {"template": "Select", "name": "Levels", "children": [{"name": "Row"}]}],
+        "overrides": {"Levels": {"Probe": {"target": "Row"}}}}]})");
+    write("build.json", R"({"scenes": ["main"]})");
+    Engine eng(EngineOptions{.content_dir = dir, .fixed_dt = 0.02f});
+    ASSERT_TRUE(eng.scenes().load_build_list());
+    ASSERT_TRUE(eng.scenes().load_scene("main"));
+    eng.apply_pending_scene();
+    EXPECT_EQ(eng.find("Panel/Levels")->get_component<Probe>()->target.get(), eng.find("Panel/Levels/Row"));
+}
+
 TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
     struct Case {
         const char* text;

@@ -156,3 +156,39 @@ TEST(Interstitials, TheOfferButtonIsUsableOnlyWhileAnInterstitialIsLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ids, placements and test mode left at their built-in values follow the settings of the
+// component's own engine (content/ads.json); a value the scene set stays.
+TEST(AdSettingsOfComponents, FieldsAtTheirBuiltInValuesTakeTheirOwnEnginesSettings) {
+    game::register_game_types();
+    auto settings = [](const std::string& placement, bool test_mode) {
+        engine::ads::AdSettings s = ads_test::quick_settings();
+        s.banner_placement = placement;
+        s.test_mode = test_mode;
+        return s;
+    };
+    engine::ads::SimulatedAds ads_a{settings("Bottom", false)};
+    engine::ads::SimulatedAds ads_b{settings("Other", true)};
+    engine::Engine a{engine::EngineOptions{.fixed_dt = ads_test::kFrame}};
+    engine::Engine b{engine::EngineOptions{.fixed_dt = ads_test::kFrame}};
+    a.add_module(&ads_a);
+    b.add_module(&ads_b);
+    auto* in_a = a.create_object("Menu")->add_component<game::adsManagerBanner>();
+    auto* in_b = b.create_object("Menu")->add_component<game::adsManagerBanner>();
+    EXPECT_EQ(in_a->BannerPlacementID, "Bottom");
+    EXPECT_FALSE(in_a->testModu);
+    EXPECT_EQ(in_b->BannerPlacementID, "Other");
+    EXPECT_TRUE(in_b->testModu);
+
+    engine::SceneObject* placed = a.create_object("Placed");
+    placed->set_active(false);
+    auto* set = placed->add_component<game::adsManagerBanner>();
+    set->BannerPlacementID = "Mine";  // as a scene file sets it, before the component wakes
+    placed->set_active(true);
+    EXPECT_EQ(set->BannerPlacementID, "Mine");
+    EXPECT_FALSE(set->testModu);
+}
+
+}  // namespace

@@ -107,9 +107,9 @@ public:
     virtual const AdSettings& settings() const = 0;
 };
 
-// The settings of the running game's ad services, or the defaults without one; components
-// take their default ids from here when they are made, before a scene sets their fields.
-const AdSettings& current_settings();
-void set_current_settings(const AdSettings* settings);
+// The built-in settings (those of an empty content/ads.json): what an ad component's fields
+// start as. A field still at its built-in value takes the engine's setting when the component
+// wakes (the ad components do that).
+const AdSettings& builtin_settings();
 
 }  // namespace engine::ads

@@ -16,8 +16,6 @@
 namespace engine::ads {
 namespace {
 
-const AdSettings* g_current = nullptr;
-
 // Sizes in density-independent pixels of a reference screen whose short side is 720 pixels.
 constexpr glm::vec2 kStandardBanner{320.0f, 50.0f};
 constexpr float kButton = 56.0f;
@@ -36,23 +34,14 @@ bool alive(const Handle<T>& owner) {
 
 }  // namespace
 
-const AdSettings& current_settings() {
-    static const AdSettings defaults;
-    return g_current ? *g_current : defaults;
+const AdSettings& builtin_settings() {
+    static const AdSettings builtin;
+    return builtin;
 }
 
-void set_current_settings(const AdSettings* settings) {
-    g_current = settings;
-}
+SimulatedAds::SimulatedAds(AdSettings settings) : settings_(std::move(settings)) {}
 
-SimulatedAds::SimulatedAds(AdSettings settings) : settings_(std::move(settings)) {
-    previous_settings_ = g_current;
-    g_current = &settings_;
-}
-
-SimulatedAds::~SimulatedAds() {
-    if (g_current == &settings_) g_current = previous_settings_;
-}
+SimulatedAds::~SimulatedAds() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Ad-unit network

@@ -154,7 +154,6 @@ private:
     void click(glm::vec2 at, glm::vec2 screen);
 
     AdSettings settings_;
-    const AdSettings* previous_settings_ = nullptr;  // current_settings() again once this module goes
     AdUnitAd video_;
     std::map<AdId, AdUnitAd> ads_;
     std::vector<VideoHandler> video_handlers_;
