@@ -26,7 +26,7 @@ PLINTH = Material("Plinth", hexcolor("#5d5a55"))
 GLASS = Material("Glass", hexcolor("#2b3f55"))
 LIT = Material("GlassLit", hexcolor("#f3d99a"), emission=(0.55, 0.45, 0.25))
 TRIM = Material("Trim", hexcolor("#e4ddd0"))
-SHOP = Material("Shopfront", hexcolor("#9fc4d8"), emission=(0.12, 0.16, 0.2))
+SHOP = Material("Shopfront", hexcolor("#9fc4d8"))
 
 GROUND = 4.0
 STOREY = 3.0
