@@ -11,7 +11,6 @@ look the game wants and the simplest thing to get right.
 import json
 import math
 import struct
-import zlib
 
 
 class Material:
@@ -244,99 +243,35 @@ def _axis_point(center, axis, t, u, v):
     return (cx + u, cy + v, cz + t)
 
 
-PALETTE_CELLS = 16  # colours along each side of a palette picture
-PALETTE_CELL = 4    # texels along each side of one colour
-
-
-def _png(width, height, rgba):
-    """A PNG of 8-bit RGBA rows (top row first)."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    rows = b"".join(b"\0" + bytes(rgba[y * width * 4:(y + 1) * width * 4]) for y in range(height))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
-
-
-def _plain(mat):
-    """A material that can join the palette: neither glowing, see-through nor unlit."""
-    return not any(mat.emission) and mat.alpha >= 1.0 and not mat.unlit
-
-
 def write_glb(path, mesh, name):
-    """One node, one mesh, a primitive per material group (in mesh.order).
-
-    The first material (the one a scene repaints) and every glowing, see-through or unlit one
-    keep a primitive of their own; all the other plain colours share one "Palette" material
-    whose picture holds a block of each colour, each triangle's corners pointing at its own
-    block. A model then costs a few draws instead of one per colour (a software renderer pays
-    for every draw), and looks the same: a triangle's texture coordinates are all alike, so it
-    reads its block's middle at every mipmap level."""
-    groups = []  # (material, [(tri, uv or None)])
-    palette, cells = [], {}
+    """One node, one mesh, a primitive per material (in mesh.order)."""
+    blob = bytearray()
+    accessors, views, prims, materials = [], [], [], []
     for mi, mname in enumerate(mesh.order):
         mat, tris = mesh.groups[mname]
         if not tris:
             continue
-        if mi > 0 and _plain(mat):
-            if mname not in cells:
-                cells[mname] = len(cells)
-            k = cells[mname]
-            if k >= PALETTE_CELLS * PALETTE_CELLS:
-                raise ValueError(name + ": more plain colours than a palette holds")
-            size = PALETTE_CELLS * PALETTE_CELL
-            uv = (((k % PALETTE_CELLS) * PALETTE_CELL + PALETTE_CELL / 2) / size,
-                  ((k // PALETTE_CELLS) * PALETTE_CELL + PALETTE_CELL / 2) / size)
-            palette.append((mat, [(t, uv) for t in tris]))
-        else:
-            groups.append((mat, [(t, None) for t in tris]))
-    palette_mat = None
-    if palette:
-        palette_mat = Material("Palette", (1.0, 1.0, 1.0))
-        groups.append((palette_mat, [e for _, entries in palette for e in entries]))
-
-    blob = bytearray()
-    accessors, views, prims, materials = [], [], [], []
-
-    def add_view(data_bytes, target=None):
-        off = len(blob)
-        blob.extend(data_bytes)
-        blob.extend(b"\0" * ((4 - len(blob) % 4) % 4))
-        v = {"buffer": 0, "byteOffset": off, "byteLength": len(data_bytes)}
-        if target:
-            v["target"] = target
-        views.append(v)
-        return len(views) - 1
-
-    for mat, entries in groups:
-        pos, nor, tex = [], [], []
-        for (a, b, c), uv in entries:
+        pos, nor = [], []
+        for a, b, c in tris:
             # Into glTF's space: mirror X, and turn the triangle round to keep it outward.
             pa, pb, pc = [(-p[0], p[1], p[2]) for p in (a, c, b)]
             n = _norm(_cross(_sub(pb, pa), _sub(pc, pa)))
             for p in (pa, pb, pc):
                 pos.extend(p)
                 nor.extend(n)
-                if uv is not None:
-                    tex.extend(uv)
         count = len(pos) // 3
         lo = [min(pos[i::3]) for i in range(3)]
         hi = [max(pos[i::3]) for i in range(3)]
-        attrs = {}
-        for key, data, kind, extra in (("POSITION", pos, "VEC3", {"min": lo, "max": hi}), ("NORMAL", nor, "VEC3", {}),
-                                       ("TEXCOORD_0", tex, "VEC2", {})):
-            if not data:
-                continue
-            view = add_view(struct.pack("<%df" % len(data), *data), 34962)
-            acc = {"bufferView": view, "componentType": 5126, "count": count, "type": kind}
+        for data, kind, extra in ((pos, "VEC3", {"min": lo, "max": hi}), (nor, "VEC3", {})):
+            off = len(blob)
+            blob += struct.pack("<%df" % len(data), *data)
+            views.append({"buffer": 0, "byteOffset": off, "byteLength": len(data) * 4, "target": 34962})
+            acc = {"bufferView": len(views) - 1, "componentType": 5126, "count": count, "type": kind}
             acc.update(extra)
             accessors.append(acc)
-            attrs[key] = len(accessors) - 1
-        m = mat.to_gltf()
-        if mat is palette_mat:
-            m["pbrMetallicRoughness"]["baseColorTexture"] = {"index": 0}
-        materials.append(m)
-        prims.append({"attributes": attrs, "material": len(materials) - 1, "mode": 4})
+        materials.append(mat.to_gltf())
+        prims.append({"attributes": {"POSITION": len(accessors) - 2, "NORMAL": len(accessors) - 1},
+                      "material": len(materials) - 1, "mode": 4})
     doc = {
         "asset": {"version": "2.0", "generator": "parkade scripts/models"},
         "scene": 0,
@@ -346,26 +281,14 @@ def write_glb(path, mesh, name):
         "materials": materials,
         "accessors": accessors,
         "bufferViews": views,
+        "buffers": [{"byteLength": len(blob)}],
     }
-    if palette:
-        size = PALETTE_CELLS * PALETTE_CELL
-        rgba = bytearray(size * size * 4)
-        for mname, k in cells.items():
-            col = [round(c * 255) for c in mesh.groups[mname][0].color] + [255]
-            cx, cy = (k % PALETTE_CELLS) * PALETTE_CELL, (k // PALETTE_CELLS) * PALETTE_CELL
-            for y in range(cy, cy + PALETTE_CELL):
-                for x in range(cx, cx + PALETTE_CELL):
-                    rgba[(y * size + x) * 4:(y * size + x) * 4 + 4] = bytes(col)
-        view = add_view(_png(size, size, rgba))
-        doc["images"] = [{"bufferView": view, "mimeType": "image/png"}]
-        doc["samplers"] = [{"magFilter": 9728, "minFilter": 9984, "wrapS": 33071, "wrapT": 33071}]
-        doc["textures"] = [{"source": 0, "sampler": 0}]
-    doc["buffers"] = [{"byteLength": len(blob)}]
     used = sorted({e for m in materials for e in m.get("extensions", {})})
     if used:
         doc["extensionsUsed"] = used
     js = json.dumps(doc, separators=(",", ":")).encode()
     js += b" " * ((4 - len(js) % 4) % 4)
+    blob += b"\0" * ((4 - len(blob) % 4) % 4)
     total = 12 + 8 + len(js) + 8 + len(blob)
     with open(path, "wb") as f:
         f.write(struct.pack("<4sII", b"glTF", 2, total))
