@@ -11,7 +11,7 @@ DESIGNS = {
     # Pack 2: the park.
     "2/0": {
         "moves": [("S", 6), ("B", 14, 35), ("S", 10)],
-        "lane": {"kind": "hedge", "half": 3.2, "step": 4.0, "from": 2.0, "until": 7.0},
+        "lane": {"kind": "hedge", "half": 3.5, "step": 4.0, "from": 2.0, "until": 7.0},
         "gap": 4.4,
         "objective": "Follow the hedged path round the bend and park nose first",
     },
@@ -95,7 +95,7 @@ DESIGNS = {
     },
     "Zaman/3": {
         "moves": [("R", 2), ("RB", 8, -50), ("R", 5)],
-        "lane": {"kind": "cone", "half": 2.7, "step": 3.0, "from": 1.5, "until": 6.0},
+        "lane": {"kind": "cone", "half": 2.9, "step": 3.0, "from": 1.5, "until": 6.0},
         "gap": 3.9,
         "objective": "Back round the rock into the bay within 0:20",
         "extra": [("rock", 6.5, -4.0, 0.0)],
@@ -121,9 +121,10 @@ DESIGNS = {
     },
     # Pack z: snow.
     "z/1": {
-        "moves": [("R", 6), ("RB", 8, -90), ("R", 6)],
-        "lane": {"kind": "cone", "half": 2.8, "step": 2.5, "from": 2.0, "until": 12.0},
-        "gap": 3.3,
+        "moves": [("R", 6), ("RB", 7.5, -90), ("R", 5)],
+        "lane": {"kind": "cone", "half": 3.0, "step": 2.5, "from": 2.0, "until": 12.0},
+        "end_wall": False,  # the snow bank closes the bay
+        "gap": 3.5,
         "objective": "Back down the lane and swing into the gap on the right",
     },
     "z/3": {
@@ -152,9 +153,9 @@ DESIGNS = {
         "objective": "Wind between the trolley cones and park in the gap",
     },
     "Day_Car/5": {
-        "moves": [("S", 8), ("B", 7, 90), ("S", 12), ("RB", 7.5, -90), ("R", 6)],
-        "lane": {"kind": "cone", "half": 2.6, "step": 3.0, "from": 3.0, "until": 22.0, "sides": "L"},
-        "gap": 3.1,
+        "moves": [("S", 8), ("B", 8, 90), ("S", 11), ("RB", 7.5, -90), ("R", 6)],
+        "lane": {"kind": "cone", "half": 2.8, "step": 3.0, "from": 3.0, "until": 22.0, "sides": "L"},
+        "gap": 3.3,
         "objective": "Turn into the cross aisle and back into the gap within 0:35",
     },
     "Day_Car/7": {

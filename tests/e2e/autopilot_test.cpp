@@ -14,6 +14,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/widgets.h"
@@ -70,12 +71,40 @@ int car_models() {
     return 0;
 }
 
+// The level manager's bay flags that are clear, for a car that stands short of parked.
+std::string bay_flags(engine::Engine& eng) {
+    engine::SceneObject* holder = eng.find_with_tag("Manager");
+    if (!holder) return "";
+    std::string clear;
+    for (const auto& c : holder->components()) {
+        const engine::TypeInfo* info = engine::TypeRegistry::global().find(c->type_name());
+        if (!info) continue;
+        for (const char* flag : {"t0", "t1", "t2", "t3", "tFront", "tBack"}) {
+            const engine::FieldInfo* f = info->find_field(flag);
+            if (f && f->get && !f->get(*c).get<bool>()) clear += std::string(" ") + flag;
+        }
+    }
+    return clear.empty() ? "" : "; bay flags clear:" + clear;
+}
+
 constexpr int kFrameLimit = 6000;  // two minutes of game time
 
 // Drives one level with frames of `frame_seconds`; true once the finish menu shows.
 // `seconds`, when given, is set to the game time the drive took up to the finish menu.
+// `hits`, when given, gets the obstacles the car touched, in order.
 bool drive_level(const std::string& path, const BuiltPack& p, int level, float frame_seconds = 0.02f, int car = 0,
-                 float* seconds = nullptr) {
+                 float* seconds = nullptr, std::string* hits = nullptr) {
+    engine::log::Capture log;
+    struct HitList {
+        const engine::log::Capture& log;
+        std::string* out;
+        ~HitList() {
+            if (!out) return;
+            for (const std::string& line : log.lines()) {
+                if (line.find("Hit ") != std::string::npos) *out += line + "; ";
+            }
+        }
+    } hit_list{log, hits};
     {
         engine::PrefStore store(path);
         store.set_int(std::string(game::pack_info(p.pack).selection_key), level);
@@ -98,6 +127,11 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level, float f
     engine::SceneObject* finish = run.engine->find("HUD/FinishMenu");
     for (int frame = 0; frame < kFrameLimit && !run.engine->quit_requested(); ++frame) {
         run.runtime->run_frame();
+        if (frame == 0) {
+            // The chosen model, on the towing levels too.
+            const engine::SceneObject* player = run.engine->find_with_tag("Player");
+            EXPECT_EQ(player ? player->name() : "no car", "Car" + std::to_string(car));
+        }
         if (finish && finish->active_self()) {
             if (seconds) *seconds = static_cast<float>(run.engine->time().time);
             return true;
@@ -109,7 +143,8 @@ bool drive_level(const std::string& path, const BuiltPack& p, int level, float f
         const glm::vec3 nose = player->transform().rotation() * glm::vec3(0, 0, 1);
         ADD_FAILURE() << "not parked; car at " << at.x << ", " << at.z << " heading "
                       << std::lround(glm::degrees(std::atan2(nose.x, nose.z))) << " degrees, route point "
-                      << pilot->target_index() << (pilot->arrived() ? " (stopped there)" : "");
+                      << pilot->target_index() << (pilot->arrived() ? " (stopped there)" : "")
+                      << bay_flags(*run.engine);
     }
     return false;
 }
@@ -127,8 +162,7 @@ void PrintTo(const LevelCase& c, std::ostream* os) {
 
 std::vector<LevelCase> every_level() {
     std::vector<LevelCase> out;
-    // The first model for now: the routes are laid out for it.
-    const int cars = std::min(car_models(), 1);
+    const int cars = car_models();
     for (const BuiltPack& p : kBuilt) {
         for (int level = 0; level < level_count(p); ++level) {
             for (int car = 0; car < cars; ++car) out.push_back({p, level, car});
@@ -159,7 +193,8 @@ TEST_P(EveryLevel, TheAutopilotParksItWithThreeStarsAndOpensTheNext) {
         store.set_int(std::string(info.unlock_key), level + 1);
     }
     float seconds = 0.0f;
-    EXPECT_TRUE(drive_level(path, p, level, 0.02f, car, &seconds));
+    std::string hits;
+    EXPECT_TRUE(drive_level(path, p, level, 0.02f, car, &seconds, &hits)) << hits;
     // The level docs' table of the time each level takes.
     RecordProperty("seconds", std::to_string(seconds));
     engine::PrefStore store(path);
@@ -169,7 +204,7 @@ TEST_P(EveryLevel, TheAutopilotParksItWithThreeStarsAndOpensTheNext) {
     const float best = store.get_float(game::indexed_key(info.minutes_stem, level)) * 60.0f +
                        store.get_float(game::indexed_key(info.seconds_stem, level));
     EXPECT_GT(best, 0.0f) << "the best time is kept";
-    EXPECT_EQ(store.get_int("TotalCollisions"), 0);
+    EXPECT_EQ(store.get_int("TotalCollisions"), 0) << hits;
     EXPECT_EQ(store.get_int("TotalFailed"), 0);
 }
 

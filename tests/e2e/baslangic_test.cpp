@@ -96,10 +96,11 @@ TEST(BaslangicEndToEnd, TheTrailerReplayCouplesAndParksCarAndTrailerTogether) {
     GameRun run(path);
     ASSERT_TRUE(run.load_replay("replays/Baslangic-5.replay"));
     ASSERT_TRUE(run.start("Baslangic"));
-    engine::SceneObject* car = run.engine->find("Level5/Car");
+    run.engine->run_frame();  // the level shows and spawns the chosen car
+    engine::SceneObject* car = run.engine->find_with_tag("Player");
     ASSERT_NE(car, nullptr);
     bool hitch_camera = false;
-    int frames = 0;
+    int frames = 1;
     while (!run.engine->quit_requested() && frames < 5000 && run.engine->find("Level5/Trailer")) {
         run.engine->run_frame();
         hitch_camera = hitch_camera || run.engine->find("Level5/HitchCam")->active_self();

@@ -32,6 +32,7 @@ float collision_arm_length(bool wall, float wall_distance, float keep_fraction, 
 // cca ----------------------------------------------------------------------------------------
 
 void cca::start() {
+    if (!target) target = engine::ObjectRef(engine().find_with_tag("Player"));
     if (engine::SceneObject* t = target.get()) rotateAround = t->transform().euler_angles().y - 45.0f;
 }
 

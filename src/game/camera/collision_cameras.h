@@ -36,7 +36,7 @@ public:
     float smooth = 4.0f;
     /// Yaw around the target. [Units: degrees] [Default: 70; start sets target yaw - 45]
     float rotateAround = 70.0f;
-    /// The followed object. [Default: none]
+    /// The followed object; the player's car (tagged "Player") when none is set. [Default: none]
     engine::ObjectRef target;
     /// Layers that occlude. [Default: all]
     uint32_t CamOcclusion = ~0u;

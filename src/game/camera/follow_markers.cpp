@@ -12,6 +12,12 @@
 
 namespace game {
 
+// A level that spawns the chosen car cannot name it in its file: these follow the player's
+// car unless told otherwise.
+void zzz::start() {
+    if (!target) target = engine::ObjectRef(engine().find_with_tag("Player"));
+}
+
 void zzz::late_update() {
     engine::SceneObject* t = target.get();
     if (!t) return;
@@ -40,6 +46,10 @@ void asd::update() {
     } else {
         transform().look_at(t->transform().position(), up);
     }
+}
+
+void asdc::FollowPlayer::start() {
+    if (!player) player = engine::ObjectRef(engine().find_with_tag("Player"));
 }
 
 void asdc::FollowPlayer::update() {

@@ -16,7 +16,7 @@ namespace game {
 
 class zzz : public engine::Component {
 public:
-    /// The object followed. [Default: none]
+    /// The object followed; the player's car (tagged "Player") when none is set. [Default: none]
     engine::ObjectRef target;
     /// Distance behind and height above the target. [Units: m] [Default: 10, 5]
     float distance = 10.0f;
@@ -25,6 +25,7 @@ public:
     float heightDamping = 2.0f;
     float rotationDamping = 3.0f;
 
+    void start() override;
     void late_update() override;
 };
 
@@ -49,11 +50,12 @@ public:
 struct asdc {
     class FollowPlayer : public engine::Component {
     public:
-        /// The object to sit on. [Default: none]
+        /// The object to sit on; the player's car (tagged "Player") when none is set. [Default: none]
         engine::ObjectRef player;
         /// Where the player was this frame. [State]
         glm::vec3 playerPos{0.0f};
 
+        void start() override;
         void update() override;
     };
 };

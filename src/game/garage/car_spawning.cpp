@@ -32,7 +32,11 @@ engine::SceneObject* spawn_chosen_car(engine::Component& at, const std::vector<s
 
 void VehicleLoader::awake() {
     if (engine().find_with_tag("Player")) return;
-    spawn_chosen_car(*this, Vehicle, "VehicleLoader");
+    engine::SceneObject* car = spawn_chosen_car(*this, Vehicle, "VehicleLoader");
+    if (!car) return;
+    for (const engine::ObjectRef& ref : carry) {
+        if (engine::SceneObject* o = ref.get()) o->set_parent(car, false);
+    }
 }
 
 void CarLoader::awake() {
@@ -62,7 +66,9 @@ void UpgradeLoader::awake() {
 }
 
 void register_car_spawning(engine::TypeRegistry& reg) {
-    reg.add<VehicleLoader>("VehicleLoader").field("Vehicle", &VehicleLoader::Vehicle);
+    reg.add<VehicleLoader>("VehicleLoader")
+        .field("Vehicle", &VehicleLoader::Vehicle)
+        .field("carry", &VehicleLoader::carry);
     reg.add<CarLoader>("CarLoader").field("Car", &CarLoader::Car);
     reg.add<UpgradeLoader>("UpgradeLoader")
         .field("enginePower", &UpgradeLoader::enginePower)

@@ -24,6 +24,9 @@ class VehicleLoader : public engine::Component {
 public:
     /// Car models by car index: template names. [Default: empty]
     std::vector<std::string> Vehicle;
+    /// Objects of the level that ride on the spawned car (a camera rig), placed under it with
+    /// their own position and rotation taken as relative to the car. [Default: empty]
+    std::vector<engine::ObjectRef> carry;
 
     void awake() override;
 };

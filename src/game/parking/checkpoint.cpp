@@ -26,8 +26,15 @@ void CheckpointManager::hide_all() {
     }
 }
 
+void CheckpointManager::show_at_end(bool shown) {
+    for (const auto& o : openAtEnd) {
+        if (engine::SceneObject* obj = o.get()) obj->set_active(shown);
+    }
+}
+
 engine::Routine CheckpointManager::CreationSequence() {
     hide_all();
+    show_at_end(checkpoint_at(currentCheckpoint) == nullptr);
     if (engine::SceneObject* first = checkpoint_at(0)) first->set_active(true);
     co_await engine::wait_end_of_frame();
     engine::SceneObject* car = engine().find_with_tag("Player");
@@ -56,7 +63,10 @@ void CheckpointManager::NextCheckpoint() {
     if (currentCheckpoint < static_cast<int32_t>(checkpoints.size())) ++currentCheckpoint;
     hide_all();
     engine::SceneObject* next = checkpoint_at(currentCheckpoint);
-    if (!next) return;
+    if (!next) {
+        show_at_end(true);
+        return;
+    }
     next->set_active(true);
     if (Guidance* indicators = guidance()) indicators->SetTarget(next);
 }
@@ -97,6 +107,7 @@ void register_checkpoints(engine::TypeRegistry& reg) {
     reg.add<CheckpointManager>("CheckpointManager")
         .field("currentCheckpoint", &CheckpointManager::currentCheckpoint)
         .field("checkpoints", &CheckpointManager::checkpoints)
+        .field("openAtEnd", &CheckpointManager::openAtEnd)
         .op("NextCheckpoint", &CheckpointManager::NextCheckpoint);
     reg.add<Checkpoint>("Checkpoint")
         .field("maxSize", &Checkpoint::maxSize)

@@ -25,6 +25,9 @@ public:
     std::vector<engine::ObjectRef> checkpoints;
     /// Guidance indicators of the player car, found after the first frame. [State]
     engine::Handle<engine::Component> fLight;
+    /// Objects hidden until the last checkpoint is reached: a bay's sensor volumes, so that a
+    /// level with a chain parks only after the whole chain was driven. [Default: empty]
+    std::vector<engine::ObjectRef> openAtEnd;
 
     void awake() override;
     // A checkpoint was reached: the next one is shown and guided to; after the last one none
@@ -36,6 +39,7 @@ private:
     // The checkpoint at `index`, or nullptr outside the chain.
     engine::SceneObject* checkpoint_at(int64_t index) const;
     void hide_all();
+    void show_at_end(bool shown);
     Guidance* guidance() const;
 };
 

@@ -93,6 +93,7 @@ void CollisionItemT<P>::on_collision_enter(const engine::Collision& collision) {
         // The hit and the failure it may cause are one action.
         engine::PrefScope hit(engine().prefs());
         count_hit(*m, engine(), !names.lives_icons);
+        engine::log::debug("Hit " + std::to_string(m->CollisionCount) + ": '" + object().name() + "'");
         CanCollid = true;
         start_routine(CanCollids());
         set_label(m->CollistionCountText, std::to_string(m->CollisionCount));

@@ -36,8 +36,12 @@ constexpr float kSteerGain = 2.5f;     // full lock at about 23 degrees off the 
 constexpr float kPassedWithin = 3.0f;  // m: a point behind the car closer than this was passed
 constexpr float kSteerBand = 0.08f;    // axis values this close to the wanted one are left alone
 constexpr float kStoppedKmh = 0.4f;
-constexpr float kStopAt = 0.12f;           // m before the last point the brake goes on
-constexpr float kReverseLookahead = 3.0f;  // m along the leg past the car, backing up
+constexpr float kStopAt = 0.12f;  // m before the last point the brake goes on
+// Backing up, the point 0.7 m behind the car's middle follows the leg and aims 2.5 m along it:
+// measured from the middle with a 3 m aim, the longer models of the garage swung wide of a
+// bay's neighbours or stood 10-15 degrees crooked at the end of a reverse turn.
+constexpr float kReverseFrom = 0.7f;       // m behind the car's middle
+constexpr float kReverseLookahead = 2.5f;  // m along the leg past that point
 // A key held for a frame moves the axis by a frame's worth, and a released throttle key keeps
 // the throttle on while its axis falls back: both grow with the frame time. So in frames longer
 // than the 50 a second the routes were laid out at, the steering and the throttle go through
@@ -255,9 +259,10 @@ void Autopilot::update() {
         const float length = glm::length(leg);
         if (length > 0.5f) {
             leg /= length;
-            const float along = glm::dot(glm::vec3(pos.x - from.x, 0.0f, pos.z - from.z), leg);
+            const glm::vec3 rear = pos - fwd * kReverseFrom;
+            const float along = glm::dot(glm::vec3(rear.x - from.x, 0.0f, rear.z - from.z), leg);
             const glm::vec3 aim = from + leg * (along + kReverseLookahead);
-            const glm::vec3 to_aim(aim.x - pos.x, 0.0f, aim.z - pos.z);
+            const glm::vec3 to_aim(aim.x - rear.x, 0.0f, aim.z - rear.z);
             aim_ahead = -glm::dot(to_aim, fwd);
             aim_side = glm::dot(to_aim, right);
         }

@@ -129,9 +129,13 @@ TEST_F(LevelExtrasTest, CheckpointChainGuidesToTheNextAndEndsAfterTheLast) {
         p->add_component<game::Checkpoint>();
         manager->checkpoints.push_back(engine::ObjectRef(p));
     }
+    // The bay's sensors wait for the whole chain.
+    SceneObject* sensor = make("BaySensor");
+    manager->openAtEnd.push_back(engine::ObjectRef(sensor));
     chain->set_active(true);
     EXPECT_TRUE(points[0]->active_self());
     EXPECT_FALSE(points[1]->active_self());
+    EXPECT_FALSE(sensor->active_self());
     eng.run_frame();
     ASSERT_EQ(manager->fLight.get(), indicators);
     EXPECT_EQ(indicators->tTarget.get(), points[0]);
@@ -141,7 +145,9 @@ TEST_F(LevelExtrasTest, CheckpointChainGuidesToTheNextAndEndsAfterTheLast) {
     points[0]->get_component<game::Checkpoint>()->on_trigger_enter(*car_collider);
     EXPECT_TRUE(points[1]->active_self());
     EXPECT_EQ(indicators->tTarget.get(), points[1]);
+    EXPECT_FALSE(sensor->active_self()) << "one checkpoint is still ahead";
     points[1]->get_component<game::Checkpoint>()->on_trigger_enter(*car_collider);
+    EXPECT_TRUE(sensor->active_self());
     EXPECT_FALSE(points[0]->active_self());
     EXPECT_FALSE(points[1]->active_self());
     EXPECT_EQ(indicators->tTarget.get(), points[1]) << "the indicator keeps its last target";
