@@ -84,7 +84,7 @@ const TypeCommands& commands_for(PrefType type) {
 int run_get(PrefStore& store, const Invocation& call) {
     const std::string& key = call.operands[0];
     if (std::optional<PrefType> type = store.type_of(key)) {
-        print_line(format_pref_value({key, commands_for(*type).get(store, key)}));
+        print_line(printable_value(format_pref_value({key, commands_for(*type).get(store, key)})));
     } else if (!store.last_error().empty()) {
         return fail(store.last_error(), kExitFailure);
     } else {
@@ -110,8 +110,9 @@ int run_list(PrefStore& store, const Invocation&) {
     std::vector<PrefEntry> list = store.entries();
     if (!store.last_error().empty()) return fail(store.last_error(), kExitFailure);
     for (const PrefEntry& e : list) {
+        // Keys are checked when they are written; values are not, so they are escaped here.
         print_line(e.key + "\t" + std::string(pref_type_name(static_cast<PrefType>(e.value.index()))) + "\t" +
-                   format_pref_value(e));
+                   printable_value(format_pref_value(e)));
     }
     return kExitOk;
 }

@@ -1,5 +1,6 @@
 #include "engine/prefs/pref_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -31,6 +32,30 @@ bool parse_whole(std::string_view text, T& out) {
     return true;
 }
 
+// Length of the well-formed UTF-8 sequence at the start of `s` (no overlong forms, no
+// surrogates, nothing past U+10FFFF) with its code point in `code`, or 0.
+std::size_t decode_utf8(std::string_view s, uint32_t& code) {
+    const auto lead = static_cast<unsigned char>(s[0]);
+    code = lead;
+    if (lead < 0x80) return 1;
+    const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+    if (length == 0 || lead > 0xf4 || length > s.size()) return 0;
+    code = lead & (0x7fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(s[k]);
+        if ((next & 0xc0) != 0x80) return 0;
+        code = code << 6 | (next & 0x3f);
+    }
+    constexpr uint32_t kFirstOf[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kFirstOf[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) return 0;
+    return length;
+}
+
+// C0 controls, DEL and the C1 controls (which some terminals also take as escapes).
+bool is_control(uint32_t code) {
+    return code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0);
+}
+
 }  // namespace
 
 std::string printable_key(std::string_view key) {
@@ -49,29 +74,38 @@ std::string printable_key(std::string_view key) {
     return out + "\"";
 }
 
+std::string printable_value(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        uint32_t code = 0;
+        const std::size_t length = decode_utf8(text.substr(i), code);
+        if (length != 0 && !is_control(code) && code != '\\') {
+            out.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        // Byte by byte: an escaped C1 control shows both of its bytes, a stray byte itself.
+        for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+        i += std::max<std::size_t>(length, 1);
+    }
+    return out;
+}
+
 std::optional<std::string> pref_key_fault(std::string_view key) {
     if (key.empty()) return "the key is empty";
     if (key.size() > kMaxKeyBytes) return "the key is longer than " + std::to_string(kMaxKeyBytes) + " bytes";
     for (std::size_t i = 0; i < key.size();) {
-        const auto lead = static_cast<unsigned char>(key[i]);
-        uint32_t code = lead;
-        std::size_t length = 1;
-        if (lead >= 0x80) {
-            length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
-            if (length == 0 || lead > 0xf4 || i + length > key.size()) return "the key is not valid UTF-8";
-            code = lead & (0x7fu >> length);
-            for (std::size_t k = 1; k < length; ++k) {
-                const auto next = static_cast<unsigned char>(key[i + k]);
-                if ((next & 0xc0) != 0x80) return "the key is not valid UTF-8";
-                code = code << 6 | (next & 0x3f);
-            }
-            // Overlong forms, surrogates and code points past Unicode's last.
-            constexpr uint32_t kFirstOf[] = {0, 0, 0x80, 0x800, 0x10000};
-            if (code < kFirstOf[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) {
-                return "the key is not valid UTF-8";
-            }
-        }
-        if (code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0)) return "the key holds a control character";
+        uint32_t code = 0;
+        const std::size_t length = decode_utf8(key.substr(i), code);
+        if (length == 0) return "the key is not valid UTF-8";
+        if (is_control(code)) return "the key holds a control character";
         i += length;
     }
     return std::nullopt;

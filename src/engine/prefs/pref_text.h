@@ -19,6 +19,11 @@ std::optional<std::string> pref_key_fault(std::string_view key);
 // `key` in double quotes with every byte that is not printable ASCII as \xNN: safe in a log
 // line or on a terminal whatever the key holds.
 std::string printable_key(std::string_view key);
+// A stored string as `parkade prefs get` and `list` print it: valid UTF-8 as it is, but every
+// control character (tab and newline included, which would break a list line), a backslash
+// and every byte that is not UTF-8 as \xNN, so no value can move the cursor, recolour the
+// terminal or pass for another line.
+std::string printable_value(std::string_view text);
 std::optional<PrefType> pref_type_from_name(std::string_view name);
 
 // The whole text must be a number in range; no spaces, no trailing characters.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/field_codec.h"
@@ -415,9 +416,10 @@ std::string SceneLoader::template_path(std::string_view name) const {
 
 namespace {
 
-// Follows the parser through objects and arrays to name where a key is given twice: the JSON
-// library would keep one of the two silently (two "objects" keys once dropped a scene).
-class DuplicateKeys {
+// Follows the parser through objects and arrays to name where a key is given twice (the JSON
+// library would keep one of the two silently: two "objects" keys once dropped a scene) and
+// where the parser stopped (its own message has no place for a number out of range).
+class JsonWalk {
 public:
     void event(json::parse_event_t e, const json& parsed) {
         using E = json::parse_event_t;
@@ -445,6 +447,8 @@ public:
     }
     // "" when every key of every object is unique, else "/objects/2/name is given twice".
     const std::string& duplicate() const { return duplicate_; }
+    // The JSON path of the value being read now ("/objects/2/mass"), "" at the top.
+    std::string where() const { return path(); }
 
 private:
     struct Level {
@@ -469,7 +473,7 @@ private:
 
 bool SceneLoader::parse_json(const std::string& text, const std::string& file, json& out, std::string& error) {
     bool too_deep = false;
-    DuplicateKeys keys;
+    JsonWalk keys;
     json::parser_callback_t limit = [&](int depth, json::parse_event_t event, json& parsed) {
         if (depth > kMaxDepth) too_deep = true;
         if (!too_deep) keys.event(event, parsed);
@@ -478,7 +482,14 @@ bool SceneLoader::parse_json(const std::string& text, const std::string& file, j
     try {
         out = json::parse(text, limit);
     } catch (const json::exception& e) {
-        error = file + ": " + e.what();
+        // "[json.exception.out_of_range.406] number overflow parsing '1e400'": the library's
+        // tag says nothing to an author, the path says where.
+        std::string_view what = e.what();
+        if (const std::size_t tag = what.find("] "); what.starts_with("[json.exception.") && tag != what.npos) {
+            what.remove_prefix(tag + 2);
+        }
+        const std::string at = keys.where();
+        error = file + ": " + (at.empty() ? std::string() : at + ": ") + std::string(what);
         return false;
     }
     if (too_deep) {

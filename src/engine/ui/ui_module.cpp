@@ -164,6 +164,7 @@ void UiModule::begin_frame(Engine& engine) {
             if (p.down) release(p, glm::vec2(-1.0e9f));
             p.down = false;
         }
+        for (int i = 0; i < in.touch_count(); ++i) pointer(in.touch(i).finger_id).swallowed = true;
         mouse_over_ = false;
         return;
     }
@@ -175,6 +176,12 @@ void UiModule::begin_frame(Engine& engine) {
         p.seen = true;
         touch_over_.emplace_back(t.finger_id, over_ui(t.position));
         const bool ending = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        if (p.swallowed) {
+            // A quick click ends in the frame after the one the advert closed in (the desktop's
+            // mouse stands in for a finger whose press the game sees for a frame first).
+            if (ending) p.swallowed = false;
+            continue;
+        }
         if (!p.down) {
             if (ending && t.phase == TouchPhase::Canceled) continue;
             p.down = true;

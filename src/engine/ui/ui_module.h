@@ -102,6 +102,9 @@ private:
         int id = 0;  // finger id, or -1 for the mouse
         bool down = false;
         bool seen = false;  // present this frame (stale touches are dropped)
+        // A finger that touched an advert covering the screen: until it lifts, it presses
+        // nothing of the game (the tap that closed the advert is no tap on what lay under it).
+        bool swallowed = false;
         Handle<EventTrigger> trigger;
         Handle<Button> button;
         Handle<Toggle> toggle;

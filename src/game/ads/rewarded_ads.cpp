@@ -74,7 +74,11 @@ void ortakicinodullureklam::attach_handlers() {
         rewarded(now->coins);
     });
     handlers_[3] = adReward->attach(VideoEvent::Closed, this, [this](ShowId show) {
-        if (show == 0 || show != shown_ || !waiting_) return;
+        if (show == 0 || !waiting_) return;
+        // Our own video closed, or another offer's took the video this one waited for (both
+        // were pressed while it loaded): either way the wait is over and the offer usable.
+        if (show != shown_ && !show_when_loaded_) return;
+        show_when_loaded_ = false;
         waiting_ = false;
         closed();
     });
@@ -108,10 +112,18 @@ void ortakicinodullureklam::RequestRewardAd() {
     }
 }
 
+void ortakicinodullureklam::update() {
+    // A video that arrived while another advert covered the screen could not be shown then;
+    // it is shown as soon as the screen is free.
+    if (show_when_loaded_ && adReward && adReward->is_loaded()) ShowRewardAd();
+}
+
 void ortakicinodullureklam::ShowRewardAd() {
     if (!adReward || !adReward->is_loaded()) return;
+    const ShowId show = adReward->show();
+    if (show == 0) return;  // something else is on the screen: tried again next frame
     show_when_loaded_ = false;
-    if (const ShowId show = adReward->show(); show != 0) shown_ = show;
+    shown_ = show;
 }
 
 void ortakicinodullureklam::rewarded(int32_t coins_now) {

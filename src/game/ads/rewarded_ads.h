@@ -41,6 +41,7 @@ public:
     engine::Handle<engine::Text> TxtPoints;
 
     void start() override;
+    void update() override;
     void on_destroy() override;
 
     void OnGetMorePointsClicked();

@@ -36,8 +36,8 @@ void set_shown(engine::SceneObject* target, bool shown) {
 
 }  // namespace
 
-void seed_first_run(engine::PrefStore& prefs, int32_t starting_coins, int32_t starting_gercek) {
-    if (prefs.get_int(keys::kFirstRun) == keys::kOwnedMark) return;
+bool seed_first_run(engine::PrefStore& prefs, int32_t starting_coins, int32_t starting_gercek) {
+    if (prefs.get_int(keys::kFirstRun) == keys::kOwnedMark) return true;
 
     // One transaction: a game killed half-way must not keep the marker without the seeds, or
     // the next run would skip the seeding and leave every pack without an open level.
@@ -62,12 +62,15 @@ void seed_first_run(engine::PrefStore& prefs, int32_t starting_coins, int32_t st
             prefs.set_int(key, keys::kOwnedMark);
         }
     }
-    // Not kept: the store has logged why, and the next start seeds again.
-    (void)scope.commit();
+    return scope.commit();
 }
 
 void MainUtility::awake() {
-    seed_first_run(engine().prefs(), startingScore, gercekPara);
+    // Not kept: the player is told, as for any action that could not be saved (a fresh store
+    // on a full disk), and the next start seeds again.
+    if (!seed_first_run(engine().prefs(), startingScore, gercekPara)) {
+        engine().tell_player(engine().prefs().failure_for_player());
+    }
 }
 
 void MainUtility::update() {

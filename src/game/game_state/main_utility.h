@@ -44,8 +44,9 @@ public:
 };
 
 // The first-run seeding: nothing when "FirstRun" holds 3, otherwise every pack's first level
-// opened, starting balances, car 0 and variant 0 of every part owned by every car.
-void seed_first_run(engine::PrefStore& prefs, int32_t starting_coins, int32_t starting_gercek);
+// opened, starting balances, car 0 and variant 0 of every part owned by every car. False when
+// the seeds could not be saved (nothing of them is kept; the next start seeds again).
+bool seed_first_run(engine::PrefStore& prefs, int32_t starting_coins, int32_t starting_gercek);
 
 void register_main_utility(engine::TypeRegistry& reg);
 

@@ -176,7 +176,11 @@ TEST_F(SceneFileTest, BrokenFilesFailWithFileAndPathAndKeepTheCurrentScene) {
          "/objects/0/components/0/count: expected an integer"},
         {R"({"objects": [{"components": [{"type": "Probe", "count": 1.5}]}]})", "expected an integer"},
         {R"({"objects": [{"components": [{"type": "Probe", "count": 99999999999}]}]})", "integer out of range"},
-        {R"({"objects": [{"components": [{"type": "Probe", "speed": 1e999}]}]})", "number overflow"},
+        // A number past any double stops the parser itself; the message still says where.
+        {R"({"objects": [{"components": [{"type": "Probe", "speed": 1e999}]}]})",
+         "bad.json: /objects/0/components/0/speed: number overflow parsing '1e999'"},
+        {R"({"objects": [{"name": "A"}, {"position": [0, 1e400, 0]}]})",
+         "bad.json: /objects/1/position/1: number overflow parsing '1e400'"},
         {R"({"objects": [{"components": [{"type": "Probe", "target": "Missing/Thing"}]}]})",
          "reference 'Missing/Thing' names no object"},
         {R"({"objects": [{"name": "X"}, {"components": [{"type": "Probe", "partner": "X"}]}]})",

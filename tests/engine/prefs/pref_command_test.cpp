@@ -32,9 +32,25 @@ TEST(PrefsCommand, VerbsReadAndWriteTheStore) {
         {{"get", "Third"}, 0, "0.33333334\n", ""},
         {{"set", "--string", "Name", "Ann Lee"}, 0, "", ""},
         {{"set", "--string", "--", "Dash", "--float"}, 0, "", ""},  // after "--", flag-like words are operands
+        // A stored string prints as one line that cannot drive the terminal: controls (C1 too)
+        // and backslashes escaped, UTF-8 kept.
+        {{"set", "--string", "Sign",
+          "\x1b[2J\tX\nY\\Z \xc3\x87"
+          "a\xc4\x9f \xc2\x9b"
+          "1m"},
+         0,
+         "",
+         ""},
+        {{"get", "Sign"},
+         0,
+         "\\x1b[2J\\x09X\\x0aY\\x5cZ \xc3\x87"
+         "a\xc4\x9f \\xc2\\x9b1m\n",
+         ""},
         {{"list"},
          0,
          "Coins\tint\t10000\nDash\tstring\t--float\nDebt\tint\t-2147483648\nName\tstring\tAnn Lee\n"
+         "Sign\tstring\t\\x1b[2J\\x09X\\x0aY\\x5cZ \xc3\x87"
+         "a\xc4\x9f \\xc2\\x9b1m\n"
          "Third\tfloat\t0.33333334\nVolume\tfloat\t0.1\n",
          ""},
         {{"--prefs", "{other}", "set", "Coins", "5"}, 0, "", ""},

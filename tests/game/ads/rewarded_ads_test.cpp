@@ -149,6 +149,68 @@ TEST(AdUnitRewardedVideo, APanelOfferPaysOncePerVisitAndAPreloadedOneOffersOnlyA
     EXPECT_EQ(preloaded->rewardButton.get(), nullptr);  // destroyed with its object
 }
 
+// Two offers share the network's one video, and other adverts may cover the screen: whatever
+// comes between, a pressed offer ends usable again and a video that arrived for it is shown.
+TEST(AdUnitRewardedVideo, AnOfferIsNeverLeftDisabledByAnotherAdvert) {
+    struct Case {
+        const char* name;
+        std::function<void(AdsWorld&, game::ortakicinodullureklam&, game::ortakicinodullureklam&)> steps;
+        int32_t coins;
+    };
+    const auto watch_and_close = [](AdsWorld& w) {
+        w.run_seconds(5.1f);
+        w.ads.press_close();
+        w.run_seconds(0.1f);
+    };
+    const Case cases[] = {
+        {"the second offer pressed while the first one's video loads",
+         [&](AdsWorld& w, game::ortakicinodullureklam& a, game::ortakicinodullureklam& b) {
+             a.OnGetMorePointsClicked();
+             w.run_seconds(0.5f);
+             b.OnGetMorePointsClicked();
+             w.run_seconds(0.6f);
+             EXPECT_EQ(w.ads.overlay(), Overlay::RewardedVideo);
+             watch_and_close(w);
+         },
+         5000},
+        {"the video arrives under an interstitial video",
+         [&](AdsWorld& w, game::ortakicinodullureklam& a, game::ortakicinodullureklam&) {
+             w.ads.placement().initialize("game", true);
+             w.run_seconds(1.1f);
+             a.OnGetMorePointsClicked();
+             ASSERT_NE(w.ads.placement().show(w.ads.settings().interstitial_placement), 0u);
+             w.run_seconds(1.2f);  // loaded under the cover
+             watch_and_close(w);   // the interstitial ends
+             EXPECT_EQ(w.ads.overlay(), Overlay::RewardedVideo) << "the offer's video follows";
+             watch_and_close(w);
+         },
+         5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdsWorld w;
+        engine::Button* button_a = w.make_button("A");
+        engine::Button* button_b = w.make_button("B");
+        auto* a = w.eng.create_object("OfferA")->add_component<game::ortakicinodullureklam>();
+        auto* b = w.eng.create_object("OfferB")->add_component<game::ortakicinodullureklam>();
+        a->BtnReward = engine::Handle<engine::Button>(button_a);
+        b->BtnReward = engine::Handle<engine::Button>(button_b);
+        w.run_seconds(0.1f);
+        c.steps(w, *a, *b);
+        EXPECT_EQ(w.coins(), c.coins);
+        EXPECT_TRUE(button_a->interactable);
+        EXPECT_TRUE(button_b->interactable);
+        // Each offer still plays and pays.
+        for (game::ortakicinodullureklam* offer : {a, b}) {
+            offer->OnGetMorePointsClicked();
+            w.run_seconds(1.1f);
+            EXPECT_EQ(w.ads.overlay(), Overlay::RewardedVideo);
+            watch_and_close(w);
+        }
+        EXPECT_EQ(w.coins(), c.coins + 10000);
+    }
+}
+
 TEST(AdUnitRewardedVideo, ARewardSaturatesAtTheLimitInOneTransaction) {
     AdsWorld w;
     w.prefs.set_int("Coins", std::numeric_limits<int32_t>::max() - 100);

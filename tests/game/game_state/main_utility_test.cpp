@@ -10,6 +10,7 @@
 #include "game/game_state/main_utility.h"
 #include "game/game_state/pack.h"
 #include "game/game_types.h"
+#include "tests/engine/prefs/prefs_test_support.h"
 
 namespace {
 
@@ -62,6 +63,24 @@ TEST_F(MainUtilityTest, SeedingRunsUnlessTheMarkerHoldsThree) {
         EXPECT_EQ(store.get_int("Level3"), c.seeds ? 1 : 9);
         EXPECT_EQ(store.get_int("Coins"), c.seeds ? 10000 : 55);
     }
+}
+
+TEST_F(MainUtilityTest, SeedsTheDiskCannotTakeAreToldToThePlayerAndSeededAgainNextStart) {
+    engine::prefs_test::TempDir tmp;
+    engine::prefs_test::FaultyDisk disk;
+    engine::PrefStore store(tmp.file("prefs.sqlite"));
+    eng.set_prefs(&store);
+    engine::log::Capture cap;
+    cap.silence(true);
+    disk.set(engine::prefs_test::FaultyDisk::Fault::DiskFull);
+    make_utility();
+    disk.set(engine::prefs_test::FaultyDisk::Fault::None);
+    EXPECT_EQ(eng.player_notice(), "Could not save: the disk is full");
+    EXPECT_FALSE(store.has_key("FirstRun")) << "nothing of the seeds is kept";
+    make_utility();
+    EXPECT_EQ(store.get_int("FirstRun"), 3);
+    EXPECT_EQ(store.get_int("Levelbaslangic"), 1);
+    eng.set_prefs(&prefs);
 }
 
 TEST_F(MainUtilityTest, DeveloperKeyHEmptiesTheStoreAndTheNextCreationSeedsItAgain) {

@@ -1,6 +1,7 @@
 #include "engine/kit/ads/simulated_ads.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -301,6 +302,8 @@ void SimulatedAds::advance(float dt) {
 void SimulatedAds::end_overlay(bool closed_by_viewer) {
     OverlayState ended = std::move(overlay_);
     overlay_ = {};
+    pressed_on_overlay_.clear();
+    mouse_pressed_on_overlay_ = false;
     switch (ended.kind) {
         case Overlay::RewardedVideo:
             emit(VideoEvent::Closed, ended.show);
@@ -359,15 +362,34 @@ void SimulatedAds::click(glm::vec2 at, glm::vec2 screen) {
 
 void SimulatedAds::begin_frame(Engine& engine) {
     advance(engine.time().unscaled_delta_time);
-    if (overlay_.kind == Overlay::None) return;
+    if (overlay_.kind == Overlay::None) {
+        pressed_on_overlay_.clear();
+        mouse_pressed_on_overlay_ = false;
+        return;
+    }
     const Input& in = engine.input();
     glm::vec2 screen = in.screen_size();
     if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) screen = {1280.0f, 720.0f};
-    if (in.mouse_button_up(0)) click(in.mouse_position(), screen);
-    for (int i = 0; i < in.touch_count(); ++i) {
+    // A click is a press and a release on this advert: a finger that came down before it
+    // appeared (the tap that asked for it, the tap that closed the advert before it) presses
+    // none of its buttons. The desktop reports the held mouse button as a finger too; while a
+    // finger is down the mouse is not read, so one click is never taken twice.
+    const int touches = in.touch_count();
+    for (int i = 0; i < touches; ++i) {
         const Touch t = in.touch(i);
-        if (t.phase == TouchPhase::Ended) click(t.position, screen);
+        const auto on_overlay = std::find(pressed_on_overlay_.begin(), pressed_on_overlay_.end(), t.finger_id);
+        if (t.phase == TouchPhase::Began) {
+            if (on_overlay == pressed_on_overlay_.end()) pressed_on_overlay_.push_back(t.finger_id);
+        } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+            if (on_overlay == pressed_on_overlay_.end()) continue;
+            pressed_on_overlay_.erase(on_overlay);
+            if (t.phase == TouchPhase::Ended) click(t.position, screen);
+            if (overlay_.kind == Overlay::None) return;  // the fingers of the next advert start afresh
+        }
     }
+    if (touches > 0) return;
+    if (in.mouse_button_down(0)) mouse_pressed_on_overlay_ = true;
+    if (in.mouse_button_up(0) && std::exchange(mouse_pressed_on_overlay_, false)) click(in.mouse_position(), screen);
 }
 
 namespace {

@@ -166,6 +166,8 @@ private:
     std::string placement_banner_;
     BannerPosition placement_banner_position_ = BannerPosition::BottomCenter;
     OverlayState overlay_;
+    std::vector<int> pressed_on_overlay_;  // fingers that came down on the advert showing now
+    bool mouse_pressed_on_overlay_ = false;
     bool fail_next_show_ = false;
     AdId next_ad_ = 1;
     HandlerId next_handler_ = 1;

@@ -86,6 +86,71 @@ TEST(SimulatedAds, AVideoCoversTheUiAndItsDrawnButtonsDoWhatTheySay) {
     EXPECT_EQ(events, (std::vector<std::string>{"loaded", "rewarded", "closed"}));
 }
 
+// The tap that closes an advert, and any finger that touched the advert, end there: nothing
+// under the advert's close button (the pause button of the level that follows) is pressed, and
+// an advert that follows at once (a rewarded video that was waiting) is not closed by it.
+TEST(SimulatedAds, ATapThatClosesAnAdvertPressesNothingUnderItNorTheNextAdvert) {
+    using engine::TouchPhase;
+    struct Case {
+        const char* name;
+        bool second_finger;  // a finger held on the advert, lifted once it has gone
+    };
+    for (const Case c : {Case{"a quick click", false}, Case{"a finger left on the screen", true}}) {
+        SCOPED_TRACE(c.name);
+        AdsOverUi t;
+        engine::ads::PlacementNetwork& net = t.ads->placement();
+        engine::ads::RewardedVideo& video = t.ads->ad_unit().rewarded_video();
+        net.initialize("game", true);
+        video.load({}, "unit");
+        t.seconds(0.2f);
+        ASSERT_NE(net.show("video"), 0u);
+        t.seconds(1.1f);
+        const glm::vec2 x = t.buttons().close.centre();
+        ASSERT_GT(t.buttons().close.size().x, 0.0f);
+        // Each frame as the game runs it: once the interstitial has gone, the video follows.
+        bool followed = false;
+        const auto frame = [&] {
+            t.w.frame();
+            if (!followed && t.ads->overlay() == Overlay::None) followed = video.show() != 0;
+        };
+        ui_test::FakeInput& in = t.w.input;
+        const glm::vec2 other{200.0f, 200.0f};
+        if (c.second_finger) {
+            in.touches = {{1, other, glm::vec2(0.0f), TouchPhase::Began}};
+            frame();
+            in.touches = {{1, other, glm::vec2(0.0f), TouchPhase::Stationary}};
+        }
+        // As the desktop reports a click within one frame: the button went down and up, and the
+        // mouse's stand-in finger begins now and ends in the next frame.
+        in.press(x);
+        in.release(x);
+        in.touches.push_back({0, x, glm::vec2(0.0f), TouchPhase::Began});
+        frame();
+        in.touches.back().phase = TouchPhase::Ended;
+        frame();
+        in.touches.pop_back();
+        ASSERT_TRUE(followed) << "the interstitial was closed";
+        frame();
+        EXPECT_EQ(t.ads->overlay(), Overlay::RewardedVideo) << "the video that followed plays on";
+        t.ads->press_close();
+        frame();
+        if (c.second_finger) {
+            in.touches = {{1, other, glm::vec2(0.0f), TouchPhase::Ended}};
+            frame();
+            in.touches.clear();
+        }
+        frame();
+        EXPECT_TRUE(t.w.take().empty());
+        // The next tap is the player's own.
+        in.touches = {{0, other, glm::vec2(0.0f), TouchPhase::Began}};
+        frame();
+        in.touches = {{0, other, glm::vec2(0.0f), TouchPhase::Ended}};
+        frame();
+        in.touches.clear();
+        EXPECT_EQ(t.w.take(), (std::vector<std::string>{"Pick(1)"}));
+    }
+}
+
 TEST(SimulatedAds, APlacementVideoCanBeSkippedOnlyAfterItsDelayAndClosedOnlyAtItsEnd) {
     AdsOverUi t;
     engine::ads::PlacementNetwork& net = t.ads->placement();
