@@ -291,11 +291,21 @@ void BM_City_WaypointBare(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_City_Waypoint)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond)->Iterations(kFrames);
+BENCHMARK(BM_City_Waypoint)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kFrames);
 BENCHMARK(BM_City_WaypointBare)
     ->Arg(25)
     ->Arg(50)
     ->Arg(100)
     ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(kFrames);

@@ -193,7 +193,7 @@ void BM_City_NavCacheLoad(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_City_Crowd)->Arg(100)->Arg(250)->Arg(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_City_CrowdBare)->Arg(100)->Arg(250)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_City_Crowd)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_City_CrowdBare)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_City_NavBake)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_City_NavCacheLoad)->Unit(benchmark::kMillisecond);

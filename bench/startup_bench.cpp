@@ -1,7 +1,7 @@
 // Start-up as a player meets it: from nothing to the first finished frame of the main menu,
 // with a fresh profile, offscreen at 1280x720 and one llvmpipe raster thread (bench_main.cpp),
 // against its anchor in the same run: SDL up, a window with a GL 3.3 context, one cleared frame
-// shown and finished. And entering a scene: the switch from the main menu to a level's first
+// shown and finished. And entering a scene: the switch from the main menu to a scene's first
 // finished frame, against building that scene alone plus one rendered frame of it.
 //
 //   parkade_bench --benchmark_filter='BM_Startup' --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -121,5 +121,94 @@ void BM_Startup_BareWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Startup_BareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// A run of a fresh profile with the main menu up and drawn a few times (shaders compiled).
+std::unique_ptr<engine::Runtime> menu_runtime() {
+    auto run = windowed_runtime(fresh_profile());
+    if (!run || !run->start("anamenu")) return nullptr;
+    for (int i = 0; i < 5; ++i) run->run_frame();
+    glFinish();
+    return run;
+}
+
+// Entering a scene from the main menu: from asking for it (the load the progress screens start)
+// to its first finished frame. frames: the frames drawn before the scene's own first one.
+void BM_Startup_SceneFirstFrame(benchmark::State& state, const std::string& scene) {
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = menu_runtime();
+        if (!run) {
+            state.SkipWithError("the main menu did not start");
+            return;
+        }
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        const auto load = run->scenes().load_scene_async(scene);
+        frames = 0;
+        while (run->engine().active_scene_name() != scene && !load->failed && frames < 600) {
+            run->run_frame();
+            ++frames;
+        }
+        run->run_frame();
+        glFinish();
+        state.SetIterationTime(seconds_since(t0));
+        state.PauseTiming();
+        run.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
+}
+
+// Its anchor: the same run building the scene alone (the same loader, the menu's templates
+// read), plus one finished frame of the scene once it runs.
+void BM_Startup_SceneBuildPlusFrame(benchmark::State& state, const std::string& scene) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = menu_runtime();
+        if (!run) {
+            state.SkipWithError("the main menu did not start");
+            return;
+        }
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        std::string error;
+        auto built = run->scenes().loader().build_scene(PARKADE_SOURCE_DIR "/content/scenes/" + scene + ".json", scene,
+                                                        run->scenes().build_index_of(scene), error);
+        const double build = seconds_since(t0);
+        if (!built) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.PauseTiming();
+        run->engine().set_pending_scene(std::move(built));
+        for (int i = 0; i < 30; ++i) run->run_frame();
+        glFinish();
+        state.ResumeTiming();
+        const auto t1 = Clock::now();
+        run->run_frame();
+        glFinish();
+        state.SetIterationTime(build + seconds_since(t1));
+        state.PauseTiming();
+        run.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Registered when the program starts, like the BENCHMARK macros.
+const bool g_scene_benchmarks = [] {
+    for (const std::string scene : {"Baslangic", "Garage", "City"}) {
+        benchmark::RegisterBenchmark(("BM_Startup_SceneFirstFrame/" + scene).c_str(), BM_Startup_SceneFirstFrame, scene)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("BM_Startup_SceneBuildPlusFrame/" + scene).c_str(),
+                                     BM_Startup_SceneBuildPlusFrame, scene)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
+    }
+    return true;
+}();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/kit/color_grading.h"
@@ -71,6 +72,18 @@ TEST(SettingsEndToEnd, TheMenuOpensSettingsAndEveryChoiceIsThereAfterARestart) {
         EXPECT_EQ(run.renderer->texture_limit(), 2);
         EXPECT_EQ(run.renderer->quality_level(), 4);
         EXPECT_EQ(run.renderer->pipeline().name, "High");  // the renderer configuration of levels 4 and 5
+    }
+    {
+        // A restart: the main menu already runs at the saved quality and volume.
+        GameRun menu(path);
+        menu.input.quit_at_end = false;
+        ASSERT_TRUE(menu.start("startup"));
+        menu.run(10);
+        ASSERT_EQ(menu.engine->active_scene_name(), "anamenu");
+        EXPECT_EQ(menu.renderer->quality_level(), 4);
+        float db = 0.0f;
+        ASSERT_TRUE(menu.engine->audio().get_mixer_float("volume", db));
+        EXPECT_FLOAT_EQ(db, -12.0f);
     }
     GameRun run(path);  // a restart on the same device
     run.input.quit_at_end = false;

@@ -105,8 +105,9 @@ struct EngineOptions {
     bool dev = false;  // developer keys act
 };
 
-// An asynchronous scene load. Progress rises to 0.9 while loading; with activation held back
-// it stays at 0.9 and never reports done.
+// An asynchronous scene load. Progress is 0.9 once the scene is built (the scene manager
+// builds it when the load starts); with activation held back it stays at 0.9 and never
+// reports done.
 struct AsyncLoad {
     float progress = 0.0f;
     bool is_done = false;

@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 const std::array<PipelineConfig, 3> kTiers = {{
     {"Low", false, 512, 40.0f, 0, 2},
-    {"Medium", true, 1024, 40.0f, 2, 4},
+    {"Medium", true, 1024, 40.0f, 2, 6},
     {"High", true, 2048, 60.0f, 4, 7},
 }};
 }  // namespace

@@ -20,8 +20,9 @@ struct PipelineConfig {
     int msaa_samples = 0;           // 0 none, else 2, 4 or 8
     int pixel_light_count = 4;      // point and spot lights per camera besides the sun
 
-    // The built-in tiers: 0 low (no shadows, no MSAA, 2 lights), 1 medium (1024 shadows, 2x,
-    // 4 lights), 2 high (2048 shadows, 4x, 7 lights). Other values are clamped.
+    // The built-in tiers: 0 low (no shadows, no MSAA, 2 lights), 1 medium (1024 shadows over
+    // 40 m, 2x, 6 lights), 2 high (2048 shadows over 60 m, 4x, 7 lights). Other values are
+    // clamped.
     static const PipelineConfig& tier(int index);
 };
 

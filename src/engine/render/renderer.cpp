@@ -26,10 +26,11 @@ namespace engine {
 
 namespace {
 
-// Pairs of levels share a renderer configuration: 0-1 low, 2-3 medium, 4-5 high.
+// Pairs of levels share a band: 0-1 low, 2-3 medium, 4-5 high; the first of each pair is the
+// cheaper one.
 const std::vector<QualityLevel> kQualityLevels = {
-    {"Very Low", 0, 1, 0}, {"Low", 0, 2, 0},       {"Medium", 1, 4, 0},
-    {"High", 1, 6, 2},     {"Very High", 2, 7, 4}, {"Ultra", 2, 7, 8},
+    {"Very Low", 0, true}, {"Low", 0, false},      {"Medium", 1, true},
+    {"High", 1, false},    {"Very High", 2, true}, {"Ultra", 2, false},
 };
 
 // Common window sizes offered in the resolution list; entries larger than the desktop are left out.
@@ -828,10 +829,19 @@ void Renderer::set_quality_level(int level, bool apply_expensive_changes) {
     }
     quality_level_ = clamped;
     const QualityLevel& q = kQualityLevels[static_cast<size_t>(clamped)];
-    PipelineConfig config = PipelineConfig::tier(q.pipeline_tier);
-    config.pixel_light_count = q.pixel_light_count;
-    config.msaa_samples = apply_expensive_changes ? q.msaa_samples : anti_aliasing_;
+    PipelineConfig config = level_config(clamped, PipelineConfig::tier(q.band));
+    if (!apply_expensive_changes) config.msaa_samples = anti_aliasing_;
     set_pipeline(config);
+}
+
+PipelineConfig Renderer::level_config(int level, const PipelineConfig& band) {
+    const int clamped = std::clamp(level, 0, static_cast<int>(kQualityLevels.size()) - 1);
+    PipelineConfig config = band;
+    if (kQualityLevels[static_cast<size_t>(clamped)].lower) {
+        config.shadow_resolution = std::max(64, band.shadow_resolution / 2);
+        config.pixel_light_count = std::max(0, band.pixel_light_count - 1);
+    }
+    return config;
 }
 
 void Renderer::set_pipeline(const PipelineConfig& config) {

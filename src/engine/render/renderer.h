@@ -44,12 +44,15 @@ struct DisplayMode {
     bool operator==(const DisplayMode&) const = default;
 };
 
-// One entry of the quality table the settings pages index.
+// One entry of the quality table the settings pages index. The six levels come in three bands,
+// each a renderer configuration (PipelineConfig::tier, or the pipeline asset an option panel
+// switches to): 0-1 low (no shadows, no MSAA), 2-3 medium (sun shadows, 2x MSAA), 4-5 high
+// (sharper shadows further out, 4x MSAA). The lower level of each band draws its band more
+// cheaply: a shadow map half the size and one point or spot light fewer.
 struct QualityLevel {
     const char* name;
-    int pipeline_tier;      // PipelineConfig::tier: shadows and their map size
-    int pixel_light_count;  // point and spot lights per camera besides the main sun
-    int msaa_samples;       // applied only with the expensive changes
+    int band;    // PipelineConfig::tier
+    bool lower;  // the cheaper level of its band
 };
 
 class Renderer : public EngineModule {
@@ -93,10 +96,12 @@ public:
 
     // Quality and screen settings ---------------------------------------------------------------
     static const std::vector<QualityLevel>& quality_levels();
+    // `band`, the configuration of the level's band, as level `level` (clamped) draws it.
+    static PipelineConfig level_config(int level, const PipelineConfig& band);
     int quality_level() const { return quality_level_; }
-    // Clamped to the table. Switches to the level's pipeline tier and light count; the
-    // expensive change, the level's anti-aliasing (multisampled buffers are remade), only
-    // when asked for.
+    // Clamped to the table. Switches to the level's configuration (its band's tier as the
+    // level draws it); the expensive change, the level's anti-aliasing (multisampled buffers
+    // are remade), only when asked for.
     void set_quality_level(int level, bool apply_expensive_changes = true);
     // The renderer configuration in force (a quality level's tier or an asset set by hand).
     const PipelineConfig& pipeline() const { return pipeline_; }

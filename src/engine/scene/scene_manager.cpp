@@ -6,9 +6,8 @@
 
 namespace engine {
 namespace {
-// Asynchronous loads rise in steps of this much per frame up to 0.9, so progress screens
-// show a moving bar even for a small scene.
-constexpr float kAsyncProgressStep = 0.3f;
+// What an asynchronous load reports once its scene is built and waits for activation.
+constexpr float kLoadedProgress = 0.9f;
 }  // namespace
 
 SceneManager::SceneManager(Engine& engine) : engine_(engine), loader_(engine.options().content_dir) {}
@@ -103,7 +102,11 @@ std::shared_ptr<AsyncLoad> SceneManager::start_async(std::string_view name, int 
         op->failed = true;
         return op;
     }
-    async_loads_.push_back(PendingLoad{std::move(s), op, 0});
+    // The scene is built before the call returns, so the load reports what is true at once:
+    // loaded, waiting only for activation (a progress screen shows 90% rather than a bar
+    // that pretends to move while the player waits frames for nothing).
+    op->progress = kLoadedProgress;
+    async_loads_.push_back(PendingLoad{std::move(s), op});
     return op;
 }
 
@@ -114,12 +117,10 @@ std::shared_ptr<AsyncLoad> SceneManager::load_scene_async(int build_index) {
     return start_async("", build_index);
 }
 
-void SceneManager::begin_frame(Engine&) {
+void SceneManager::render(Engine&) {
     for (size_t i = 0; i < async_loads_.size(); ++i) {
         PendingLoad& p = async_loads_[i];
-        ++p.frames_loading;
-        p.async->progress = std::min(0.9f, p.async->progress + kAsyncProgressStep);
-        if (p.async->progress >= 0.9f && p.async->allow_scene_activation && !engine_.has_pending_scene()) {
+        if (p.async->allow_scene_activation && !engine_.has_pending_scene()) {
             // Activates at the end of this frame; done from then on.
             engine_.set_pending_scene(std::move(p.scene));
             auto op = p.async;

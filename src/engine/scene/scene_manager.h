@@ -23,8 +23,10 @@ class SceneManager final : public EngineModule {
 public:
     explicit SceneManager(Engine& engine);
     void attach(Services& s) override { s.scenes = this; }
-    // Advances the asynchronous loads (progress, activation).
-    void begin_frame(Engine& engine) override;
+    // Activates the asynchronous loads that are allowed to, after the frame's callbacks and
+    // before the engine swaps scenes: a load asked for during a frame is the next frame's
+    // scene, with no frames of waiting in between.
+    void render(Engine& engine) override;
 
     const std::vector<std::string>& build_scenes() const { return build_scenes_; }
     int build_index_of(std::string_view name) const;
@@ -53,7 +55,6 @@ private:
     struct PendingLoad {
         std::unique_ptr<Scene> scene;
         std::shared_ptr<AsyncLoad> async;
-        int frames_loading = 0;
     };
     std::unique_ptr<Scene> build_scene(std::string_view name, int index);
     std::shared_ptr<AsyncLoad> start_async(std::string_view name, int index);

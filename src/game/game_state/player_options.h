@@ -27,6 +27,11 @@ inline constexpr const char* kTrailerAssist = "TrailerAssist";
 inline constexpr const char* kParkingGuide = "ParkingGuide";
 // 1: a ghost of the best run of the level drives beside the player.
 inline constexpr const char* kGhost = "Ghost";
+// 1: the render scale and then the quality band are lowered while frames are too slow, and
+// raised again when they fit (off by default: it moves the chosen quality level).
+inline constexpr const char* kAutoQuality = "AutoQuality";
+// Index of the scale of the 3D picture: 0 100%, 1 85%, 2 70%, 3 50% (the interface stays sharp).
+inline constexpr const char* kRenderScale = "RenderScale";
 
 // The saved value of `key`, or the option's default when the player never chose.
 int option(const engine::PrefStore& prefs, const char* key);

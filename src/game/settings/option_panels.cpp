@@ -143,7 +143,8 @@ void gga::switch_pipeline(int level) const {
     } else if (level == 4 || level == 5) {
         asset = hQuality.get();
     }
-    if (asset) r->set_pipeline(asset->config());
+    // The band's configuration, as the level draws it (the lower level of a band more cheaply).
+    if (asset) r->set_pipeline(engine::Renderer::level_config(level, asset->config()));
 }
 
 void gga::start() {

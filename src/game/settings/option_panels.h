@@ -68,7 +68,8 @@ public:
     void start() override;
 };
 
-// Quality list plus renderer configuration, and the two-way "HumanBot" choice.
+// Quality list plus renderer configuration, and the two-way "HumanBot" choice. A level draws
+// its band's configuration, the lower level of each band more cheaply (Renderer::level_config).
 class gga : public engine::Component {
 public:
     /// Quality list ("Quality"). [Default: none]

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_module.h"
 #include "engine/ui/widgets.h"
 #include "game/game_state/player_options.h"
+#include "game/settings/auto_quality.h"
 
 namespace game {
 
@@ -17,6 +18,7 @@ void apply_player_options(engine::Engine& eng) {
     if (engine::UiModule* ui = eng.ui()) {
         ui->set_text_scale(options::text_scale(options::option(eng.prefs(), options::kTextSize)));
     }
+    quality_governor(eng).refresh_choices();
 }
 
 void PrefChoice::start() {

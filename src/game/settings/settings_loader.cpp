@@ -7,6 +7,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/camera.h"
+#include "game/settings/auto_quality.h"
 #include "game/settings/pref_choice.h"
 #include "game/settings/settings.h"
 #include "game/settings/settings_keys.h"
@@ -15,6 +16,8 @@ namespace game {
 
 void SettingsLoader::start() {
     apply_ambient_sound();
+    // The first scene of a run puts back the saved quality, volume and display.
+    quality_governor(engine());
     apply_player_options(engine());
     main_camera();
     // The choices that act beyond the settings screen hold in every scene and after a restart,

@@ -1,6 +1,8 @@
 // Present in every scene: plays or stops the scene's ambient sound as the settings say, names
 // the main camera on which the screen effects and the frame-rate overlay live, and applies the
-// saved texture limit, vertical sync, colour grading and overlay choices to the scene.
+// saved texture limit, vertical sync, colour grading and overlay choices to the scene. The
+// first one of a run also puts back the saved quality level, master volume, full screen and
+// screen mode (QualityGovernor), so they hold before the settings screen is ever opened.
 #pragma once
 
 #include "engine/core/component.h"

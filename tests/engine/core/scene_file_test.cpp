@@ -247,13 +247,13 @@ TEST_F(SceneFileTest, AsyncLoadReportsProgressAndHoldsActivation) {
     ASSERT_TRUE(eng.scenes().load_scene(0));
     eng.run_frame();
 
-    // Held back: never more than 0.9, never done, the old scene stays.
+    // Held back: built at once (0.9), never done, the old scene stays.
     auto held = eng.scenes().load_scene_async("b");
     held->allow_scene_activation = false;
-    EXPECT_FLOAT_EQ(held->progress, 0.0f);
+    EXPECT_FLOAT_EQ(held->progress, 0.9f);
     for (int i = 0; i < 20; ++i) {
         eng.run_frame();
-        EXPECT_LE(held->progress, 0.9f);
+        EXPECT_FLOAT_EQ(held->progress, 0.9f);
         EXPECT_FALSE(held->is_done);
     }
     EXPECT_EQ(eng.active_scene_name(), "a");
@@ -263,20 +263,12 @@ TEST_F(SceneFileTest, AsyncLoadReportsProgressAndHoldsActivation) {
     EXPECT_EQ(eng.active_scene_name(), "b");
     EXPECT_EQ(eng.active_scene_index(), 1);
 
-    // Not held: rises to 0.9 over a few frames, then the scene switches.
+    // Not held: the scene of the very next frame, no frames spent waiting for nothing.
     auto free_load = eng.scenes().load_scene_async(0);
-    float last = free_load->progress;
-    int frames = 0;
-    while (!free_load->is_done && frames < 20) {
-        eng.run_frame();
-        ++frames;
-        if (!free_load->is_done) {
-            EXPECT_GE(free_load->progress, last);
-            last = free_load->progress;
-        }
-    }
+    EXPECT_FLOAT_EQ(free_load->progress, 0.9f);
+    eng.run_frame();
     EXPECT_TRUE(free_load->is_done);
-    EXPECT_GT(frames, 1);
+    EXPECT_FLOAT_EQ(free_load->progress, 1.0f);
     EXPECT_EQ(eng.active_scene_name(), "a");
 
     ASSERT_TRUE(eng.scenes().reload_scene());

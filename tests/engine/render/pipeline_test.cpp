@@ -14,19 +14,20 @@ using engine::Camera;
 using engine::Color;
 using engine::PipelineConfig;
 
-TEST(RenderQuality, LevelsPickTheirTierAndOnlyExpensiveChangesTouchAntiAliasing) {
+TEST(RenderQuality, EveryLevelDrawsItsOwnConfigurationAndOnlyExpensiveChangesTouchAntiAliasing) {
     engine::Renderer r(nullptr);
     struct Case {
         int level;
         bool expensive;
         bool shadows;
         int shadow_resolution;
-        int msaa;  // expected after the call; the previous call left 8 or 0 samples
+        int msaa;  // expected after the call; the previous call left 4 or 0 samples
+        int lights;
     };
     const Case cases[] = {
-        {0, true, false, 512, 0}, {1, true, false, 512, 0}, {2, true, true, 1024, 0},  {3, true, true, 1024, 2},
-        {4, true, true, 2048, 4}, {5, true, true, 2048, 8}, {0, false, false, 512, 8},  // the 8 samples of level 5 stay
-                                                                                        // without expensive changes
+        {0, true, false, 256, 0, 1},  {1, true, false, 512, 0, 2}, {2, true, true, 512, 2, 5},
+        {3, true, true, 1024, 2, 6},  {4, true, true, 1024, 4, 6}, {5, true, true, 2048, 4, 7},
+        {0, false, false, 256, 4, 1},  // the 4 samples of level 5 stay without expensive changes
     };
     for (const Case& c : cases) {
         r.set_quality_level(c.level, c.expensive);
@@ -34,8 +35,18 @@ TEST(RenderQuality, LevelsPickTheirTierAndOnlyExpensiveChangesTouchAntiAliasing)
         EXPECT_EQ(r.pipeline().shadows, c.shadows) << "level " << c.level;
         EXPECT_EQ(r.pipeline().shadow_resolution, c.shadow_resolution) << "level " << c.level;
         EXPECT_EQ(r.anti_aliasing(), c.msaa) << "level " << c.level << " expensive " << c.expensive;
-        EXPECT_EQ(r.pixel_light_count(),
-                  engine::Renderer::quality_levels()[static_cast<size_t>(c.level)].pixel_light_count);
+        EXPECT_EQ(r.pixel_light_count(), c.lights) << "level " << c.level;
+    }
+    // No two levels draw alike: each one up costs more in shadows, samples or lights.
+    for (int level = 1; level < static_cast<int>(engine::Renderer::quality_levels().size()); ++level) {
+        const auto& q = engine::Renderer::quality_levels();
+        const PipelineConfig lo = engine::Renderer::level_config(level - 1, PipelineConfig::tier(q[level - 1].band));
+        const PipelineConfig hi = engine::Renderer::level_config(level, PipelineConfig::tier(q[level].band));
+        const bool more = hi.shadows > lo.shadows || hi.shadow_resolution > lo.shadow_resolution ||
+                          hi.msaa_samples > lo.msaa_samples || hi.pixel_light_count > lo.pixel_light_count;
+        const bool less = hi.shadow_resolution < lo.shadow_resolution || hi.msaa_samples < lo.msaa_samples ||
+                          hi.pixel_light_count < lo.pixel_light_count;
+        EXPECT_TRUE(more && !less) << "level " << level << " against " << level - 1;
     }
     engine::RenderPipelineAsset asset;
     asset.shadows = false;

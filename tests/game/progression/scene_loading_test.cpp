@@ -27,7 +27,7 @@ const char* const kMenuScene = R"([
         {"name": "Value", "components": [{"type": "Text"}]}]},
     {"name": "Play", "components": [{"type": "Button"}]}])";
 
-TEST_F(ScreenTest, MenuProgressShowsZeroToNinetyPercentThenSwitches) {
+TEST_F(ScreenTest, MenuProgressShowsZeroAndTheSceneFollowsWithoutWaitingFrames) {
     write_scene("anamenu", kMenuScene);
     enter("anamenu");
     EXPECT_FALSE(shown("Panel"));  // hidden from creation
@@ -42,8 +42,10 @@ TEST_F(ScreenTest, MenuProgressShowsZeroToNinetyPercentThenSwitches) {
         frames(1);
     }
     EXPECT_EQ(eng->active_scene_name(), "Garage");
-    EXPECT_EQ(seen.front(), "0%");
-    EXPECT_GT(seen.size(), 2u);  // the bar moved before the switch
+    // The scene is built at once: the panel says so and the scene follows at the end of the
+    // frame, with no frames of a bar that pretends to move.
+    EXPECT_EQ(seen.front(), "90%");
+    EXPECT_LE(seen.size(), 2u);
     for (const std::string& s : seen) EXPECT_LE(std::stoi(s), 90) << s;
 }
 
@@ -98,19 +100,18 @@ TEST_F(ScreenTest, BuildIndexScreenFillsItsBarAndOpensTheIndex) {
     EXPECT_LE(bar.back(), 1.0f);
 }
 
-TEST_F(ScreenTest, StartupLoaderOpensSceneOneShowingTheRawProgress) {
+TEST_F(ScreenTest, StartupLoaderShowsTheRawProgressAndOpensSceneOneAfterItsFirstFrame) {
     write_scene("startup", R"([{"name": "Loader", "components": [{"type": "loadManager", "progressBar": "Bar"}]},
         {"name": "Bar", "components": [{"type": "Slider"}]}])");
     enter("startup");
-    std::vector<float> bar;
-    while (eng->active_scene_index() == 0 && bar.size() < 20) {
-        frames(1);
-        if (eng->active_scene_index() == 0) bar.push_back(component<engine::Slider>("Bar")->value);
-    }
+    engine::Slider* bar = component<engine::Slider>("Bar");
+    // The first frame of the start-up scene (the splash the player sees) asks for scene 1;
+    // the bar shows its progress as it stands (built: 0.9) and the next frame is scene 1's.
+    std::vector<float> shown;
+    bar->add_listener(bar, [&](float v) { shown.push_back(v); });
+    frames(1);
     EXPECT_EQ(eng->active_scene_index(), 1);
-    ASSERT_FALSE(bar.empty());
-    EXPECT_GT(bar.back(), 0.0f);
-    EXPECT_LE(bar.back(), 0.9f);
+    EXPECT_EQ(shown, std::vector<float>{0.9f});
 }
 
 // --- the fading loading screen -------------------------------------------------------------------
@@ -128,20 +129,17 @@ TEST_F(LoadingEkraniTest, HoldsTheNewSceneBackUntilOpaqueThenFadesOutOverIt) {
     ASSERT_TRUE(LoadingEkrani::current(*eng));
     EXPECT_FLOAT_EQ(panel()->color.a, 0.0f);  // starts invisible
 
-    // Loading itself is done within a few frames; the switch still waits for the fade-in.
-    bool opaque_before_switch = false;
+    // Loading itself is done at once; the switch still waits for the fade-in, and the last
+    // frame of the old scene is drawn under the opaque cover.
     int frame = 0;
     while (eng->active_scene_name() == "anamenu" && frame < 200) {
+        EXPECT_LT(panel()->color.a, 1.0f) << "opaque, yet the old scene stays";
         frames(1);
         ++frame;
-        if (eng->active_scene_name() != "anamenu") break;
-        if (panel()->color.a >= 1.0f) {
-            opaque_before_switch = true;
-            EXPECT_EQ(caption()->text, "Yükleniyor %90");
-        }
     }
     EXPECT_EQ(eng->active_scene_name(), "Garage");
-    EXPECT_TRUE(opaque_before_switch);
+    EXPECT_FLOAT_EQ(panel()->color.a, 1.0f);
+    EXPECT_EQ(caption()->text, "Yükleniyor %90");
     EXPECT_GE(frame, 40);  // 1 / 1.25 per s = 0.8 s at 0.02 s a frame
 
     // Over the new scene: the same object fades out and hides itself.

@@ -90,7 +90,7 @@ TEST_F(Panels, ThePanelSetsVolumeFullScreenResolutionAndQuality) {
     EXPECT_EQ(renderer.screen_size(), glm::ivec2(800, 600));
     panel->SetQuality(5);
     EXPECT_EQ(renderer.quality_level(), 5);
-    EXPECT_EQ(renderer.anti_aliasing(), 8);  // with the expensive changes
+    EXPECT_EQ(renderer.anti_aliasing(), 4);  // with the expensive changes
     eng.remove_module(&audio);
 }
 
@@ -114,15 +114,21 @@ TEST_F(Panels, TheQualityListSwitchesRendererConfigurationsByBandsAndResetsAnOdd
     EXPECT_EQ(g->quality->value, 4);
     EXPECT_EQ(renderer.pipeline().name, "H");
 
+    // Each band's asset (1024 shadows, 4 lights here), the lower level of a band more cheaply.
     struct Case {
         int level;
         const char* pipeline;
+        int shadow_resolution, msaa, lights;
     };
-    for (const Case c : {Case{0, "L"}, Case{1, "L"}, Case{2, "M"}, Case{3, "M"}, Case{5, "H"}}) {
+    for (const Case c : {Case{0, "L", 512, 0, 3}, Case{1, "L", 1024, 0, 4}, Case{2, "M", 512, 2, 3},
+                         Case{3, "M", 1024, 2, 4}, Case{4, "H", 512, 4, 3}, Case{5, "H", 1024, 4, 4}}) {
         g->SetQuality(c.level);
         EXPECT_EQ(prefs.get_int("Quality"), c.level);
         EXPECT_EQ(renderer.quality_level(), c.level);
         EXPECT_EQ(renderer.pipeline().name, c.pipeline) << "level " << c.level;
+        EXPECT_EQ(renderer.pipeline().shadow_resolution, c.shadow_resolution) << "level " << c.level;
+        EXPECT_EQ(renderer.anti_aliasing(), c.msaa) << "level " << c.level;
+        EXPECT_EQ(renderer.pixel_light_count(), c.lights) << "level " << c.level;
     }
     g->SetHumanBot(1);
     EXPECT_EQ(prefs.get_int("HumanBot"), 1);

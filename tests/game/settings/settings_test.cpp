@@ -149,6 +149,7 @@ TEST_F(SettingsScreen, TheTextureChoiceReachesTheRendererAndIsAppliedWhenTheScre
 }
 
 TEST_F(SettingsScreen, QualityIsShownAtStartButAppliedOnlyWhenPicked) {
+    frames();  // the run's first scene (its loader puts a saved quality back once per run)
     prefs.set_int("Quality", 4);
     renderer.set_quality_level(1);
     build();
