@@ -165,6 +165,8 @@ def write(key, design):
                 {"name": "Helper", "template": "BayArrow", "position": [r2(ex), 0.0, r2(ez)]}]
     if design.get("guide"):
         children[-1]["active"] = True
+    if "Flyover" in kept:  # the opening shot of a level whose bay the car cannot see
+        children.append(kept["Flyover"])
     for name in design.get("keep", []):
         children.append(kept[name])
     children.append({"name": "Obstacles", "children": obstacles})

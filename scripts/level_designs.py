@@ -45,7 +45,7 @@ DESIGNS = {
                   ("B", 10, 30), ("S", 6)],
         "lane": {"kind": "cone", "half": 2.3, "step": 2.5, "from": 2.0, "until": 6.0},
         "gap": 3.4,
-        "objective": "Weave out and back down the lane and park within 0:50",
+        "objective": "Weave out and back down the lane and park within 0:38",
     },
     # Pack 4: the multi-storey car park.
     "4/3": {
@@ -131,13 +131,13 @@ DESIGNS = {
         "moves": [("S", 8), ("B", 8, -90), ("S", 4)],
         "lane": {"kind": "cone", "half": 2.4, "step": 2.5, "from": 2.0, "until": 5.0},
         "gap": 3.2,
-        "objective": "Turn hard left into the narrow gap within 1:00",
+        "objective": "Turn hard left into the narrow gap within 0:18",
     },
     "z/4": {
         "moves": [("S", 4), ("B", 10, 30), ("S", 11), ("RB", 8, -60), ("R", 6)],
         "lane": {"kind": "cone", "half": 2.5, "step": 2.5, "from": 2.0, "until": 14.0, "sides": "L"},
         "gap": 3.2,
-        "objective": "Drive past the gap, then back into it on the right within 1:05",
+        "objective": "Drive past the gap, then back into it on the right within 0:34",
     },
     # Classic: the supermarket.
     "Day_Car/0": {

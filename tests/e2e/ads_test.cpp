@@ -10,6 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/widgets.h"
+#include "game/ads/rewarded_ads.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -67,8 +68,10 @@ TEST(AdsEndToEnd, TheFinishMenuOfferPlaysAVideoOverTheGameAndPaysItsRewardOnce) 
         EXPECT_TRUE(run.runtime->ads().overlay_finished());
         run.runtime->ads().press_close();
         run.run(2);
-        EXPECT_EQ(run.prefs.get_int("Coins"), coins + 5000);
-        EXPECT_EQ(run.prefs.get_int("Gercek"), gercek + 40);
+        const auto* ad = offer->get_component<game::ortakodul>();
+        ASSERT_NE(ad, nullptr);
+        EXPECT_EQ(run.prefs.get_int("Coins"), coins + ad->coinpara);
+        EXPECT_EQ(run.prefs.get_int("Gercek"), gercek + ad->oaPara);
         EXPECT_FALSE(button->interactable);
         EXPECT_TRUE(run.engine->find("HUD/FinishMenu/Offer/Reward")->active_self());
     }

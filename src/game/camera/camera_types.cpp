@@ -3,6 +3,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "game/camera/bay_flyover.h"
 #include "game/camera/collision_cameras.h"
 #include "game/camera/drag_camera.h"
 #include "game/camera/follow_markers.h"
@@ -99,6 +100,7 @@ void register_camera_types(engine::TypeRegistry& reg) {
     register_collision_cameras(reg);
     register_orbit_zoom_cameras(reg);
     register_follow_markers(reg);
+    register_bay_flyover(reg);
 }
 
 }  // namespace game
