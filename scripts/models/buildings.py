@@ -4,9 +4,9 @@ each way about the origin), shaped at the building's own footprint and storey co
 stretched back its windows keep their size: a 4 m shop floor with shop windows under a fascia,
 3 m storeys with a band between them, a parapet.
 
-Windows are single quads standing a hand's breadth proud of the wall (a city shows a few
-thousand, and a software renderer pays for every triangle); some panes are lit. The wall is
-the first material, so a scene's colour paints it.
+Each wall is one grid of quads in its own plane, wall and panes side by side, so no pixel of a
+facade is shaded twice (a software renderer pays for every one); some panes are lit. The wall
+is the first material, so a scene's colour paints it.
 
 Run it after moving or resizing a building: it writes one model per footprint (storeys and
 windows along each side) and names it on every building of the scenes below.
@@ -26,7 +26,7 @@ PLINTH = Material("Plinth", hexcolor("#5d5a55"))
 GLASS = Material("Glass", hexcolor("#2b3f55"))
 LIT = Material("GlassLit", hexcolor("#f3d99a"), emission=(0.55, 0.45, 0.25))
 TRIM = Material("Trim", hexcolor("#e4ddd0"))
-SHOP = Material("Shopfront", hexcolor("#9fc4d8"), emission=(0.12, 0.16, 0.2))
+SHOP = Material("Shopfront", hexcolor("#9fc4d8"))
 
 GROUND = 4.0
 STOREY = 3.0
@@ -61,9 +61,23 @@ def face_quad(m, mat, face, half, u0, u1, v0, v1, proud):
     m.quad(mat, *pts)
 
 
-def band(m, mat, w, d, y0, y1, proud):
-    """A band round all four walls (a storey line, the fascia): a box a little larger."""
-    m.box(mat, (0, (y0 + y1) / 2, 0), (w + 2 * proud, y1 - y0, d + 2 * proud))
+def rows_and_cells(m, face, half, length, rows):
+    """One wall as a grid of quads in the wall's own plane, nothing laid over anything: a row is
+    (v0, v1, material) for a plain band, or (v0, v1, material, cells) for a row of windows, the
+    cells [(u0, u1, material)] and the wall's material between them."""
+    for row in rows:
+        v0, v1, mat = row[:3]
+        if len(row) == 3:
+            face_quad(m, mat, face, half, -length / 2, length / 2, v0, v1, 0.0)
+            continue
+        u = -length / 2
+        for u0, u1, cell in row[3]:
+            if u0 > u:
+                face_quad(m, mat, face, half, u, u0, v0, v1, 0.0)
+            face_quad(m, cell, face, half, u0, u1, v0, v1, 0.0)
+            u = u1
+        if u < length / 2:
+            face_quad(m, mat, face, half, u, length / 2, v0, v1, 0.0)
 
 
 def building(key, seed):
@@ -73,26 +87,24 @@ def building(key, seed):
     top = GROUND + STOREY * (storeys - 1)
     height = top + PARAPET
     m = Mesh()
-    # The wall itself, the shop floor's plinth and the parapet's cap.
-    m.box(WALL, (0, height / 2, 0), (W, height, D))
-    band(m, PLINTH, W, D, 0.0, 0.5, 0.03)
-    band(m, TRIM, W, D, GROUND - 0.5, GROUND, 0.06)
-    band(m, TRIM, W, D, height - 0.2, height, 0.06)
+    # The roof; the walls are quads in their own planes (no window is drawn over a wall, so a
+    # software renderer shades every pixel of a facade once).
+    m.quad(TRIM, (-W / 2, height, D / 2), (W / 2, height, D / 2), (W / 2, height, -D / 2), (-W / 2, height, -D / 2))
     for face, length, half in (("+z", W, D / 2), ("-z", W, D / 2), ("+x", D, W / 2), ("-x", D, W / 2)):
         bays = round(length / BAY)
-        # Shop windows, one to about three bays, between the fascia and the plinth.
         shops = max(1, bays // 3)
-        for k in range(shops):
-            u0 = -length / 2 + 0.6 + k * (length - 1.2) / shops
-            u1 = u0 + (length - 1.2) / shops - 0.8
-            face_quad(m, SHOP, face, half, u0, u1, 0.6, GROUND - 0.7, 0.02)
+        span = (length - 1.2) / shops
+        shop_cells = [(-length / 2 + 0.6 + k * span, -length / 2 + 0.6 + (k + 1) * span - 0.8, SHOP) for k in range(shops)]
+        rows = [(0.0, 0.5, PLINTH), (0.5, GROUND - 0.7, WALL, shop_cells), (GROUND - 0.7, GROUND, TRIM)]
         for s in range(1, storeys):
             y = GROUND + STOREY * (s - 1)
+            cells = [(-length / 2 + BAY * (b + 0.5) - 0.8, -length / 2 + BAY * (b + 0.5) + 0.8,
+                      LIT if rnd.random() < 0.18 else GLASS) for b in range(bays)]
             if s > 1:
-                band(m, TRIM, W, D, y - 0.12, y, 0.03)
-            for b in range(bays):
-                u = -length / 2 + BAY * (b + 0.5)
-                face_quad(m, LIT if rnd.random() < 0.18 else GLASS, face, half, u - 0.8, u + 0.8, y + 0.8, y + 2.5, 0.02)
+                rows.append((y, y + 0.12, TRIM))
+            rows += [(y + (0.12 if s > 1 else 0.0), y + 0.8, WALL), (y + 0.8, y + 2.5, WALL, cells), (y + 2.5, y + STOREY, WALL)]
+        rows += [(top, height - 0.2, WALL), (height - 0.2, height, TRIM)]
+        rows_and_cells(m, face, half, length, rows)
     m.fit((-0.5, -0.5, -0.5), (0.5, 0.5, 0.5))
     m.first("Paint")
     return m

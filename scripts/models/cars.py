@@ -73,7 +73,7 @@ def car_sizes(template):
     return size
 
 
-def body_profile(L, y0, y1, wheels, nose, tail):
+def body_profile(L, y0, y1, wheels, nose, tail, arch_steps=8):
     """The lower body's side: bottom with two wheel arches, nose, bonnet/deck line, tail.
     Returns points (z, y) counter-clockwise and the material of each edge."""
     pts, mats = [], []
@@ -85,7 +85,7 @@ def body_profile(L, y0, y1, wheels, nose, tail):
     add((-L / 2 + 0.1, y0), TRIM)
     for zw, yw, r in sorted(wheels):
         ra = r + 0.06
-        for p in arc(zw, yw, ra, 185, -5, 8):
+        for p in arc(zw, yw, ra, 185, -5, arch_steps):
             add(p, TRIM)
         mats[-1] = TRIM
     add((L / 2 - 0.12, y0), None)
@@ -137,7 +137,10 @@ def cabin(mesh, zr_base, zr_roof, zf_roof, zf_base, y1, y2, wb, wt, pillar_z):
 STREET_CARS = [("street_hatchback", "hatch"), ("street_saloon", "saloon"), ("street_estate", "estate")]
 
 
-def build_car(template, kind):
+def build_car(template, kind, street=False):
+    """A garage car, or (`street`) one of the cars the streets and car parks fill with: the same
+    shape in fewer triangles (rounder arches and door seams are what a player looks at in the
+    garage, not in a row of a hundred cars)."""
     s = car_sizes(template)
     by, bs = s["Body"]["position"][1], s["Body"]["scale"]
     W, H, L = bs
@@ -151,7 +154,7 @@ def build_car(template, kind):
     m = Mesh()
     nose = {"hatch": 0.16, "saloon": 0.14, "pickup": 0.12, "estate": 0.15, "sports": 0.2}[kind]
     tail = {"hatch": 0.1, "saloon": 0.12, "pickup": 0.06, "estate": 0.1, "sports": 0.16}[kind]
-    prof, mats = body_profile(L, y0, y1, wheels, nose, tail)
+    prof, mats = body_profile(L, y0, y1, wheels, nose, tail, arch_steps=4 if street else 8)
     extrude_side(m, PAINT, prof, mats, W / 2, 0.07, inset_top=0.05)
 
     # Glasshouse per body style: where the windscreen starts, the roof, the rear screen.
@@ -199,7 +202,7 @@ def build_car(template, kind):
         m.box(PAINT, (sx * mx, y1 + 0.09, zf_base - 0.18), (0.1, 0.08, 0.1), chamfer=0.01)
         m.box(GLASS, (sx * mx, y1 + 0.09, zf_base - 0.235), (0.08, 0.06, 0.01))
         # Door seams and a handle.
-        for zd in ([cz + 0.05] if kind in ("hatch", "sports") else [cz + 0.05, cz - 0.65])[:1 if kind != "saloon" and kind != "estate" else 2]:
+        for zd in [] if street else ([cz + 0.05] if kind in ("hatch", "sports") else [cz + 0.05, cz - 0.65])[:1 if kind != "saloon" and kind != "estate" else 2]:
             m.box(TRIM, (sx * (W / 2 + 0.001), (y0 + y1) / 2 + 0.05, zd), (0.004, y1 - y0 - 0.25, 0.012))
             m.box(CHROME, (sx * (W / 2 + 0.004), y1 - 0.1, zd - 0.15), (0.01, 0.025, 0.1))
     m.first("Paint")
@@ -222,7 +225,7 @@ def build_tyre():
             mat = SIDEWALL
         for i in range(sides):
             j = (i + 1) % sides
-            m.quad(mat, a[i], b[i], b[j], a[j])
+            m.quad(mat, a[j], b[j], b[i], a[i])
     # Tread blocks: raised squares round the middle.
     m.first("Tyre")
     return m
@@ -260,10 +263,31 @@ def build_rim(spokes=5):
 
 
 def build_wheel():
-    """Tyre and stock rim as one model, for the cars of the streets (whose rims never change):
-    one renderer per wheel instead of two."""
-    m = build_tyre()
-    m.add(build_rim(), scale=(0.6, 1.04, 0.6))
+    """The wheel of the cars of the streets (whose rims never change), tyre and rim in one
+    model and one renderer, in the cylinder's space: a ten-sided tyre, its sidewalls and a flat
+    rim with a hub on both faces. About a fifth of the garage's tyre and rim: a city holds a
+    few hundred of these."""
+    import math
+    m = Mesh()
+    sides = 10
+    hub = Material("RimShadow", hexcolor("#3a3d42"))
+
+    def ring(r, y):
+        return [(r * math.cos(2 * math.pi * i / sides), y, r * math.sin(2 * math.pi * i / sides)) for i in range(sides)]
+
+    outer = [ring(0.5, y) for y in (1.0, -1.0)]
+    for i in range(sides):
+        j = (i + 1) % sides
+        m.quad(RUBBER, outer[0][j], outer[1][j], outer[1][i], outer[0][i])
+    for face in (1, -1):
+        y = face * 1.0
+        o, rim, cap = ring(0.5, y), ring(0.31, y), ring(0.12, y + face * 0.03)
+        for i in range(sides):
+            j = (i + 1) % sides
+            quad = [o[j], o[i], rim[i], rim[j]] if face > 0 else [o[i], o[j], rim[j], rim[i]]
+            m.quad(SIDEWALL, *quad)
+        m.poly(CHROME, rim if face < 0 else list(reversed(rim)))
+        m.poly(hub, cap if face < 0 else list(reversed(cap)))
     m.first("Tyre")
     return m
 
@@ -274,7 +298,7 @@ def main():
     for template, name, kind in CARS:
         write_glb(os.path.join(out, name + ".glb"), build_car(template, kind), name)
     for name, kind in STREET_CARS:
-        write_glb(os.path.join(out, name + ".glb"), build_car("Car0", kind), name)
+        write_glb(os.path.join(out, name + ".glb"), build_car("Car0", kind, street=True), name)
     write_glb(os.path.join(out, "tyre.glb"), build_tyre(), "tyre")
     write_glb(os.path.join(out, "rim.glb"), build_rim(), "rim")
     write_glb(os.path.join(out, "wheel.glb"), build_wheel(), "wheel")

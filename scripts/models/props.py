@@ -449,6 +449,37 @@ def trolley_row_unit():
     return m
 
 
+# Traffic lights: parts drawn on the template's own pole and head objects ---------------------
+
+def traffic_pole():
+    """A traffic light's pole in the cylinder's space (radius 0.5, 2 high about the middle),
+    on a flared foot."""
+    m = Mesh()
+    m.cylinder(DARKSTEEL, (0, 0.05, 0), 0.5, 1.9, axis="y", sides=10)
+    m.cylinder(DARKSTEEL, (0, -0.9, 0), 0.95, 0.2, axis="y", sides=10, r2=0.6)
+    m.first("DarkSteel")
+    return m
+
+
+def traffic_head():
+    """A traffic light's head, shaped at 0.45 x 0.8 x 0.35 m: a black housing on a white-edged
+    back board, a hood over the middle, where the template's own lamp shines, and two unlit
+    lenses above and below it."""
+    m = Mesh()
+    w, h, d = 0.45, 0.8, 0.35
+    m.box(BLACK, (0, 0, 0), (w, h, d), chamfer=0.03)
+    m.box(WHITE, (0, 0, -d / 2 - 0.015), (w + 0.14, h + 0.14, 0.03))
+    m.box(BLACK, (0, 0, -d / 2 - 0.04), (w + 0.08, h + 0.08, 0.03))
+    off = Material("LensOff", hexcolor("#2c2f33"))
+    for y in (h * 0.3, -h * 0.3):
+        m.cylinder(off, (0, y, d / 2 + 0.005), w * 0.28, 0.01, axis="z", sides=10)
+        m.box(BLACK, (0, y + 0.1, d / 2 + 0.07), (w * 0.7, 0.02, 0.14))
+    m.box(BLACK, (0, 0.12, d / 2 + 0.1), (w * 0.8, 0.02, 0.2))
+    m.fit(UNIT.lo, UNIT.hi)
+    m.first("Rubber")
+    return m
+
+
 # Model name -> how it is built: from a template's colliders, or a unit model.
 TEMPLATE_PROPS = {
     "props/cone": ("Cone", cone),
@@ -468,6 +499,8 @@ UNIT_PROPS = {
     "props/trolleys": trolley_row_unit,
     "props/barrier_board": barrier_board,
     "props/barrier_leg": barrier_leg,
+    "city/traffic_pole": traffic_pole,
+    "city/traffic_head": traffic_head,
 }
 
 

@@ -1,6 +1,6 @@
-// Pictures of the City after some minutes of traffic (manual): the whole map on the HUD and a
-// light crossing seen from the chase camera. PARKADE_CITY_PICTURES names the folder for the
-// PNGs, PARKADE_CITY_PICTURES_MINUTES the game minutes (default 20).
+// Pictures of the City after some minutes of traffic (manual): the whole map on the HUD, a light
+// crossing and a district street seen from the chase camera. PARKADE_CITY_PICTURES names the
+// folder for the PNGs, PARKADE_CITY_PICTURES_MINUTES the game minutes (default 20).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,6 +50,16 @@ TEST(CityPictures, DISABLED_MapAndALightCrossing) {
     }
     run.run(60);
     run.renderer->request_screenshot(run.engine->time().frame_count + 1, std::string(dir) + "/light_crossing.png");
+    run.run(2);
+    // And on the district's street between its first two rows of buildings, looking north.
+    car->transform().set_position({60.0f, 0.8f, -75.0f});
+    car->transform().set_euler_angles({0, 0, 0});
+    if (auto* body = car->get_component<engine::Rigidbody>()) {
+        body->set_velocity(glm::vec3(0.0f));
+        body->set_angular_velocity(glm::vec3(0.0f));
+    }
+    run.run(60);
+    run.renderer->request_screenshot(run.engine->time().frame_count + 1, std::string(dir) + "/district.png");
     run.run(2);
     EXPECT_EQ(run.renderer->failed_screenshots(), 0);
 }

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <string>
 
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
@@ -63,6 +64,49 @@ TEST(ModelFit, EveryModelSitsWithinThreeCentimetresOfItsCollider) {
             EXPECT_NEAR(hi[axis], chi[axis], kTolerance) << f.template_name << " axis " << axis << " high side";
         }
     }
+}
+
+glm::vec3 world_corner(const glm::mat4& m, const glm::vec3& lo, const glm::vec3& hi, int c) {
+    return glm::vec3(m * glm::vec4(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z, 1.0f));
+}
+
+// A model drawn on the object that carries its collider (a building, a wall, a stopper, a snow
+// bank, a barrier's board: stretched by the scene to size) fills that collider, in every scene,
+// the City's streets and districts among them. Measured in the world, so a model a few per cent
+// short on a 150 m building fails as it would look.
+TEST(ModelFit, EveryModelOnItsOwnColliderFillsItInEveryScene) {
+    game::register_game_types();
+    engine::SceneLoader loader(e2e::content_dir());
+    int checked = 0;
+    for (const char* scene : {"City", "Baslangic", "2", "3", "4", "5", "Day_ZamanaKarsi", "z", "Day_Car"}) {
+        std::string error;
+        auto built = loader.build_scene(loader.scene_path(scene), scene, -1, error);
+        ASSERT_NE(built, nullptr) << error;
+        built->for_each_object([&](engine::SceneObject& o) {
+            const auto* r = o.get_component<engine::MeshRenderer>();
+            const auto* box = o.get_component<engine::BoxCollider>();
+            if (!r || !r->model() || !box || box->is_trigger()) return;
+            ++checked;
+            const std::string name = std::string(scene) + ": " + o.path() + " (" + r->model()->name + ")";
+            EXPECT_FALSE(r->model()->stand_in) << name;
+            const glm::mat4 m = o.transform().local_to_world();
+            glm::vec3 lo(1e9f), hi(-1e9f), clo(1e9f), chi(-1e9f);
+            const glm::vec3 c0 = box->center - box->size * 0.5f, c1 = box->center + box->size * 0.5f;
+            for (int c = 0; c < 8; ++c) {
+                const glm::vec3 p = world_corner(m, r->model()->bounds_min, r->model()->bounds_max, c);
+                const glm::vec3 q = world_corner(m, c0, c1, c);
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+                clo = glm::min(clo, q);
+                chi = glm::max(chi, q);
+            }
+            for (int axis : {0, 1, 2}) {
+                EXPECT_NEAR(lo[axis], clo[axis], kTolerance) << name << " axis " << axis << " low side";
+                EXPECT_NEAR(hi[axis], chi[axis], kTolerance) << name << " axis " << axis << " high side";
+            }
+        });
+    }
+    EXPECT_GE(checked, 100) << "the models on colliders were not found";
 }
 
 }  // namespace

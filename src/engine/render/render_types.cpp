@@ -161,14 +161,17 @@ void check_texture_files(const std::string& content_dir, std::vector<std::string
     }
 }
 
-// Every texture a scene's materials name is an image under textures/.
+// Every texture a scene's materials name is an image under textures/, or a picture carried in
+// the model the renderer draws ("props/cone#0": the model check reads those).
 void check_scene_textures(const std::string& content_dir, const std::string& scene, const Scene& loaded,
                           std::vector<std::string>& errors) {
     std::vector<MeshRenderer*> renderers;
     for (const auto& r : loaded.roots()) r->get_components_in_children<MeshRenderer>(renderers, true);
     for (const MeshRenderer* m : renderers) {
+        const std::string carried = m->model() ? m->model()->name + "#" : std::string();
         for (const Material& material : m->materials()) {
             if (material.texture.empty() || !find_texture_file(content_dir, material.texture).empty()) continue;
+            if (!carried.empty() && material.texture.starts_with(carried)) continue;
             errors.push_back(content_dir + "/scenes/" + scene + ".json: object '" + m->object().name() +
                              "': texture '" + material.texture + "' names no image under " + content_dir +
                              "/textures (png or jpg, no '..')");

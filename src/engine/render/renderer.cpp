@@ -722,7 +722,11 @@ void Renderer::render_shadows() {
         if (!r->castShadows || !r->is_active_and_enabled()) continue;
         const size_t parts = std::min(r->part_count(), r->materials().size());
         for (size_t part = 0; part < parts; ++part) {
-            if (r->materials()[part].color.a < 0.999f) continue;
+            const Material& m = r->materials()[part];
+            if (m.color.a < 0.999f) continue;
+            // A model's glowing parts (lamps, lit windows: small, and lit from inside) cast no
+            // shadow; each would be a draw of its own in the shadow map.
+            if (r->model() && part > 0 && m.emission != Color::black()) continue;
             const GpuMesh* mesh = gpu_mesh(*r, part);
             if (!mesh) continue;
             casters_.push_back({mesh->vao, mesh->index_count, r->transform().local_to_world()});
