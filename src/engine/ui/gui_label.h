@@ -28,4 +28,8 @@ struct GuiLabel {
 // Queues a label for this frame's drawing on the engine's UI; does nothing without a UI module.
 void gui_label(Engine& e, glm::vec2 pos_px, std::string text, Color color = Color::white(), int size = 16);
 
+// The same label over a dark copy just below and to the right of it, which keeps the letters
+// readable over bright ground, sky or bay markings.
+void gui_label_shadowed(Engine& e, glm::vec2 pos_px, std::string text, Color color = Color::white(), int size = 16);
+
 }  // namespace engine::ui

@@ -698,5 +698,11 @@ void gui_label(Engine& e, glm::vec2 pos_px, std::string text, Color color, int s
     if (UiModule* m = e.ui()) m->queue_label(ui::GuiLabel{pos_px, std::move(text), color, size});
 }
 
+void gui_label_shadowed(Engine& e, glm::vec2 pos_px, std::string text, Color color, int size) {
+    const float offset = std::max(1.0f, static_cast<float>(size) * 0.08f);
+    gui_label(e, pos_px + glm::vec2(offset), text, Color{0.0f, 0.0f, 0.0f, 0.85f * color.a}, size);
+    gui_label(e, pos_px, std::move(text), color, size);
+}
+
 }  // namespace ui
 }  // namespace engine

@@ -82,8 +82,8 @@ void BayFlyover::late_update() {
 
 void BayFlyover::on_gui() {
     const glm::ivec2 screen = engine::screen_size(engine());
-    engine::ui::gui_label(engine(), {screen.x * 0.5f - 190.0f, screen.y * 0.62f},
-                          "Your bay. Press any key or tap to drive", engine::Color::white(), 20);
+    engine::ui::gui_label_shadowed(engine(), {screen.x * 0.5f - 190.0f, screen.y * 0.62f},
+                                   "Your bay. Press any key or tap to drive", engine::Color::white(), 20);
 }
 
 void BayFlyover::Skip() {

@@ -104,13 +104,8 @@ std::vector<WarningLine> jack_knife_warning(glm::vec2 screen) {
 void TrailerAssist::on_gui() {
     if (!warning_) return;
     for (WarningLine& line : jack_knife_warning(glm::vec2(engine::screen_size(engine())))) {
-        // A dark copy just below and to the right keeps the letters readable over a bright
-        // trailer or sky.
-        const float shadow = std::max(1.0f, static_cast<float>(line.size) * 0.08f);
-        engine::ui::gui_label(engine(), {line.x + shadow, line.y + shadow}, line.text,
-                              engine::Color{0.0f, 0.0f, 0.0f, 0.85f}, line.size);
-        engine::ui::gui_label(engine(), {line.x, line.y}, std::move(line.text), engine::Color{1.0f, 0.55f, 0.0f, 1.0f},
-                              line.size);
+        engine::ui::gui_label_shadowed(engine(), {line.x, line.y}, std::move(line.text),
+                                       engine::Color{1.0f, 0.55f, 0.0f, 1.0f}, line.size);
     }
 }
 
